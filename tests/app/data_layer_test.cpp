@@ -10,6 +10,7 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <QScopeGuard>
 
 namespace {
 const QString kTail = QStringLiteral(
@@ -42,6 +43,9 @@ TEST(ConnectionText, ArgumentsTakeEffectOnlyWithTheServer) {
 }
 
 TEST(ConnectionText, ReachesLibpqWithTheSameParameters) {
+    // The rest of the process connects through the override: restore whatever it was.
+    const QByteArray savedPort = qgetenv(kPortOverrideEnv);
+    const auto restore = qScopeGuard([&] { qputenv(kPortOverrideEnv, savedPort); });
     qunsetenv(kPortOverrideEnv);
     ConnectionParams p = parseConnectionText(buildConnectionText(QStringLiteral("plantdb"), QStringLiteral("srv")));
     EXPECT_EQ(p.database, "plantdb");
