@@ -4,18 +4,7 @@
 #include "app/gui_services.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
-#include "refbooks/nomenclature_groups_dialog.h"
-#include "refbooks/nomenclature_groups_list.h"
-#include "refbooks/norms_window.h"
-#include "refbooks/operation_kinds_dialog.h"
-#include "refbooks/operation_kinds_list.h"
-#include "refbooks/operation_prices_dialog.h"
-#include "refbooks/operation_prices_list.h"
-#include "refbooks/products_dialog.h"
-#include "refbooks/products_list.h"
-#include "refbooks/workers_dialog.h"
-#include "refbooks/workers_list.h"
-#include "shift/shift_record_dialog.h"
+#include "app/window_creators.h"
 
 #include <QWidget>
 #include <vector>
@@ -67,21 +56,17 @@ bool Forms::createAll(const QStringList& positionalArgs) {
     creationOrder << form1->objectName();
     Form1 = form1;
     const bool connected = Form1->FormCreate(positionalArgs);
-    // The windows below are added in this order as they come into being:
-    // TForm2, TForm3, TForm4, TForm5, TForm7, TForm8, TForm9, TForm10, TForm11, TForm18, TForm19,
-    // TForm21, TForm15, TForm16, TForm17, TForm20, TForm22, TForm24, TForm25, TForm26, TForm27,
-    // TForm29, TForm31.
-    Form2 = adopt(w, creationOrder, new TForm2(*this));
-    Form3 = adopt(w, creationOrder, new TForm3(*this));
-    Form4 = adopt(w, creationOrder, new TForm4(*this));
-    Form5 = adopt(w, creationOrder, new TForm5(*this));
-    Form7 = adopt(w, creationOrder, new TForm7(*this));
-    Form8 = adopt(w, creationOrder, new TForm8(*this));
-    Form9 = adopt(w, creationOrder, new TForm9(*this));
-    Form10 = adopt(w, creationOrder, new TForm10(*this));
-    Form11 = adopt(w, creationOrder, new TForm11(*this));
-    Form22 = adopt(w, creationOrder, new TForm22(*this));
-    Form26 = adopt(w, creationOrder, new TForm26(*this));
-    Form29 = adopt(w, creationOrder, new TForm29(*this));
+    // The other windows come into being in this fixed order; each folder creates its own
+    // (a number no folder builds yet is skipped).
+    static constexpr int kOrder[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21,
+                                     15, 16, 17, 20, 22, 24, 25, 26, 27, 29, 31};
+    for (const int number : kOrder) {
+        for (const WindowCreator create : windowCreators()) {
+            if (QWidget* window = create(*this, number)) {
+                adopt(w, creationOrder, window);
+                break;
+            }
+        }
+    }
     return connected;
 }

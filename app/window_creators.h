@@ -1,0 +1,21 @@
+#pragma once
+#include <span>
+
+class Forms;
+class QWidget;
+
+// Each folder creates its own windows: given a window number (18 for TForm18) the folder's creator
+// makes that window, stores it in the registry's pointer and returns it, or returns nullptr when the
+// number is not one of its windows. The registry calls them in the fixed start-up order.
+using WindowCreator = QWidget* (*)(Forms& forms, int number);
+
+QWidget* createShiftWindow(Forms& forms, int number);     // shift/windows.cpp
+QWidget* createRefbooksWindow(Forms& forms, int number);  // refbooks/windows.cpp
+QWidget* createTimesheetsWindow(Forms& forms, int number); // timesheets/windows.cpp
+QWidget* createReportsWindow(Forms& forms, int number);   // reports/windows.cpp
+
+inline std::span<const WindowCreator> windowCreators() {
+    static constexpr WindowCreator creators[] = {createShiftWindow, createRefbooksWindow, createTimesheetsWindow,
+                                                 createReportsWindow};
+    return creators;
+}
