@@ -5,6 +5,9 @@
 #include "app/dataset.h"
 #include "app/db_error.h"
 #include "app/decimal.h"
+#include "timesheets/timesheet_rows.h"
+
+#include <optional>
 
 #include <algorithm>
 #include <optional>
@@ -38,16 +41,6 @@ int readInt(TDataModule6& dm, const QString& sql, const QString& field, bool* ha
     if (hadRow)
         *hadRow = any;
     return v;
-}
-
-void runWrite(TDataModule6& dm, const QString& sql) {
-    dm.H_Tabel_ins.setSql(sql);
-    dm.H_Tabel_ins.execute();
-}
-
-QString rowCondition(int w, int s, const QDate& d) {
-    return QStringLiteral(" where w_id=") + num(w) + QStringLiteral(" and smena=") + num(s) +
-           QStringLiteral(" and month=") + num(d.month()) + QStringLiteral(" and year=") + num(d.year());
 }
 
 // Hours of the worker's records of that shift and day; hadRecords is false when there are none.
@@ -108,37 +101,21 @@ double shiftRecordPrice(double basePrice, bool dayOff, int shift) {
 QString storedPriceText(double price) { return decimalText(price, 4, Decimal::Rounding::HalfEven); }
 
 void lockPieceworkRow(Connection& connection, int workerId, int shift, int month, int year) {
-    // One lock class per shift and month, keyed by the worker. The base keeps these classes
-    // apart from the small class numbers other writers use.
-    const int classId = 1'100'000'000 + year * 1000 + month * 10 + shift;
-    // Integers written into the text: one round trip, where a prepared statement takes three.
-    connection.scalar(QStringLiteral("select pg_advisory_xact_lock(%1, %2)").arg(classId).arg(workerId));
+    lockTimesheetRow(connection, TimesheetRowKey::piecework(workerId, shift, QDate(year, month, 1)));
 }
 
 namespace {
 // The roll-ups proper; the caller holds the row's lock inside its transaction.
 void rollUpSaveLocked(TDataModule6& dm, int w, int s, const QDate& d) {
-    const int rows = readInt(dm, QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel") + rowCondition(w, s, d),
-                             QStringLiteral("cnt"));
-    const int tim = dayHours(dm, w, s, d, nullptr);
-    const QString day = num(d.day());
-    if (rows != 0)
-        runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set d") + day + QStringLiteral("=") + num(tim) +
-                         rowCondition(w, s, d));
-    else
-        runWrite(dm, QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d") + day +
-                         QStringLiteral(") values(") + num(s) + QStringLiteral(", ") + num(w) + QStringLiteral(", ") +
-                         num(d.month()) + QStringLiteral(", ") + num(d.year()) + QStringLiteral(", ") + num(tim) +
-                         QStringLiteral(")"));
+    writeTimesheetDay(dm, TimesheetRowKey::piecework(w, s, d), d.day(), dayHours(dm, w, s, d, nullptr));
 }
 
 void rollUpDeleteLocked(TDataModule6& dm, int w, int s, const QDate& d) {
     bool hadRecords = false;
     const int tim = dayHours(dm, w, s, d, &hadRecords);
     // Records of 0 hours still make a 0; a day without records is empty, as a rebuild leaves it.
-    const QString value = hadRecords ? num(tim) : QStringLiteral("NULL");
-    runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set d") + num(d.day()) + QStringLiteral("=") + value +
-                     rowCondition(w, s, d));
+    setTimesheetDay(dm, TimesheetRowKey::piecework(w, s, d), d.day(),
+                    hadRecords ? std::optional<int>(tim) : std::nullopt);
 }
 } // namespace
 

@@ -55,6 +55,7 @@ void rollUpDayAfterSave(TDataModule6& dm, int workerId, int shift, const QDate& 
 void rollUpDayAfterDelete(TDataModule6& dm, int workerId, int shift, const QDate& day);
 
 // Serialises writers of one piece-work time-sheet row (worker, shift, month, year) and of the
-// worker's records of that shift and month, until the surrounding transaction ends. Whoever
-// counts and then inserts such a row (or rebuilds the month's rows) takes it first.
+// worker's records of that shift and month, until the surrounding transaction ends (the row's
+// lock of timesheets/timesheet_rows.h, with its month's lock shared). Whoever counts and then
+// inserts such a row takes it first.
 void lockPieceworkRow(Connection& connection, int workerId, int shift, int month, int year);
