@@ -356,8 +356,7 @@ void TForm1::Button3Click() {
     if (yes) {
         // The record and its day in the time sheet go together; the day is the record's own
         // shift and date, which the date box may no longer show.
-        deleteShiftRecord(*forms_.DataModule6, q.asInt(QStringLiteral("id")), q.asInt(QStringLiteral("w_id")),
-                          q.asInt(QStringLiteral("smena")), q.asDate(QStringLiteral("data")));
+        deleteShiftRecord(*forms_.DataModule6, q.asInt(QStringLiteral("id")));
     }
     q.reopen();
 }
