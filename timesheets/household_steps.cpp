@@ -4,10 +4,10 @@
 #include "app/data_module.h"
 #include "app/dataset.h"
 #include "app/db_error.h"
+#include "timesheets/timesheet_rows.h"
 
 #include <algorithm>
-#include <array>
-#include <tuple>
+#include <optional>
 
 const char* const kHouseholdListSql =
     "select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when f.i_holiday=0 then '' "
@@ -50,44 +50,15 @@ struct DayKey {
     int kind = 0;
     bool night = false;
     QDate day;
-    auto tie() const { return std::make_tuple(worker, kind, night, day.year(), day.month(), day.day()); }
-    bool operator==(const DayKey& o) const { return tie() == o.tie(); }
-    bool operator<(const DayKey& o) const { return tie() < o.tie(); }
+    TimesheetRowKey row() const { return TimesheetRowKey::household(worker, kind, night, day); }
+    bool operator==(const DayKey& o) const {
+        return worker == o.worker && kind == o.kind && night == o.night && day == o.day;
+    }
 };
-
-// Serialises the writers of one household row (worker, kind, night flag, month, year) until
-// the surrounding transaction ends: the count of the row and its insert must not interleave.
-void lockHouseholdRow(Connection& c, const DayKey& k) {
-    const int classId = 1'200'000'000 + k.day.year() * 1000 + k.day.month() * 10 + (k.kind == kAveragePiecework ? 2 : 0) +
-                        (k.night ? 1 : 0);
-    c.scalar(QStringLiteral("select pg_advisory_xact_lock(%1, %2)").arg(classId).arg(k.worker));
-}
-
-QString rowCondition(const DayKey& k) {
-    return QStringLiteral(" where w_id=") + num(k.worker) + QStringLiteral(" and i_type=") + num(k.kind) +
-           QStringLiteral(" and month=") + num(k.day.month()) + QStringLiteral(" and year=") + num(k.day.year()) +
-           QStringLiteral(" and i_night=") + flag(k.night);
-}
-
-void runTimesheetWrite(TDataModule6& dm, const QString& sql) {
-    dm.H_Tabel_ins.setSql(sql);
-    dm.H_Tabel_ins.execute();
-}
 
 // After a save: the day's full total into the row, inserting the row when there is none.
 void writeDayAfterSave(TDataModule6& dm, const DayKey& k) {
-    const int rows = readInt(dm, QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel") + rowCondition(k),
-                             QStringLiteral("cnt"));
-    const int tim = householdDayHours(dm, k.worker, k.kind, k.night, k.day, nullptr);
-    if (rows != 0)
-        runTimesheetWrite(dm, QStringLiteral("update accounts_dep.h_tabel set d") + num(k.day.day()) +
-                                  QStringLiteral("=") + num(tim) + rowCondition(k));
-    else
-        runTimesheetWrite(dm, QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, month, year, d") +
-                                  num(k.day.day()) + QStringLiteral(", i_night) values(") + num(k.kind) +
-                                  QStringLiteral(", ") + num(k.worker) + QStringLiteral(", ") + num(k.day.month()) +
-                                  QStringLiteral(", ") + num(k.day.year()) + QStringLiteral(", ") + num(tim) +
-                                  QStringLiteral(", ") + flag(k.night) + QStringLiteral(")"));
+    writeTimesheetDay(dm, k.row(), k.day.day(), householdDayHours(dm, k.worker, k.kind, k.night, k.day, nullptr));
 }
 
 // After records left a day: the remaining total, or an empty day when none remain; the row's
@@ -95,16 +66,7 @@ void writeDayAfterSave(TDataModule6& dm, const DayKey& k) {
 void writeDayAfterRemoval(TDataModule6& dm, const DayKey& k) {
     bool had = false;
     const int tim = householdDayHours(dm, k.worker, k.kind, k.night, k.day, &had);
-    runTimesheetWrite(dm, QStringLiteral("update accounts_dep.h_tabel set d") + num(k.day.day()) +
-                              QStringLiteral("=") + (had ? num(tim) : QStringLiteral("NULL")) + rowCondition(k));
-}
-
-// Locks the keys in one order, so two writers that touch the same two rows cannot deadlock.
-void lockRows(Connection& c, std::vector<DayKey> keys) {
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (const DayKey& k : keys)
-        lockHouseholdRow(c, k);
+    setTimesheetDay(dm, k.row(), k.day.day(), had ? std::optional<int>(tim) : std::nullopt);
 }
 
 struct StoredRecord {
@@ -197,10 +159,10 @@ HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord
         }
         const QDate day = changedId != 0 ? old.key.day : r.date;
         const DayKey now{r.workerId, r.kind, r.night, day};
-        std::vector<DayKey> keys{now};
+        QList<TimesheetRowKey> keys{now.row()};
         if (changedId != 0)
-            keys.push_back(old.key);
-        lockRows(c, keys);
+            keys << old.key.row();
+        lockTimesheetRows(c, keys);
         if (changedId != 0) {
             const StoredRecord again = readStoredRecord(dm, changedId);
             if (!again.found)
@@ -225,7 +187,7 @@ void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kin
     Connection& c = dm.ADO_DB;
     Transaction tx(c);
     const DayKey key{workerId, kind, night, day};
-    lockHouseholdRow(c, key);
+    lockTimesheetRow(c, key.row());
     dm.SQL_exec.setSql(QStringLiteral("delete from accounts_dep.fatigue where id=") + num(recordId));
     dm.SQL_exec.execute();
     writeDayAfterRemoval(dm, key);

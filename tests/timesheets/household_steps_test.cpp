@@ -1,6 +1,7 @@
 // Household records: saving and changing with the roll-up into the household rows of the time
 // sheet, deleting, the hourly price uplifts, the average-piecework recomputation, two clients at once.
 #include "app/db_error.h"
+#include "timesheets/timesheet_rows.h"
 #include "tests/timesheets/household_fixture.h"
 
 #include <QElapsedTimer>
@@ -288,4 +289,42 @@ TEST_F(HouseholdStepsTest, TwoClientsSavingTheFirstRecordsOfAMonthMakeOneRow) {
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cell(5), 5);
     EXPECT_EQ(cell(6), 3);
+}
+
+TEST_F(HouseholdStepsTest, SavesAndDeletesWaitForARebuildOfTheMonth) {
+    saveHouseholdRecord(m.dm, record(5), 0);
+    const int id = lastId();
+    for (int step = 0; step < 2; ++step) {
+        Transaction rebuild(m.dm.ADO_DB);
+        lockTimesheetMonth(m.dm.ADO_DB, 3, 2024, MonthLock::Exclusive);
+        std::atomic<bool> done{false};
+        std::string failure;
+        std::thread other([&] {
+            try {
+                HouseholdModule client(db);
+                if (step == 0)
+                    saveHouseholdRecord(client.dm, record(3), 0);
+                else
+                    deleteHouseholdRecord(client.dm, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+            done = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        bool blocked = false;
+        while (!blocked && waited.elapsed() < 10000 && !done) {
+            blocked = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
+                                "database=(select oid from pg_database where datname=current_database())")
+                          .toInt() > 0;
+            if (!blocked)
+                QThread::msleep(10);
+        }
+        EXPECT_TRUE(blocked) << "step " << step << " did not wait for the rebuild";
+        rebuild.commit();
+        other.join();
+        EXPECT_EQ(failure, "");
+    }
+    EXPECT_EQ(cell(5), 3);
 }
