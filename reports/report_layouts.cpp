@@ -83,7 +83,7 @@ Layout frame(const QString& name, const QString& title, double titlePt) {
     l.name = name;
     l.baseFont = {9};
     l.reportHeader = Band(QStringLiteral("reportHeader"), 7).withFill(kReportHeaderGrey);
-    l.reportHeader.add(label(QStringLiteral("QRLabel1"), {1, 1, 120, 5}, title).bold().size(titlePt));
+    l.reportHeader.add(label(QStringLiteral("QRLabel1"), {1, 1, 188, 5}, title).bold().size(titlePt));
     l.reportHeaderChild = Band(QStringLiteral("spacer"), kTwoPixels);
     l.pageFooter = Band(QStringLiteral("pageFooter"), 5);
     l.pageFooter.add(expr(QStringLiteral("pageNumber"), {kWidth - 40, 1, 40, 4},
