@@ -96,10 +96,11 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
     ok = ok && write(34, 2, QStringLiteral("Итого (ч.)"), true, true) &&
          write(35, 2, QStringLiteral("Итого (р.)"), true, true) && write(36, 2, QStringLiteral("Час (р.)"), true, true);
     const std::vector<GroupedLine> lines = groupNomenclatureSheet(sheet);
-    const int total = static_cast<int>(lines.size());
+    const int total = sheet.recordCount();
     int row = 3;
-    for (int i = 0; ok && i < total; ++i, ++row) {
-        const GroupedLine& line = lines[static_cast<size_t>(i)];
+    int written = 0;
+    for (size_t i = 0; ok && i < lines.size(); ++i, ++row) {
+        const GroupedLine& line = lines[i];
         switch (line.kind) {
         case GroupedLine::Kind::Heading: ok = write(1, row, line.group, true, true); break;
         case GroupedLine::Kind::Footer:
@@ -114,11 +115,11 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
             ok = ok && write(34, row, cellText(sheet, line.row, QStringLiteral("i_time")), false, false) &&
                  write(35, row, cellText(sheet, line.row, QStringLiteral("f_price")), false, false) &&
                  write(36, row, cellText(sheet, line.row, QStringLiteral("average_price")), false, false);
+            if (ok && progress)
+                progress(++written, total);
             break;
         }
         }
-        if (progress)
-            progress(i + 1, total);
     }
     return ok;
 }
