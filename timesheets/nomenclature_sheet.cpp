@@ -1,6 +1,7 @@
 #include "timesheets/nomenclature_sheet.h"
 
 #include "app/dataset.h"
+#include "reports/engine/grouping.h"
 #include "reports/excel_export.h"
 
 #include <QDate>
@@ -59,19 +60,22 @@ void setNomenclatureSheetMonth(Dataset& sheet, int month, int year) {
 
 std::vector<GroupedLine> groupConsecutive(int rowCount, const std::function<QString(int)>& keyOf,
                                           const std::function<Decimal(int)>& valueOf) {
+    // The same grouping as the printed reports', so a grid and a report of the rows agree.
+    const std::vector<grouping::RowBreak> breaks =
+        grouping::groupBreaks(rowCount, 1, [&keyOf](int row, int) { return keyOf(row); });
+    grouping::RunningSums sums(1, 1);
     std::vector<GroupedLine> lines;
-    int start = 0;
-    while (start < rowCount) {
-        const QString key = keyOf(start);
-        lines.push_back({GroupedLine::Kind::Heading, -1, key, {}});
-        Decimal sum;
-        int row = start;
-        for (; row < rowCount && keyOf(row) == key; ++row) {
-            lines.push_back({GroupedLine::Kind::Row, row, key, {}});
-            sum = sum + valueOf(row);
+    for (int row = 0; row < rowCount; ++row) {
+        const grouping::RowBreak& b = breaks[static_cast<size_t>(row)];
+        const QString key = keyOf(row);
+        if (b.opens == 0)
+            lines.push_back({GroupedLine::Kind::Heading, -1, key, {}});
+        lines.push_back({GroupedLine::Kind::Row, row, key, {}});
+        sums.add(0, valueOf(row));
+        if (b.closes == 0) {
+            lines.push_back({GroupedLine::Kind::Footer, -1, key, sums.value(0, 0)});
+            sums.reset(0);
         }
-        lines.push_back({GroupedLine::Kind::Footer, -1, key, sum});
-        start = row;
     }
     return lines;
 }
