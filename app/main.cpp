@@ -5,10 +5,12 @@
 #include "app/login_window.h"
 #include "reports/excel_export.h"
 #include "reports/report_command.h"
+#include "timesheets/nomenclature_command.h"
 
 #include "app/db_error.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <cstdio>
 #include <cstring>
 
@@ -27,24 +29,47 @@ public:
 private:
     Messenger& messenger_;
 };
-// Headless commands: "tabel <name> ..." runs without windows and without a login. A command is
-// one line here: its name, its entry point (argv[1] is the name) and its lines of --help.
+
+// Headless commands: "tabel <words> ..." runs without windows and without a login. A command is one
+// line of kSubcommands: the words that select it, its entry point (given the whole command line) and
+// its lines of --help.
 struct Subcommand {
-    const char* name;
+    const char* words; // "report", "timesheet nomenclature"
     int (*run)(int argc, char** argv);
-    const char* help;
+    QString (*help)();
+    bool matches(int argc, char** argv) const {
+        const QStringList w = QString::fromLatin1(words).split(u' ');
+        if (argc <= w.size())
+            return false;
+        for (int i = 0; i < w.size(); ++i)
+            if (w[i] != QString::fromLocal8Bit(argv[i + 1]))
+                return false;
+        return true;
+    }
 };
+
+int timesheetNomenclatureCommand(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    return runNomenclatureSheetCommand(QCoreApplication::arguments().mid(3), err);
+}
+
 const Subcommand kSubcommands[] = {
-    {"report", reportCommand, kReportCommandHelp},
+    {"report", reportCommand, [] { return QString::fromUtf8(kReportCommandHelp); }},
+    {"timesheet nomenclature", timesheetNomenclatureCommand, [] {
+         return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) + u'\n';
+     }},
 };
 
 void printHelp() {
-    std::fputs("usage:\n"
-               "  tabel [<database> <server>]\n"
-               "      The program's windows; both arguments take effect only when the server is given.\n",
-               stdout);
+    QTextStream out(stdout);
+    out << "usage:\n"
+           "  tabel [<database> <server>]\n"
+           "      The program's windows; both arguments take effect only when the server is given\n"
+           "      (database mirta_erp on 127.0.0.1 by default).\n";
     for (const Subcommand& c : kSubcommands)
-        std::fputs(c.help, stdout);
+        out << c.help();
+    out.flush();
 }
 } // namespace
 
@@ -54,7 +79,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (const Subcommand& c : kSubcommands)
-        if (argc > 1 && std::strcmp(argv[1], c.name) == 0)
+        if (c.matches(argc, argv))
             return c.run(argc, argv);
     QtMessenger messenger;
     TabelApplication app(argc, argv, messenger);
