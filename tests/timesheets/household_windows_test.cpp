@@ -82,6 +82,8 @@ protected:
         h.modal.actions.push_back([this, id](QDialog& list) {
             EXPECT_EQ(list.objectName(), "TForm26");
             EXPECT_EQ(list.width(), 460);
+            // Only the groups in use are offered.
+            EXPECT_EQ(h.forms->Form26->item.recordCount(), 2);
             EXPECT_TRUE(h.forms->Form26->item.locate("id", id));
             button(&list, "Button3")->click();
             return QDialog::Accepted;
@@ -124,6 +126,7 @@ TEST_F(HouseholdWindowsTest, OpensOnTheMainWindowsDayWithItsRecordsAndTheWeekend
 }
 
 TEST_F(HouseholdWindowsTest, AddChecksInOrderPicksAndSavesWithTheUpliftsAndTheDay) {
+    h.db.exec("insert into cmn_classifier.item (s_caption, b_excluded) values ('Старые', 1)");
     inRegister(kSaturday, [&] {
         h.modal.actions.push_back([&](QDialog& w) {
             EXPECT_EQ(w.objectName(), "TForm24");
