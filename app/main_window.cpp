@@ -15,6 +15,7 @@
 #include "shift/shift_record.h"
 #include "shift/shift_record_dialog.h"
 #include "timesheets/monthly_sheet_window.h"
+#include "timesheets/household_register.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -191,6 +192,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N18, &QAction::triggered, this,
                    [this] { forms_.Form27->openInMode(SheetMode::AveragePiecework); });
     connectGuarded(m, N17, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::General); });
+    connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
 }
 
 TForm1::~TForm1() = default;
@@ -360,8 +362,7 @@ void TForm1::Button3Click() {
     if (yes) {
         // The record and its day in the time sheet go together; the day is the record's own
         // shift and date, which the date box may no longer show.
-        deleteShiftRecord(*forms_.DataModule6, q.asInt(QStringLiteral("id")), q.asInt(QStringLiteral("w_id")),
-                          q.asInt(QStringLiteral("smena")), q.asDate(QStringLiteral("data")));
+        deleteShiftRecord(*forms_.DataModule6, q.asInt(QStringLiteral("id")));
     }
     q.reopen();
 }

@@ -130,14 +130,6 @@ QList<int> sheetYears(Dataset& q_year, const QDate& today) {
 QDate monthStart(int month, int year) { return QDate(year, month, 1); }
 QDate monthEnd(int month, int year) { return QDate(year, month, 1).addMonths(1); }
 
-const QStringList& monthNames() {
-    static const QStringList names{QStringLiteral("Январь"), QStringLiteral("Февраль"), QStringLiteral("Март"),
-                                   QStringLiteral("Апрель"), QStringLiteral("Май"),     QStringLiteral("Июнь"),
-                                   QStringLiteral("Июль"),   QStringLiteral("Август"),  QStringLiteral("Сентябрь"),
-                                   QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь")};
-    return names;
-}
-
 void setFooterParams(Dataset& footer, int month, int year, int pairs) {
     footer.close();
     for (int i = 1; i <= pairs * 2; ++i)

@@ -36,7 +36,7 @@ QList<int> sheetYears(Dataset& q_year, const QDate& today);
 // The month as the sheets read it: from the 1st (inclusive) to the 1st of the next month.
 QDate monthStart(int month, int year);
 QDate monthEnd(int month, int year);
-// "Январь" .. "Декабрь".
+// "Январь" .. "Декабрь" (one list for every month box; defined with the nomenclature sheet).
 const QStringList& monthNames();
 
 // Sets the month parameters of a sheet's dataset (i_month, i_year and the date pairs) as the mode
