@@ -196,13 +196,25 @@ HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord
 void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night,
                            const QDate& day) {
     Connection& c = dm.ADO_DB;
-    Transaction tx(c);
-    const DayKey key{workerId, kind, night, day};
-    lockTimesheetRow(c, key.row());
-    dm.SQL_exec.setSql(QStringLiteral("delete from accounts_dep.fatigue where id=") + num(recordId));
-    dm.SQL_exec.execute();
-    writeDayAfterRemoval(dm, key);
-    tx.commit();
+    for (int attempt = 0;; ++attempt) {
+        Transaction tx(c);
+        // Another client may have moved the record since the list was read: the day to recompute
+        // is the one the record stands on now.
+        const StoredRecord stored = readStoredRecord(dm, recordId);
+        const DayKey key = stored.found ? stored.key : DayKey{workerId, kind, night, day};
+        lockTimesheetRow(c, key.row());
+        const StoredRecord again = readStoredRecord(dm, recordId);
+        if (again.found != stored.found || (again.found && !(again.key == key))) {
+            if (attempt < 5)
+                continue;
+            throw DbError(QStringLiteral("Запись изменяется другим пользователем, повторите позже"));
+        }
+        dm.SQL_exec.setSql(QStringLiteral("delete from accounts_dep.fatigue where id=") + num(recordId));
+        dm.SQL_exec.execute();
+        writeDayAfterRemoval(dm, key);
+        tx.commit();
+        return;
+    }
 }
 
 void recomputeAveragePiecework(TDataModule6& dm, int month, int year) {

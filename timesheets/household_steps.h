@@ -47,7 +47,9 @@ enum class HouseholdSaveOutcome { Saved, NotFound };
 HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord& record, int changedId);
 
 // Deletes a record and recomputes its worker's day for its kind and night flag, as one unit: the
-// remaining hours, or an empty day when none remain (the row's other days stay).
+// remaining hours, or an empty day when none remain (the row's other days stay). The worker, kind,
+// night flag and day are those the caller's list shows; when another client has moved the record
+// meanwhile, the day it stands on now is the one recomputed.
 void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night,
                            const QDate& day);
 

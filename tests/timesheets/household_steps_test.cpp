@@ -184,6 +184,17 @@ TEST_F(HouseholdStepsTest, DeleteLeavesTheRemainingHoursOrAnEmptyDayAndKeepsTheO
     EXPECT_EQ(rows(), 1);
 }
 
+TEST_F(HouseholdStepsTest, DeleteOfARecordAnotherClientMovedRecomputesTheDayItStandsOn) {
+    saveHouseholdRecord(m.dm, record(5), 0);
+    const int id = lastId();
+    // Another client moves it to worker 13 after this list was read.
+    saveHouseholdRecord(m.dm, record(5, kAveragePiecework, false, kDay, HouseholdPlant::kOtherWorker), id);
+    deleteHouseholdRecord(m.dm, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
+    EXPECT_TRUE(cell(5, HouseholdPlant::kOtherWorker).isNull());
+    EXPECT_TRUE(cell(5).isNull());
+}
+
 TEST_F(HouseholdStepsTest, ARecordAndItsTimeSheetDayAreOneUnit) {
     saveHouseholdRecord(m.dm, record(5), 0);
     // The day cell holds at most 32767 hours: the record is refused with its day.
