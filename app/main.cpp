@@ -5,6 +5,7 @@
 #include "app/login_window.h"
 #include "reports/excel_export.h"
 #include "timesheets/nomenclature_command.h"
+#include "timesheets/timesheet_command.h"
 
 #include "app/db_error.h"
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         QTextStream out(stdout);
         out << "tabel [database server]\n    the program (database mirta_erp on 127.0.0.1 by default)\n"
-            << nomenclatureSheetCommandHelp() << Qt::endl;
+            << nomenclatureSheetCommandHelp() << timesheetCommandHelp() << Qt::endl;
         return 0;
     }
     if (argc > 2 && std::strcmp(argv[1], "timesheet") == 0 && std::strcmp(argv[2], "nomenclature") == 0) {
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
         QTextStream err(stderr);
         return runNomenclatureSheetCommand(QCoreApplication::arguments().mid(3), err);
     }
+    if (argc > 1 && std::strcmp(argv[1], "timesheet") == 0)
+        return timesheetCommand(argc, argv);
     QtMessenger messenger;
     TabelApplication app(argc, argv, messenger);
     app.setQuitOnLastWindowClosed(false);
