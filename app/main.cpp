@@ -56,8 +56,10 @@ int timesheetNomenclatureCommand(int argc, char** argv) {
 
 const Subcommand kSubcommands[] = {
     {"report", reportCommand, [] { return QString::fromUtf8(kReportCommandHelp); }},
-    {"timesheet nomenclature", timesheetNomenclatureCommand, [] {
-         return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) + u'\n';
+    {"timesheet nomenclature", timesheetNomenclatureCommand,
+     [] {
+         return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) +
+                u'\n';
      }},
 };
 
