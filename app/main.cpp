@@ -6,6 +6,7 @@
 #include "reports/excel_export.h"
 #include "reports/report_command.h"
 #include "timesheets/nomenclature_command.h"
+#include "timesheets/timesheet_command.h"
 
 #include "app/db_error.h"
 
@@ -61,6 +62,8 @@ const Subcommand kSubcommands[] = {
          return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) +
                 u'\n';
      }},
+    // after "timesheet nomenclature", which it would otherwise take
+    {"timesheet", timesheetCommand, timesheetCommandHelp},
 };
 
 void printHelp() {

@@ -279,7 +279,7 @@ private:
 
     void checkHeights() const {
         auto check = [this](const Band& b) {
-            if (b.height > limit_ + kEpsilon)
+            if (b.height > limit_ - std::max(0.0, l_.pageHeader.height) + kEpsilon)
                 throw std::invalid_argument("report band taller than a page: " + b.name.toStdString());
         };
         check(l_.title);
@@ -313,7 +313,7 @@ private:
             need += l_.groups[level].header.height;
         if (!l_.groups.empty() && l_.groups.back().linkToFooter)
             need += l_.groups.back().footer.height;
-        if (y_ > kEpsilon && y_ + need > limit_ + kEpsilon)
+        if (y_ > pageTop() + kEpsilon && y_ + need > limit_ + kEpsilon)
             newPage();
     }
 
@@ -333,11 +333,18 @@ private:
             d = Decimal();
     }
 
+    // Where a page's own bands begin: under the page header.
+    double pageTop() const { return std::max(0.0, l_.pageHeader.height); }
+
     void startPage() {
         Page p;
         p.number = static_cast<int>(model_.pages.size()) + 1;
         model_.pages.push_back(std::move(p));
         y_ = 0;
+        if (l_.pageHeader.height > 0) {
+            produce(l_.pageHeader, 0, -1, nullptr);
+            y_ = l_.pageHeader.height;
+        }
     }
 
     void finishPage() {
@@ -356,7 +363,7 @@ private:
     void place(const Band& band, int row, size_t sumIndex = static_cast<size_t>(-1)) {
         if (band.height <= 0)
             return;
-        if (y_ > kEpsilon && y_ + band.height > limit_ + kEpsilon)
+        if (y_ > pageTop() + kEpsilon && y_ + band.height > limit_ + kEpsilon)
             newPage();
         const std::vector<Decimal>* sums = sumIndex < sums_.size() ? &sums_[sumIndex] : nullptr;
         produce(band, y_, row, sums);

@@ -213,6 +213,8 @@ struct Layout {
     std::vector<Group> groups;
     Band detail;
     Band reportFooter;
+    // Produced at the top of every page, above everything else (column titles that repeat).
+    Band pageHeader;
     Band pageFooter;
 
     // Paper size as oriented, and the printable body inside the margins.
