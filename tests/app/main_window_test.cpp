@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -119,7 +121,47 @@ TEST_F(MainWindowTest, GridColumnsAndOkColours) {
         EXPECT_TRUE(model->data(ok, Qt::FontRole).value<QFont>().bold());
         EXPECT_FALSE(model->data(model->index(0, 0), Qt::ForegroundRole).isValid());
         EXPECT_EQ(w().DBGrid2->cellText(0, "vvod"), "05.03.2024");
+        // on the selected row the mark keeps its colour and weight instead of the selection's
+        auto* delegate = dynamic_cast<KeepCellColourDelegate*>(w().DBGrid2->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        for (int row : {0, 1}) {
+            w().DBGrid2->selectRow(row);
+            QStyleOptionViewItem option;
+            option.initFrom(w().DBGrid2);
+            option.state |= QStyle::State_Selected;
+            delegate->initStyleOption(&option, model->index(row, 10));
+            const QColor expected = row == 0 ? QColor(255, 0, 0) : QColor(0, 128, 0);
+            EXPECT_EQ(option.palette.color(QPalette::Active, QPalette::HighlightedText), expected) << row;
+            EXPECT_EQ(option.palette.color(QPalette::Inactive, QPalette::HighlightedText), expected) << row;
+            EXPECT_TRUE(option.font.bold()) << row;
+            QStyleOptionViewItem name;
+            name.initFrom(w().DBGrid2);
+            delegate->initStyleOption(&name, model->index(row, 0));
+            EXPECT_EQ(name.palette.color(QPalette::HighlightedText), w().DBGrid2->palette().color(QPalette::HighlightedText))
+                << "other cells keep the selection's colours";
+        }
     });
+}
+
+TEST_F(MainWindowTest, TheCalendarAppliesItsDateOnEnterAsOnAClick) {
+    plant.record(h.db, plant.worker1, day.addDays(1), 1, "no");
+    plant.record(h.db, plant.worker2, day.addDays(2), 1, "no");
+    showMain("63527140", [&] {
+        ASSERT_EQ(h.forms->DataModule6->Smena1.recordCount(), 0);
+        QCalendarWidget* calendar = w().DateT->calendarWidget();
+        QTableView* days = calendar->findChild<QTableView*>();
+        ASSERT_NE(days, nullptr);
+        calendar->setSelectedDate(day.addDays(1));
+        QTest::keyClick(days, Qt::Key_Return); // Enter on the day
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w().DateT->date(), day.addDays(1));
+        EXPECT_EQ(column(*w().DBGrid2, "fio"), QStringList{"Иванов И.И."}) << "the list follows the date";
+        calendar->setSelectedDate(day.addDays(2));
+        emit calendar->clicked(day.addDays(2)); // a click on the day
+        QCoreApplication::processEvents();
+        EXPECT_EQ(column(*w().DBGrid2, "fio"), QStringList{"Петров П.П."});
+    });
+    EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('\n').toStdString();
 }
 
 TEST_F(MainWindowTest, DayOffBoxFollowsWeekends) {
