@@ -183,6 +183,10 @@ TEST_F(MainWindowTest, DayOffBoxFollowsWeekends) {
 }
 
 TEST_F(MainWindowTest, ShowingOnAWeekdayLeavesTheBoxAsItWas) {
+    // ticked before: a weekday showing neither ticks nor clears it
+    w().CBox1->setChecked(true);
+    showMain("63527140", [&] { EXPECT_TRUE(w().CBox1->isChecked()); });
+    w().CBox1->setChecked(false);
     showMain("63527140", [&] { EXPECT_FALSE(w().CBox1->isChecked()); });
 }
 
@@ -234,7 +238,12 @@ TEST_F(MainWindowTest, DeleteAsksAndNoDeletesNothing) {
         h.messenger.clear();
         w().Button3Click(); // empty log: nothing asked
         EXPECT_TRUE(h.messenger.messages.empty());
+        const int other = plant.record(h.db, plant.worker1, day.addDays(1), 1, "no"); // not listed
         w().DBGrid2DblClick(); // empty log: nothing accepted
+        EXPECT_TRUE(h.messenger.messages.empty());
+        EXPECT_EQ(h.db.scalar("select ok from accounts_dep.smena where id=:id", {{"id", other}}).toString().trimmed(),
+                  "no");
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
     });
 }
 
@@ -253,8 +262,19 @@ TEST_F(MainWindowTest, DatabaseErrorsAreShownAndTheWindowGoesOn) {
         h.forms->DataModule6->ADO_DB.close();
         w().Button8->click();
         EXPECT_EQ(h.messenger.messages.size(), 1u);
+        // with no log read, delete asks nothing and the double-click accepts nothing
+        const int listed = plant.record(h.db, plant.worker1, day, 1, "no");
+        h.messenger.answers = {true};
         w().Button3->click();
         w().DBGrid2DblClick();
+        EXPECT_EQ(h.messenger.messages.size(), 1u) << h.messenger.texts().join('\n').toStdString();
+        EXPECT_EQ(h.db.scalar("select ok from accounts_dep.smena where id=:id", {{"id", listed}}).toString().trimmed(),
+                  "no");
+        // the window goes on once connected again
+        h.forms->DataModule6->ADO_DB.open();
+        w().Button8->click();
+        EXPECT_EQ(h.messenger.messages.size(), 1u);
+        EXPECT_EQ(w().DBGrid2->model()->rowCount(), 1);
     });
 }
 
