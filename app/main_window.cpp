@@ -260,8 +260,7 @@ void TForm1::buildMenu() {
 bool TForm1::FormCreate(const QStringList& positionalArgs) {
     forms_.createDataModule();
     TDataModule6& dm = *forms_.DataModule6;
-    updtOK_ = std::make_unique<Command>(dm.ADO_DB, QStringLiteral("updtOK"),
-                                        QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
+    updtOK_ = std::make_unique<Command>(dm.ADO_DB, QStringLiteral("updtOK"));
     updtOK = updtOK_.get();
     DBGrid2->setDataset(&dm.Smena1);
     Timer1->start();
@@ -397,9 +396,7 @@ void TForm1::DBGrid2DblClick() {
         return;
     const QString mark = isAccepted(CurQuery->asString(QStringLiteral("ok"))) ? QStringLiteral("no")
                                                                               : QStringLiteral("ok");
-    updtOK->setParam(QStringLiteral("ok"), mark);
-    updtOK->setParam(QStringLiteral("id"), CurQuery->asInt(QStringLiteral("id")));
-    updtOK->execute();
+    setAcceptMark(*updtOK, CurQuery->asInt(QStringLiteral("id")), mark);
     const int recNo = CurQuery->recNo();
     CurQuery->reopen();
     CurQuery->setRecNo(recNo);
