@@ -193,8 +193,9 @@ TEST_F(WorkersTest, DeleteIsRefusedWhileRecordsReferToTheWorker) {
         if (!c.deleted)
             expected << refused;
         EXPECT_EQ(h.messenger.texts(), expected);
-        if (!c.deleted)
+        if (!c.deleted) {
             EXPECT_EQ(h.messenger.messages.back().title, "Удаление");
+        }
     }
 }
 
