@@ -56,6 +56,9 @@ public:
     bool inTransaction() const { return txDepth_ > 0; }
 
 private:
+    // What every session of the program relies on, set right after connecting.
+    void prepareSession();
+
     QString name_;
     QString text_;
     QSqlDatabase db_;

@@ -4,10 +4,13 @@
 #include "app/gui_services.h"
 #include "app/login_window.h"
 #include "reports/excel_export.h"
+#include "timesheets/nomenclature_command.h"
 
 #include "app/db_error.h"
 
 #include <QApplication>
+#include <QTextStream>
+#include <cstring>
 
 namespace {
 // The last line of defence: an exception that escapes a handler reaching the event loop is shown
@@ -27,6 +30,18 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Headless commands: no windows, no login.
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        QTextStream out(stdout);
+        out << "tabel [database server]\n    the program (database mirta_erp on 127.0.0.1 by default)\n"
+            << nomenclatureSheetCommandHelp() << Qt::endl;
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "timesheet") == 0 && std::strcmp(argv[2], "nomenclature") == 0) {
+        QCoreApplication app(argc, argv);
+        QTextStream err(stderr);
+        return runNomenclatureSheetCommand(QCoreApplication::arguments().mid(3), err);
+    }
     QtMessenger messenger;
     TabelApplication app(argc, argv, messenger);
     app.setQuitOnLastWindowClosed(false);

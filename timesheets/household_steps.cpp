@@ -41,9 +41,6 @@ int readInt(TDataModule6& dm, const QString& sql, const QString& field, bool* ha
     return v;
 }
 
-// The statements write dates as DD.MM.YYYY texts; a plant's server may read dates month first.
-void readDatesDayFirst(Connection& c) { c.exec(QStringLiteral("set local DateStyle = 'ISO, DMY'")); }
-
 // The key of a household row of the time sheet and of the records summed into one of its days.
 struct DayKey {
     int worker = 0;
@@ -150,7 +147,6 @@ HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord
     // and read again until they hold still.
     for (int attempt = 0;; ++attempt) {
         Transaction tx(c);
-        readDatesDayFirst(c);
         StoredRecord old;
         if (changedId != 0) {
             old = readStoredRecord(dm, changedId);
@@ -209,7 +205,6 @@ void recomputeAveragePiecework(TDataModule6& dm, int month, int year) {
         num(month) + QStringLiteral(" and i_year = ") + num(year) + QStringLiteral(" and id_o =7778");
     Connection& c = dm.ADO_DB;
     Transaction tx(c);
-    readDatesDayFirst(c);
     dm.SQL_exec.setSql(sql);
     dm.SQL_exec.execute();
     tx.commit();
