@@ -89,6 +89,7 @@ public:
     void DBGrid2DblClick();
     void Timer1Timer();
     void N5Click();
+    void N10Click(); // Сводные отчеты
 
     // The restrictions of a role on this window and the menu.
     void applyRole(Role role);

@@ -26,8 +26,15 @@ DeviceTextMeasurer::DeviceTextMeasurer(QPaintDevice& device, const QString& fami
     : device_(device), family_(family) {}
 
 double DeviceTextMeasurer::width(const QString& text, const Font& font) const {
-    const QFontMetricsF metrics(qtFont(family_, font), &device_);
-    return metrics.horizontalAdvance(text) * 25.4 / device_.logicalDpiX();
+    const QFontMetricsF* metrics = nullptr;
+    for (const auto& [f, m] : metrics_)
+        if (f == font)
+            metrics = m.get();
+    if (!metrics) {
+        metrics_.emplace_back(font, std::make_unique<QFontMetricsF>(qtFont(family_, font), &device_));
+        metrics = metrics_.back().second.get();
+    }
+    return metrics->horizontalAdvance(text) * 25.4 / device_.logicalDpiX();
 }
 
 static QPageLayout pageLayout(Orientation o, double margin) {
@@ -36,15 +43,21 @@ static QPageLayout pageLayout(Orientation o, double margin) {
                        QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
 }
 
-QPageLayout pageLayoutOf(const Layout& layout) { return pageLayout(layout.orientation, layout.margin); }
-QPageLayout pageLayoutOf(const PageModel& model) { return pageLayout(model.orientation, model.margin); }
+QPageLayout pageLayoutOf(const Layout& layout) {
+    return pageLayout(layout.orientation, layout.margin);
+}
+QPageLayout pageLayoutOf(const PageModel& model) {
+    return pageLayout(model.orientation, model.margin);
+}
 
 void paintPage(QPainter& painter, const PageModel& model, int pageIndex) {
     const Page& page = model.pages[static_cast<size_t>(pageIndex)];
     QPaintDevice* device = painter.device();
     const double sx = device->logicalDpiX() / 25.4;
     const double sy = device->logicalDpiY() / 25.4;
-    auto dev = [&](const QRectF& r) { return QRectF(r.left() * sx, r.top() * sy, r.width() * sx, r.height() * sy); };
+    auto dev = [&](const QRectF& r) {
+        return QRectF(r.left() * sx, r.top() * sy, r.width() * sx, r.height() * sy);
+    };
     QPen pen(Qt::black);
     pen.setWidthF(kLineWidthMm * sx);
     painter.save();
