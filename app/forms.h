@@ -47,6 +47,8 @@ struct Services {
     std::function<void()> terminate;
     // The desktop's spreadsheet application, which the exports hand their workbooks to.
     SpreadsheetApp* spreadsheet = nullptr;
+    // Shows the maintainer's hidden menu items (import, database structure): `tabel --maintenance`.
+    bool maintenance = false;
 };
 
 // Creates every window once, in the fixed start-up order, owns them until exit, and hands each

@@ -1,0 +1,10 @@
+#pragma once
+#include <QStringList>
+
+class QTextStream;
+
+// `tabel import [database server]`: the legacy import without windows or login. The database and
+// server are the usual positional arguments (the program's own connection, which supplies the
+// shift records); the progress goes to err line by line, and a failure ends with its text and a
+// non-zero result.
+int runImportCommand(const QStringList& positionalArgs, QTextStream& err);
