@@ -14,11 +14,14 @@ StampVerdict checkBuildStamp(TDataModule6& dm, const BuildStamp& build) {
         return StampVerdict::Stamped;
     }
     dm.Delim = ver.asString(QStringLiteral("delim"));
+    // An empty d or t reads as 0: any build is newer than that.
     int d = ver.asInt(QStringLiteral("d"));
     int t = ver.asInt(QStringLiteral("t"));
     if (d < build.date || (d == build.date && t < build.time)) {
-        // Only moves the stamp forward, so two builds starting together never step it back.
-        dm.ADO_DB.exec(QStringLiteral("update accounts_dep.ver set d=:d, t=:t where d < :d or (d = :d and t < :t)"),
+        // Only moves the stamp forward, so two builds starting together never step it back; a row
+        // whose d or t is empty counts as older than any build.
+        dm.ADO_DB.exec(QStringLiteral("update accounts_dep.ver set d=:d, t=:t where coalesce(d, 0) < :d or "
+                                      "(coalesce(d, 0) = :d and coalesce(t, 0) < :t)"),
                        {{QStringLiteral("d"), build.date}, {QStringLiteral("t"), build.time}});
         d = build.date;
         t = build.time;

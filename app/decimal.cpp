@@ -315,3 +315,9 @@ QString localeGeneral(const Decimal& value, const QLocale& locale) {
 QString localeGeneral(double value, int decimals, const QLocale& locale) {
     return localeGeneral(Decimal::fromDouble(value).rounded(decimals), locale);
 }
+
+QString localeFixed(const Decimal& value, int decimals, Decimal::Rounding mode, const QLocale& locale) {
+    QString s = value.toFixed(decimals, mode);
+    s.replace(u'.', locale.decimalPoint());
+    return s;
+}

@@ -65,3 +65,6 @@ QString decimalText(double value, int decimals, Decimal::Rounding mode = Decimal
 QString localeGeneral(const Decimal& value, const QLocale& locale = QLocale());
 // The double rounded to the decimals (halves to even), shown as above.
 QString localeGeneral(double value, int decimals, const QLocale& locale = QLocale());
+// Exactly this many decimals after rounding, with the locale's decimal separator and no grouping
+// ("#0.00" of a report: 2.675 -> "2,68" in Russian with halves away from zero).
+QString localeFixed(const Decimal& value, int decimals, Decimal::Rounding mode, const QLocale& locale = QLocale());

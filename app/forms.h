@@ -10,6 +10,7 @@ class ModalRunner;
 class Clock;
 class TDataModule6;
 class SpreadsheetApp;
+class ReportPreview;
 class TForm1;
 class TForm2;
 class TForm3;
@@ -47,6 +48,8 @@ struct Services {
     std::function<void()> terminate;
     // The desktop's spreadsheet application, which the exports hand their workbooks to.
     SpreadsheetApp* spreadsheet = nullptr;
+    // The reports' print preview; nullptr: the print preview dialog.
+    ReportPreview* reportPreview = nullptr;
     // Shows the maintainer's hidden menu items (import, database structure): `tabel --maintenance`.
     bool maintenance = false;
 };

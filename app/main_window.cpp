@@ -14,6 +14,7 @@
 #include "refbooks/workers_list.h"
 #include "shift/shift_record.h"
 #include "shift/shift_record_dialog.h"
+#include "timesheets/household_register.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -195,6 +196,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N4, &QAction::triggered, this, [this] { forms_.Form4->openForBrowse(); });
     connectGuarded(m, N6, &QAction::triggered, this, [this] { forms_.Form8->openForBrowse(); });
     connectGuarded(m, N8, &QAction::triggered, this, [this] { forms_.Form26->openForBrowse(); });
+    connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
 }
 
 TForm1::~TForm1() = default;
@@ -364,8 +366,7 @@ void TForm1::Button3Click() {
     if (yes) {
         // The record and its day in the time sheet go together; the day is the record's own
         // shift and date, which the date box may no longer show.
-        deleteShiftRecord(*forms_.DataModule6, q.asInt(QStringLiteral("id")), q.asInt(QStringLiteral("w_id")),
-                          q.asInt(QStringLiteral("smena")), q.asDate(QStringLiteral("data")));
+        deleteShiftRecord(*forms_.DataModule6, q.asInt(QStringLiteral("id")));
     }
     q.reopen();
 }

@@ -5,6 +5,14 @@
 #include "app/dataset.h"
 #include "app/db_error.h"
 #include "app/decimal.h"
+#include "timesheets/timesheet_rows.h"
+
+#include <optional>
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 namespace {
 QString num(long long v) { return QString::number(v); }
@@ -33,16 +41,6 @@ int readInt(TDataModule6& dm, const QString& sql, const QString& field, bool* ha
     if (hadRow)
         *hadRow = any;
     return v;
-}
-
-void runWrite(TDataModule6& dm, const QString& sql) {
-    dm.H_Tabel_ins.setSql(sql);
-    dm.H_Tabel_ins.execute();
-}
-
-QString rowCondition(int w, int s, const QDate& d) {
-    return QStringLiteral(" where w_id=") + num(w) + QStringLiteral(" and smena=") + num(s) +
-           QStringLiteral(" and month=") + num(d.month()) + QStringLiteral(" and year=") + num(d.year());
 }
 
 // Hours of the worker's records of that shift and day; hadRecords is false when there are none.
@@ -103,37 +101,21 @@ double shiftRecordPrice(double basePrice, bool dayOff, int shift) {
 QString storedPriceText(double price) { return decimalText(price, 4, Decimal::Rounding::HalfEven); }
 
 void lockPieceworkRow(Connection& connection, int workerId, int shift, int month, int year) {
-    // One lock class per shift and month, keyed by the worker. The base keeps these classes
-    // apart from the small class numbers other writers use.
-    const int classId = 1'100'000'000 + year * 1000 + month * 10 + shift;
-    // Integers written into the text: one round trip, where a prepared statement takes three.
-    connection.scalar(QStringLiteral("select pg_advisory_xact_lock(%1, %2)").arg(classId).arg(workerId));
+    lockTimesheetRow(connection, TimesheetRowKey::piecework(workerId, shift, QDate(year, month, 1)));
 }
 
 namespace {
 // The roll-ups proper; the caller holds the row's lock inside its transaction.
 void rollUpSaveLocked(TDataModule6& dm, int w, int s, const QDate& d) {
-    const int rows = readInt(dm, QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel") + rowCondition(w, s, d),
-                             QStringLiteral("cnt"));
-    const int tim = dayHours(dm, w, s, d, nullptr);
-    const QString day = num(d.day());
-    if (rows != 0)
-        runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set d") + day + QStringLiteral("=") + num(tim) +
-                         rowCondition(w, s, d));
-    else
-        runWrite(dm, QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d") + day +
-                         QStringLiteral(") values(") + num(s) + QStringLiteral(", ") + num(w) + QStringLiteral(", ") +
-                         num(d.month()) + QStringLiteral(", ") + num(d.year()) + QStringLiteral(", ") + num(tim) +
-                         QStringLiteral(")"));
+    writeTimesheetDay(dm, TimesheetRowKey::piecework(w, s, d), d.day(), dayHours(dm, w, s, d, nullptr));
 }
 
 void rollUpDeleteLocked(TDataModule6& dm, int w, int s, const QDate& d) {
     bool hadRecords = false;
     const int tim = dayHours(dm, w, s, d, &hadRecords);
     // Records of 0 hours still make a 0; a day without records is empty, as a rebuild leaves it.
-    const QString value = hadRecords ? num(tim) : QStringLiteral("NULL");
-    runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set d") + num(d.day()) + QStringLiteral("=") + value +
-                     rowCondition(w, s, d));
+    setTimesheetDay(dm, TimesheetRowKey::piecework(w, s, d), d.day(),
+                    hadRecords ? std::optional<int>(tim) : std::nullopt);
 }
 } // namespace
 
@@ -151,30 +133,112 @@ void rollUpDayAfterDelete(TDataModule6& dm, int w, int s, const QDate& d) {
     tx.commit();
 }
 
+namespace {
+// Where a record's hours are counted: its worker, shift and date.
+struct RecordDay {
+    int worker = 0;
+    int shift = 0;
+    QDate date;
+    bool operator==(const RecordDay&) const = default;
+};
+
+// The stored worker, shift and date of a record; nothing when the record is gone.
+std::optional<RecordDay> recordDay(TDataModule6& dm, int id, bool lockRow) {
+    Dataset& q = dm.Control;
+    q.setSql(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=") + num(id) +
+             (lockRow ? QStringLiteral(" for update") : QString()));
+    q.open();
+    q.first();
+    std::optional<RecordDay> day;
+    if (!q.isEmpty())
+        day = RecordDay{q.asInt(QStringLiteral("w_id")), q.asInt(QStringLiteral("smena")), q.asDate(QStringLiteral("data"))};
+    q.close();
+    return day;
+}
+
+// Takes the row locks of several days in one fixed order, so two clients locking the same two
+// rows from opposite ends cannot wait on each other.
+void lockDays(Connection& connection, std::vector<RecordDay> days) {
+    auto key = [](const RecordDay& d) { return std::tuple(d.date.year(), d.date.month(), d.shift, d.worker); };
+    std::sort(days.begin(), days.end(), [&](const RecordDay& a, const RecordDay& b) { return key(a) < key(b); });
+    for (std::size_t i = 0; i < days.size(); ++i)
+        if (i == 0 || key(days[i]) != key(days[i - 1]))
+            lockPieceworkRow(connection, days[i].worker, days[i].shift, days[i].date.month(), days[i].date.year());
+}
+
+// Runs body in a transaction holding the row locks of the existing record id's own day and of
+// extra. The record's day is read before its lock can be taken, so another client may move the
+// record meanwhile; then the transaction is rolled back and tried again with the new day.
+// body returns whether to commit what it wrote. Returns false (nothing written) when the record
+// does not exist.
+template <typename Body>
+bool withRecordLocked(TDataModule6& dm, int id, const std::optional<RecordDay>& extra, Body body) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Transaction tx(dm.ADO_DB);
+        const std::optional<RecordDay> seen = recordDay(dm, id, false);
+        if (!seen)
+            return false;
+        std::vector<RecordDay> days{*seen};
+        if (extra)
+            days.push_back(*extra);
+        lockDays(dm.ADO_DB, days);
+        const std::optional<RecordDay> now = recordDay(dm, id, true);
+        if (!now)
+            return false;
+        if (*now != *seen)
+            continue;
+        if (body(*now))
+            tx.commit();
+        return true;
+    }
+    throw DbError(QStringLiteral("Запись изменяется другим пользователем, повторите действие позже"));
+}
+} // namespace
+
 SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecord& r, int changedId,
                             const QDate& today) {
     // Check the typed numbers before anything is sent.
     requireDigits(r.quantity);
     requireDigits(r.rejects);
     requireDigits(r.hours);
-    Transaction tx(dm.ADO_DB);
-    // The duplicate key (worker, shift, date, ...) lies within the time-sheet row's key, so one
-    // lock serialises both the duplicate check with its insert and the row's count with its insert.
-    lockPieceworkRow(dm.ADO_DB, r.workerId, r.shift, r.date.month(), r.date.year());
-    if (readInt(dm, duplicateSql(r, changedId), QStringLiteral("cnt")) > 0)
-        return SaveOutcome::Duplicate;
-    smenaIU.setSql(changedId == 0 ? insertSql(r, today) : updateSql(r, changedId, today));
-    smenaIU.execute();
-    rollUpSaveLocked(dm, r.workerId, r.shift, r.date);
-    tx.commit();
-    return SaveOutcome::Saved;
+    const RecordDay target{r.workerId, r.shift, r.date};
+    if (changedId == 0) {
+        Transaction tx(dm.ADO_DB);
+        // The duplicate key (worker, shift, date, ...) lies within the time-sheet row's key, so one
+        // lock serialises both the duplicate check with its insert and the row's count with its insert.
+        lockDays(dm.ADO_DB, {target});
+        if (readInt(dm, duplicateSql(r, 0), QStringLiteral("cnt")) > 0)
+            return SaveOutcome::Duplicate;
+        smenaIU.setSql(insertSql(r, today));
+        smenaIU.execute();
+        rollUpSaveLocked(dm, r.workerId, r.shift, r.date);
+        tx.commit();
+        return SaveOutcome::Saved;
+    }
+    // A change may move the record to another worker, shift or date: the day it leaves loses its
+    // hours in the same transaction as the day it reaches gains them.
+    SaveOutcome outcome = SaveOutcome::Saved;
+    const bool found = withRecordLocked(dm, changedId, target, [&](const RecordDay& old) {
+        if (readInt(dm, duplicateSql(r, changedId), QStringLiteral("cnt")) > 0) {
+            outcome = SaveOutcome::Duplicate;
+            return false;
+        }
+        smenaIU.setSql(updateSql(r, changedId, today));
+        smenaIU.execute();
+        rollUpSaveLocked(dm, r.workerId, r.shift, r.date);
+        if (old != target)
+            rollUpDeleteLocked(dm, old.worker, old.shift, old.date);
+        return true;
+    });
+    return found ? outcome : SaveOutcome::NotFound;
 }
 
-void deleteShiftRecord(TDataModule6& dm, int recordId, int workerId, int shift, const QDate& day) {
-    Transaction tx(dm.ADO_DB);
-    lockPieceworkRow(dm.ADO_DB, workerId, shift, day.month(), day.year());
-    dm.DelSmena.setSql(QStringLiteral("delete from accounts_dep.smena where id=") + num(recordId));
-    dm.DelSmena.execute();
-    rollUpDeleteLocked(dm, workerId, shift, day);
-    tx.commit();
+bool deleteShiftRecord(TDataModule6& dm, int recordId) {
+    // The day recomputed is the record's own as stored, whatever the caller's list still shows.
+    return withRecordLocked(dm, recordId, std::nullopt, [&](const RecordDay& day) {
+        dm.DelSmena.setSql(QStringLiteral("delete from accounts_dep.smena where id=") + num(recordId));
+        dm.DelSmena.execute();
+        rollUpDeleteLocked(dm, day.worker, day.shift, day.date);
+        return true;
+    });
 }

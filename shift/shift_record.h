@@ -30,18 +30,22 @@ struct ShiftRecord {
     QDate date;
 };
 
-enum class SaveOutcome { Saved, Duplicate };
+enum class SaveOutcome { Saved, Duplicate, NotFound };
 
 // Saves a record and rolls the worker's hours of its day into the monthly time sheet, as one
 // unit: a new record (changedId 0) is inserted marked "no"; otherwise the record changedId is
 // updated and keeps its mark. A record with the same worker, operation, product, date, shift
-// and colour as another one is refused (Duplicate) and nothing is written. The statement runs
-// through smenaIU. Throws DbError when the server refuses a step; then nothing stays written.
+// and colour as another one is refused (Duplicate) and nothing is written. A change that moves
+// the record to another worker, shift or date also recomputes the day it left. A change of a
+// record that no longer exists (another client deleted it) writes nothing (NotFound). The
+// statement runs through smenaIU. Throws DbError when the server refuses a step; then nothing
+// stays written.
 SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecord& record, int changedId,
                             const QDate& today);
 
-// Deletes a record and recomputes its worker's hours of that day, as one unit.
-void deleteShiftRecord(TDataModule6& dm, int recordId, int workerId, int shift, const QDate& day);
+// Deletes a record and recomputes the hours of its worker, shift and date as stored, as one unit.
+// False when there was no such record (nothing is written then).
+bool deleteShiftRecord(TDataModule6& dm, int recordId);
 
 // Writes the full total of the worker's hours in that shift and day into the day's column of
 // the worker's piece-work row for the month, inserting the row when there is none.
@@ -51,6 +55,7 @@ void rollUpDayAfterSave(TDataModule6& dm, int workerId, int shift, const QDate& 
 void rollUpDayAfterDelete(TDataModule6& dm, int workerId, int shift, const QDate& day);
 
 // Serialises writers of one piece-work time-sheet row (worker, shift, month, year) and of the
-// worker's records of that shift and month, until the surrounding transaction ends. Whoever
-// counts and then inserts such a row (or rebuilds the month's rows) takes it first.
+// worker's records of that shift and month, until the surrounding transaction ends (the row's
+// lock of timesheets/timesheet_rows.h, with its month's lock shared). Whoever counts and then
+// inserts such a row takes it first.
 void lockPieceworkRow(Connection& connection, int workerId, int shift, int month, int year);

@@ -28,6 +28,7 @@ namespace {
 const QString kFillAll = QStringLiteral("Все поля должны быть заполнены!");
 const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
 const QString kErrorTitle = QStringLiteral("Ошибка");
+const QString kGone = QStringLiteral("Позиция не найдена: её удалил другой пользователь. Изменение не записано.");
 
 // The reference lists are created by the registry and share the list conventions; the dialog
 // reaches a list through them, so it needs nothing of the list but its window name.
@@ -177,6 +178,9 @@ bool TForm11::eventFilter(QObject* watched, QEvent* e) {
 void TForm11::FormActivate() { Button3->setFocus(); }
 
 void TForm11::enableColour(bool painting) {
+    // The save asks for a colour by the same rule that enabled the box, so a change whose product
+    // mark names paint (but not its operation) saves without picking the operation again.
+    colourNeeded_ = painting;
     if (!painting)
         Edit5->clear();
     Edit5->setEnabled(painting);
@@ -189,6 +193,7 @@ void TForm11::openForAdd() {
     DTimeP->setDate(main.DateT->date());
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit5})
         e->clear();
+    colourNeeded_ = false;
     Edit4->setText(QStringLiteral("0"));
     Edit6->setText(QStringLiteral("0"));
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
@@ -302,7 +307,7 @@ void TForm11::Edit6Exit() {
 
 void TForm11::Button1Click() {
     Messenger& messenger = forms_.services.messenger;
-    const bool painting = isPainting(Edit2->text());
+    const bool painting = colourNeeded_;
     if (Edit1->text().trimmed().isEmpty() || Edit2->text().trimmed().isEmpty() || Edit3->text().trimmed().isEmpty() ||
         Edit4->text().trimmed().isEmpty() || (painting && Edit5->text().trimmed().isEmpty()) ||
         Edit6->text().trimmed().isEmpty()) {
@@ -337,8 +342,15 @@ void TForm11::Button1Click() {
     if (change && changedId == 0)
         throw std::runtime_error(QStringLiteral("Нет записи для изменения").toStdString());
 
-    if (saveShiftRecord(dm, *SmenaIU, record, changedId, forms_.services.clock.today()) == SaveOutcome::Duplicate) {
+    const SaveOutcome outcome = saveShiftRecord(dm, *SmenaIU, record, changedId, forms_.services.clock.today());
+    if (outcome == SaveOutcome::Duplicate) {
         messenger.error(kDuplicate, kErrorTitle);
+        return;
+    }
+    if (outcome == SaveOutcome::NotFound) {
+        messenger.error(kGone, kErrorTitle);
+        shiftLog.reopen();
+        reject();
         return;
     }
     const int recNo = shiftLog.recNo();

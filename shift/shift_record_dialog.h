@@ -72,4 +72,6 @@ private:
 
     Forms& forms_;
     std::unique_ptr<Command> smenaIU_;
+    // Whether the operation now in Edit2 needs a colour, as decided when it was set.
+    bool colourNeeded_ = false;
 };

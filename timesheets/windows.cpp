@@ -1,9 +1,12 @@
 #include "app/forms.h"
 #include "app/window_creators.h"
+#include "timesheets/household_entry_dialog.h"
+#include "timesheets/household_register.h"
 
 QWidget* createTimesheetsWindow(Forms& f, int number) {
-    (void)f;
     switch (number) {
+    case 24: return f.Form24 = new TForm24(f);
+    case 25: return f.Form25 = new TForm25(f);
     default: return nullptr;
     }
 }

@@ -98,6 +98,23 @@ TEST_F(LoginTest, BuildStamp) {
     }
 }
 
+TEST_F(LoginTest, AStampRowWithEmptyDateOrTimeIsStampedAndTheCheckGoesOn) {
+    for (const char* empty : {"d=null, t=null", "d=null, t=99999", "d=20240327, t=null"}) {
+        h.db.exec(QStringLiteral("update accounts_dep.ver set ") + QString::fromLatin1(empty));
+        h.messenger.clear();
+        h.terminateCalls = 0;
+        login().CheckVersion();
+        EXPECT_EQ(h.terminateCalls, 0) << empty;
+        EXPECT_EQ(h.db.scalar("select concat_ws('.', d, t) from accounts_dep.ver").toString(), "20240327.51584")
+            << empty;
+        // the next check sees the stamp it wrote, and a newer database still ends the program
+        h.db.exec("update accounts_dep.ver set t=t+1");
+        login().CheckVersion();
+        EXPECT_GE(h.terminateCalls, 1) << empty;
+        login().Timer1->stop();
+    }
+}
+
 TEST_F(LoginTest, MainWindowTimerRunsTheCheckEveryThirtySeconds) {
     EXPECT_TRUE(main().Timer1->isActive());
     EXPECT_EQ(main().Timer1->interval(), 30000);

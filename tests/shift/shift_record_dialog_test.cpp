@@ -42,20 +42,23 @@ protected:
     QPushButton* button(const char* name) { return named<QPushButton>(&dialog(), QString::fromLatin1(name)); }
     int records() { return h.db.scalar("select count(*) from accounts_dep.smena").toInt(); }
 
-    // What the price list writes when the painting operation is chosen.
+    // Chooses an operation the way a user does: "..." opens the price list, the row is chosen.
+    void pickOperation(int oper) {
+        h.modal.actions.push_front([this, oper](QDialog& list) {
+            EXPECT_EQ(list.objectName(), "TForm4");
+            EXPECT_TRUE(dm().Oper.locate("id", oper));
+            named<QPushButton>(&list, "Button2")->click();
+            return QDialog::Accepted;
+        });
+        button("Button4")->click();
+    }
     void pickPainting() {
-        TForm11& d = dialog();
-        d.OperId = plant.painting;
-        d.ProductId = ShiftPlant::kFrame;
-        d.Price = shiftRecordPrice(1.0 / 3.0, false, 1);
-        edit("Edit2")->setText(QStringLiteral("Рама-1; Окраска; Заготовки"));
+        pickOperation(plant.painting);
+        ASSERT_EQ(edit("Edit2")->text(), QStringLiteral("Рама-1; Окраска; Заготовки"));
     }
     void pickWelding() {
-        TForm11& d = dialog();
-        d.OperId = plant.welding;
-        d.ProductId = ShiftPlant::kFrame;
-        d.Price = 10;
-        edit("Edit2")->setText(QStringLiteral("Рама-1; Сварка; Готовая продукция"));
+        pickOperation(plant.welding);
+        ASSERT_EQ(edit("Edit2")->text(), QStringLiteral("Рама-1; Сварка; Готовая продукция"));
     }
     void pickWorker() {
         dialog().WorkerId = ShiftPlant::kWorker;
@@ -124,7 +127,7 @@ TEST_F(ShiftDialogTest, AddFromTheMainWindowPicksTheWorkerSavesAndRollsUp) {
         return QDialog::Accepted;
     });
     main().Button1->click();
-    EXPECT_EQ(h.modal.shown, (QStringList{"TForm11", "TForm5"}));
+    EXPECT_EQ(h.modal.shown, (QStringList{"TForm11", "TForm5", "TForm4"}));
     EXPECT_EQ(h.messenger.texts(), QStringList{});
     EXPECT_EQ(h.db.scalar("select concat_ws('|', w_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok) "
                           "from accounts_dep.smena")
@@ -267,6 +270,56 @@ TEST_F(ShiftDialogTest, ChangeLooksAtTheOperationKindAloneForPainting) {
     });
     main().Button2Click();
     EXPECT_EQ(h.modal.shown, QStringList{"TForm11"});
+}
+
+TEST_F(ShiftDialogTest, ChangeSavesByTheSamePaintingRuleItWasPreparedWith) {
+    // the product mark names paint, the operation does not: no colour asked, none needed to save
+    const int tank = record(plant.tankWelding, ShiftPlant::kTank, 3, 0);
+    select(tank);
+    h.modal.actions.push_back([&](QDialog& w) {
+        EXPECT_FALSE(edit("Edit5")->isEnabled());
+        edit("Edit6")->setText("5");
+        button("Button1")->click();
+        return w.result();
+    });
+    main().Button2Click();
+    EXPECT_EQ(h.messenger.texts(), QStringList{});
+    EXPECT_EQ(h.db.scalar("select concat_ws('|', time, color) from accounts_dep.smena where id=:id", {{"id", tank}})
+                  .toString(),
+              "5|0");
+    EXPECT_EQ(day5().toInt(), 5);
+    // choosing the operation again applies the description's rule, and the save follows it
+    select(tank);
+    h.modal.actions.push_back([&](QDialog& w) {
+        pickOperation(plant.tankWelding);
+        EXPECT_TRUE(edit("Edit5")->isEnabled());
+        button("Button1")->click();
+        EXPECT_EQ(h.messenger.texts(), QStringList{kFillAll});
+        edit("Edit5")->setText("1");
+        button("Button1")->click();
+        return w.result();
+    });
+    main().Button2Click();
+    EXPECT_EQ(h.db.scalar("select color from accounts_dep.smena where id=:id", {{"id", tank}}).toInt(), 1);
+}
+
+TEST_F(ShiftDialogTest, ChangeOfARecordAnotherClientDeletedSaysSoAndWritesNoDay) {
+    const int welded = record(plant.welding, ShiftPlant::kFrame, 2);
+    select(welded);
+    h.modal.actions.push_back([&](QDialog& w) {
+        h.db.exec("delete from accounts_dep.smena where id=:id", {{"id", welded}});
+        dialog().DTimeP->setDate(kDay.addDays(1));
+        button("Button1")->click();
+        EXPECT_FALSE(w.isVisible() && w.result() == QDialog::Accepted);
+        return w.result();
+    });
+    main().Button2Click();
+    ASSERT_EQ(h.messenger.messages.size(), 1u);
+    EXPECT_TRUE(h.messenger.messages[0].text.contains(QStringLiteral("удалил другой пользователь")))
+        << h.messenger.messages[0].text.toStdString();
+    EXPECT_EQ(records(), 0);
+    EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 0) << "no 0-hour day";
+    EXPECT_EQ(dm().Smena1.recordCount(), 0) << "the list shows the record gone";
 }
 
 TEST_F(ShiftDialogTest, ChangeOntoAnotherRecordIsRefused) {

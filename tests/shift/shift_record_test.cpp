@@ -98,7 +98,7 @@ TEST_F(ShiftRecordTest, RollUpExampleOfTwoRecordsAndADelete) {
                   .toString(),
               "1|12|3|2024|0|0");
 
-    deleteShiftRecord(m.dm, threeHours, ShiftPlant::kWorker, 1, kDay);
+    EXPECT_TRUE(deleteShiftRecord(m.dm, threeHours));
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
     EXPECT_EQ(cell(5).toInt(), 4);
     EXPECT_EQ(rows(), 1);
@@ -128,31 +128,97 @@ TEST_F(ShiftRecordTest, DeletingTheLastRecordOfADayEmptiesOnlyThatDay) {
     ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
     ASSERT_EQ(save(record(2, kDay.addDays(1))), SaveOutcome::Saved);
     const int second = lastId();
-    deleteShiftRecord(m.dm, second, ShiftPlant::kWorker, 1, kDay.addDays(1));
+    EXPECT_TRUE(deleteShiftRecord(m.dm, second));
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(cell(6).isNull());
     EXPECT_EQ(cell(5).toInt(), 4);
     // a day whose remaining records have 0 hours shows 0, as a rebuild would
     ASSERT_EQ(save(record(0, kDay, plant.painting)), SaveOutcome::Saved);
-    deleteShiftRecord(m.dm, db.scalar("select id from accounts_dep.smena where time=4").toInt(), ShiftPlant::kWorker,
-                      1, kDay);
+    EXPECT_TRUE(deleteShiftRecord(m.dm, db.scalar("select id from accounts_dep.smena where time=4").toInt()));
     EXPECT_FALSE(cell(5).isNull());
     EXPECT_EQ(cell(5).toInt(), 0);
 }
 
-TEST_F(ShiftRecordTest, ChangeRewritesTheNewDayAndLeavesTheOldOne) {
+TEST_F(ShiftRecordTest, ChangeRewritesTheNewDayAndRecomputesTheDayItLeft) {
     ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
     const int id = lastId();
     db.exec("update accounts_dep.smena set ok='ok', prize=5, id_doc=77 where id=:id", {{"id", id}});
     ASSERT_EQ(save(record(6), id), SaveOutcome::Saved);
     EXPECT_EQ(cell(5).toInt(), 6);
-    // moved to another day: the new day gets its total, the old one keeps its hours until a rebuild
+    // moved to another day: the new day gets its total, the old one loses the hours in the same step
     ASSERT_EQ(save(record(6, kDay.addDays(2)), id), SaveOutcome::Saved);
     EXPECT_EQ(cell(7).toInt(), 6);
-    EXPECT_EQ(cell(5).toInt(), 6);
+    EXPECT_TRUE(cell(5).isNull()) << "no record is left on the 5th";
     EXPECT_EQ(db.scalar("select concat_ws('|', data, time, ok, prize, id_doc, vvod::date) from accounts_dep.smena")
                   .toString(),
               "2024-03-07|6|ok|0|0|2024-03-07");
+}
+
+TEST_F(ShiftRecordTest, AMoveToAnotherWorkerShiftOrDateLeavesEachDayItsOwnTotal) {
+    // worker 12 keeps a 2-hour painting on the 5th in shift 1 whatever happens to the welding
+    ASSERT_EQ(save(record(2, kDay, plant.painting)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    const int id = lastId();
+    ASSERT_EQ(cell(5).toInt(), 6);
+    struct Case {
+        const char* what;
+        std::function<void(ShiftRecord&)> move;
+        int worker, shift, day; // where the 4 hours land
+    } cases[] = {
+        {"to worker 13", [](ShiftRecord& r) { r.workerId = ShiftPlant::kOtherWorker; }, ShiftPlant::kOtherWorker, 1, 5},
+        {"back to worker 12", [](ShiftRecord&) {}, ShiftPlant::kWorker, 1, 5},
+        {"to shift 3", [](ShiftRecord& r) { r.shift = 3; }, ShiftPlant::kWorker, 3, 5},
+        {"to the 20th in shift 2 of worker 13",
+         [](ShiftRecord& r) {
+             r.shift = 2;
+             r.workerId = ShiftPlant::kOtherWorker;
+             r.date = QDate(2024, 3, 20);
+         },
+         ShiftPlant::kOtherWorker, 2, 20},
+        {"home again", [](ShiftRecord&) {}, ShiftPlant::kWorker, 1, 5},
+    };
+    for (const Case& c : cases) {
+        ShiftRecord r = record(4);
+        c.move(r);
+        ASSERT_EQ(save(r, id), SaveOutcome::Saved) << c.what;
+        // every (worker, shift, day) cell of March equals the hours of its records
+        EXPECT_EQ(db.scalar("select count(*) from accounts_dep.h_tabel h, generate_series(1, 31) d "
+                            "where h.month=3 and h.year=2024 and coalesce((to_jsonb(h)->>('d'||d))::int, -1) <> "
+                            "coalesce((select sum(time) from accounts_dep.smena s where s.w_id=h.w_id and "
+                            "s.smena=h.smena and s.data=make_date(2024, 3, d)), -1)")
+                      .toInt(),
+                  0)
+            << c.what;
+        EXPECT_EQ(cell(c.day, c.worker, c.shift).toInt(), c.worker == ShiftPlant::kWorker && c.shift == 1 ? 6 : 4)
+            << c.what;
+    }
+    EXPECT_EQ(cell(5).toInt(), 6);
+    EXPECT_TRUE(cell(20, ShiftPlant::kOtherWorker, 2).isNull());
+    EXPECT_TRUE(cell(5, ShiftPlant::kOtherWorker, 1).isNull());
+    EXPECT_TRUE(cell(5, ShiftPlant::kWorker, 3).isNull());
+}
+
+TEST_F(ShiftRecordTest, AChangeOrDeleteOfARecordAnotherClientDeletedWritesNothing) {
+    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    const int id = lastId();
+    db.exec("delete from accounts_dep.smena where id=:id", {{"id", id}});
+    db.exec("delete from accounts_dep.h_tabel");
+    // a change onto another day would otherwise write a 0-hour day there
+    EXPECT_EQ(save(record(6, kDay.addDays(1)), id), SaveOutcome::NotFound);
+    EXPECT_FALSE(deleteShiftRecord(m.dm, id));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 0);
+}
+
+TEST_F(ShiftRecordTest, DeleteRecomputesTheDayTheRecordIsStoredOn) {
+    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    const int id = lastId();
+    // another client has moved the record to the 9th since this client listed it on the 5th
+    ASSERT_EQ(save(record(4, kDay.addDays(4)), id), SaveOutcome::Saved);
+    ASSERT_EQ(cell(9).toInt(), 4);
+    EXPECT_TRUE(deleteShiftRecord(m.dm, id));
+    EXPECT_TRUE(cell(9).isNull());
+    EXPECT_TRUE(cell(5).isNull());
 }
 
 TEST_F(ShiftRecordTest, DuplicateRuleForNewAndChangedRecords) {

@@ -1,0 +1,78 @@
+#pragma once
+// Runs a layout over rows into a page model. Group keys, running sums and their resets, masks and
+// page breaks are all decided here; the painter only draws what this produced.
+
+#include "reports/engine/layout.h"
+#include "reports/engine/page_model.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class Dataset;
+
+namespace report {
+
+// The rows a report runs over, in order.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int rowCount() const = 0;
+    // Column of a field (case-insensitive); -1 when there is none.
+    virtual int columnOf(const QString& field) const = 0;
+    virtual QVariant value(int row, int column) const = 0;
+};
+
+// The visible rows of an open dataset (its client filter applies).
+class DatasetRows : public RowSource {
+public:
+    explicit DatasetRows(const Dataset& dataset) : ds_(dataset) {}
+    int rowCount() const override;
+    int columnOf(const QString& field) const override;
+    QVariant value(int row, int column) const override;
+
+private:
+    const Dataset& ds_;
+};
+
+// Rows held in memory (tests, and reports built from computed rows).
+class TableRows : public RowSource {
+public:
+    explicit TableRows(const QStringList& fields);
+    TableRows& add(const QVariantList& row);
+    int rowCount() const override { return static_cast<int>(rows_.size()); }
+    int columnOf(const QString& field) const override { return index_.value(field.toLower(), -1); }
+    QVariant value(int row, int column) const override { return rows_[static_cast<size_t>(row)].value(column); }
+
+private:
+    QHash<QString, int> index_;
+    std::vector<QVariantList> rows_;
+};
+
+// Text widths on the output device, in millimetres.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    virtual double width(const QString& text, const Font& font) const = 0;
+};
+
+// A measurer independent of fonts and devices, for tests: every character is 0.2 mm per point wide
+// (0.22 in bold).
+class FixedTextMeasurer : public TextMeasurer {
+public:
+    double width(const QString& text, const Font& font) const override;
+};
+
+// Runs the layout. The locale gives the decimal separator of the numbers shown. Throws
+// std::invalid_argument for a layout whose bands cannot fit on a page.
+PageModel run(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer,
+              const QLocale& locale = QLocale());
+
+// A number as a report item shows it: with a mask "#0", "#0.00", "#0.000" (halves away from zero,
+// as the database rounds), or without one in the general format (up to 15 significant digits, no
+// trailing zeros); the locale's decimal separator, no grouping.
+QString formatNumber(const Decimal& value, const QString& mask, const QLocale& locale = QLocale());
+
+} // namespace report

@@ -1,0 +1,104 @@
+#include "reports/engine/painter.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <stdexcept>
+
+namespace report {
+
+namespace {
+QFont qtFont(const QString& family, const Font& f) {
+    QFont font(family);
+    font.setPointSizeF(f.pt);
+    font.setBold(f.bold);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+constexpr double kLineWidthMm = 0.2;
+} // namespace
+
+DeviceTextMeasurer::DeviceTextMeasurer(QPaintDevice& device, const QString& family)
+    : device_(device), family_(family) {}
+
+double DeviceTextMeasurer::width(const QString& text, const Font& font) const {
+    const QFontMetricsF metrics(qtFont(family_, font), &device_);
+    return metrics.horizontalAdvance(text) * 25.4 / device_.logicalDpiX();
+}
+
+static QPageLayout pageLayout(Orientation o, double margin) {
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       o == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                       QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
+}
+
+QPageLayout pageLayoutOf(const Layout& layout) { return pageLayout(layout.orientation, layout.margin); }
+QPageLayout pageLayoutOf(const PageModel& model) { return pageLayout(model.orientation, model.margin); }
+
+void paintPage(QPainter& painter, const PageModel& model, int pageIndex) {
+    const Page& page = model.pages[static_cast<size_t>(pageIndex)];
+    QPaintDevice* device = painter.device();
+    const double sx = device->logicalDpiX() / 25.4;
+    const double sy = device->logicalDpiY() / 25.4;
+    auto dev = [&](const QRectF& r) { return QRectF(r.left() * sx, r.top() * sy, r.width() * sx, r.height() * sy); };
+    QPen pen(Qt::black);
+    pen.setWidthF(kLineWidthMm * sx);
+    painter.save();
+    for (const PageItem& item : page.items) {
+        switch (item.kind) {
+        case PageItem::Kind::Box:
+            painter.setPen(item.frame ? pen : QPen(Qt::NoPen));
+            painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+            painter.drawRect(dev(item.rect));
+            break;
+        case PageItem::Kind::Line:
+            painter.setPen(pen);
+            painter.drawLine(QPointF(item.rect.left() * sx, item.rect.top() * sy),
+                             QPointF(item.rect.right() * sx, item.rect.top() * sy));
+            break;
+        case PageItem::Kind::Text: {
+            if (item.text.isEmpty())
+                break;
+            const QFont font = qtFont(model.fontFamily, item.font);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const QFontMetricsF metrics(font, device);
+            painter.drawText(QPointF(item.textLeft * sx, item.rect.top() * sy + metrics.ascent()), item.text);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageModel& model) {
+    for (int i = 0; i < static_cast<int>(model.pages.size()); ++i) {
+        if (i > 0)
+            device.newPage();
+        paintPage(painter, model, i);
+    }
+}
+
+PageModel writePdf(const QString& path, const Layout& layout,
+                   const std::function<PageModel(const TextMeasurer&)>& prepare) {
+    QPdfWriter writer(path);
+    writer.setPageLayout(pageLayoutOf(layout));
+    writer.setCreator(QStringLiteral("Tabel"));
+    writer.setTitle(layout.name);
+    const DeviceTextMeasurer measurer(writer, layout.fontFamily);
+    PageModel model = prepare(measurer);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw std::runtime_error("cannot write the PDF file " + path.toStdString());
+    paintPages(painter, writer, model);
+    painter.end();
+    if (!QFile::exists(path))
+        throw std::runtime_error("cannot write the PDF file " + path.toStdString());
+    return model;
+}
+
+} // namespace report

@@ -1,0 +1,43 @@
+#pragma once
+// Draws page models: the one painter behind the print preview and the PDF files.
+
+#include "reports/engine/engine.h"
+
+#include <QPageLayout>
+#include <QString>
+#include <functional>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPaintDevice;
+
+namespace report {
+
+// Text widths on a paint device (a printer, a PDF writer), so pages are laid out on the metrics of
+// the device they are drawn on, not the screen's.
+class DeviceTextMeasurer : public TextMeasurer {
+public:
+    DeviceTextMeasurer(QPaintDevice& device, const QString& family);
+    double width(const QString& text, const Font& font) const override;
+
+private:
+    QPaintDevice& device_;
+    QString family_;
+};
+
+// A4 in the layout's orientation with its margins.
+QPageLayout pageLayoutOf(const Layout& layout);
+QPageLayout pageLayoutOf(const PageModel& model);
+
+// Draws one page; the painter is open on a paged device whose page layout is pageLayoutOf(model),
+// its origin at the top-left corner inside the margins.
+void paintPage(QPainter& painter, const PageModel& model, int pageIndex);
+// Draws every page, starting a new device page between them.
+void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageModel& model);
+
+// Lays the report out on a PDF writer's metrics and writes it to the file. Returns the page model
+// drawn; throws std::runtime_error when the file cannot be written.
+PageModel writePdf(const QString& path, const Layout& layout,
+                   const std::function<PageModel(const TextMeasurer&)>& prepare);
+
+} // namespace report

@@ -1,0 +1,330 @@
+// Household records: saving and changing with the roll-up into the household rows of the time
+// sheet, deleting, the hourly price uplifts, the average-piecework recomputation, two clients at once.
+#include "app/db_error.h"
+#include "timesheets/timesheet_rows.h"
+#include "tests/timesheets/household_fixture.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+const QDate kDay(2024, 3, 5);
+Decimal dec(const char* text) { return *Decimal::parse(QString::fromLatin1(text)); }
+} // namespace
+
+TEST(HouseholdPrice, DayOffDoublesNightAddsAFifthOnExactDecimals) {
+    struct Case {
+        const char* norm;
+        bool dayOff, night;
+        const char* price;
+    } cases[] = {
+        {"180", false, false, "180"}, {"180", true, false, "360"},      {"180", false, true, "216"},
+        {"180", true, true, "432"},   {"150.5", true, true, "361.2"},   {"0.1", false, true, "0.12"},
+        {"33.333333", true, true, "79.9999992"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(householdHourPrice(dec(c.norm), c.dayOff, c.night).toString(), c.price)
+            << c.norm << " day off " << c.dayOff << " night " << c.night;
+}
+
+TEST(HouseholdPrice, StatementNumberKeepsFifteenSignificantDigits) {
+    struct Case {
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"432", "432"},
+        {"0.33333333333333333333", "0.333333333333333"},
+        {"0.0012345678901234567", "0.00123456789012346"},
+        {"1234567890.123456789", "1234567890.12346"},
+        {"-2.5", "-2.5"},
+        {"0", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(statementNumber(dec(c.value)), c.text) << c.value;
+}
+
+class HouseholdStepsTest : public ::testing::Test {
+protected:
+    TestDb db;
+    HouseholdPlant plant{db};
+    HouseholdModule m{db};
+
+    HouseholdRecord record(int hours, int kind = kAveragePiecework, bool night = false, const QDate& day = kDay,
+                           int worker = HouseholdPlant::kWorker) const {
+        HouseholdRecord r;
+        r.workerId = worker;
+        r.kind = kind;
+        r.nomId = plant.frames;
+        r.hours = hours;
+        r.price = dec("180");
+        r.night = night;
+        r.date = day;
+        return r;
+    }
+    int lastId() { return db.scalar("select max(id) from accounts_dep.fatigue").toInt(); }
+    QVariant cell(int day, int worker = HouseholdPlant::kWorker, int kind = kAveragePiecework, int night = 0) {
+        return db.scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=:w and i_type=:k and "
+                                        "i_night=:n and month=3 and year=2024")
+                             .arg(day),
+                         {{"w", worker}, {"k", kind}, {"n", night}});
+    }
+    int rows(int worker = HouseholdPlant::kWorker) {
+        return db.scalar("select count(*) from accounts_dep.h_tabel where w_id=:w", {{"w", worker}}).toInt();
+    }
+};
+
+TEST_F(HouseholdStepsTest, FirstRecordOfTheMonthInsertsAHouseholdRowHoldingOnlyThatDay) {
+    HouseholdRecord r = record(5);
+    r.price = householdHourPrice(dec("180"), true, false);
+    r.dayOff = true;
+    ASSERT_EQ(saveHouseholdRecord(m.dm, r, 0), HouseholdSaveOutcome::Saved);
+    EXPECT_EQ(db.scalar("select concat_ws('|', id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
+                        "i_holiday, i_night) from accounts_dep.fatigue")
+                  .toString(),
+              QStringLiteral("7778|12|%1|2024-03-05|3|2024|1|5|360.0000|1|0").arg(plant.frames));
+    EXPECT_EQ(db.scalar("select concat_ws('|', smena, i_type, i_night, month, year, d5) from accounts_dep.h_tabel")
+                  .toString(),
+              "0|7778|0|3|2024|5");
+    EXPECT_EQ(db.scalar("select num_nonnulls(d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,"
+                        "d21,d22,d23,d24,d25,d26,d27,d28,d29,d30,d31) from accounts_dep.h_tabel")
+                  .toInt(),
+              1);
+}
+
+TEST_F(HouseholdStepsTest, RecordsOfADaySumIntoTheCellAndLaterDaysUpdateTheSameRow) {
+    saveHouseholdRecord(m.dm, record(5), 0);
+    HouseholdRecord tanks = record(3);
+    tanks.nomId = plant.tanks;
+    saveHouseholdRecord(m.dm, tanks, 0);
+    saveHouseholdRecord(m.dm, record(7, kAveragePiecework, false, QDate(2024, 3, 31)), 0);
+    saveHouseholdRecord(m.dm, record(2, kAveragePiecework, true), 0);
+    saveHouseholdRecord(m.dm, record(4, kHouseholdWork), 0);
+    EXPECT_EQ(cell(5), 8);
+    EXPECT_EQ(cell(31), 7);
+    EXPECT_EQ(cell(5, HouseholdPlant::kWorker, kAveragePiecework, 1), 2);
+    EXPECT_EQ(cell(5, HouseholdPlant::kWorker, kHouseholdWork), 4);
+    EXPECT_EQ(rows(), 3); // day and night average piecework, household work
+}
+
+TEST_F(HouseholdStepsTest, ChangeRewritesTheDayAndKeepsTheRecordsDate) {
+    saveHouseholdRecord(m.dm, record(5), 0);
+    const int id = lastId();
+    HouseholdRecord changed = record(2, kAveragePiecework, false, QDate(2024, 3, 20));
+    ASSERT_EQ(saveHouseholdRecord(m.dm, changed, id), HouseholdSaveOutcome::Saved);
+    EXPECT_EQ(cell(5), 2);
+    EXPECT_TRUE(cell(20).isNull());
+    EXPECT_EQ(db.scalar("select d_date from accounts_dep.fatigue").toDate(), kDay);
+}
+
+TEST_F(HouseholdStepsTest, ChangeMovingARecordRecomputesTheDayItLeft) {
+    struct Case {
+        const char* what;
+        int worker, kind;
+        bool night;
+    } cases[] = {
+        {"to another worker", HouseholdPlant::kOtherWorker, kAveragePiecework, false},
+        {"to another kind", HouseholdPlant::kWorker, kHouseholdWork, false},
+        {"to night work", HouseholdPlant::kWorker, kAveragePiecework, true},
+    };
+    for (const Case& c : cases) {
+        db.exec("delete from accounts_dep.fatigue");
+        db.exec("delete from accounts_dep.h_tabel");
+        saveHouseholdRecord(m.dm, record(5), 0);
+        const int moved = lastId();
+        saveHouseholdRecord(m.dm, record(3), 0);
+        saveHouseholdRecord(m.dm, record(6, kAveragePiecework, false, kDay.addDays(1)), 0);
+        const int alone = lastId();
+        ASSERT_EQ(saveHouseholdRecord(m.dm, record(5, c.kind, c.night, kDay, c.worker), moved),
+                  HouseholdSaveOutcome::Saved);
+        EXPECT_EQ(cell(5), 3) << c.what;
+        EXPECT_EQ(cell(5, c.worker, c.kind, c.night ? 1 : 0), 5) << c.what;
+        // Moving the only record of a day empties that day and keeps the row's other days.
+        saveHouseholdRecord(m.dm, record(6, c.kind, c.night, kDay.addDays(1), c.worker), alone);
+        EXPECT_TRUE(cell(6).isNull()) << c.what;
+        EXPECT_EQ(cell(5), 3) << c.what;
+        EXPECT_EQ(cell(6, c.worker, c.kind, c.night ? 1 : 0), 6) << c.what;
+    }
+}
+
+TEST_F(HouseholdStepsTest, ChangeOfARecordAnotherClientDeletedWritesNothing) {
+    saveHouseholdRecord(m.dm, record(5), 0);
+    const int id = lastId();
+    db.exec("delete from accounts_dep.fatigue");
+    EXPECT_EQ(saveHouseholdRecord(m.dm, record(2), id), HouseholdSaveOutcome::NotFound);
+    EXPECT_EQ(cell(5), 5);
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
+}
+
+TEST_F(HouseholdStepsTest, DeleteLeavesTheRemainingHoursOrAnEmptyDayAndKeepsTheOtherDays) {
+    saveHouseholdRecord(m.dm, record(5), 0);
+    const int first = lastId();
+    saveHouseholdRecord(m.dm, record(3), 0);
+    const int second = lastId();
+    saveHouseholdRecord(m.dm, record(6, kAveragePiecework, false, kDay.addDays(1)), 0);
+    deleteHouseholdRecord(m.dm, first, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+    EXPECT_EQ(cell(5), 3);
+    deleteHouseholdRecord(m.dm, second, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+    EXPECT_TRUE(cell(5).isNull());
+    EXPECT_EQ(cell(6), 6);
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(HouseholdStepsTest, ARecordAndItsTimeSheetDayAreOneUnit) {
+    saveHouseholdRecord(m.dm, record(5), 0);
+    // The day cell holds at most 32767 hours: the record is refused with its day.
+    EXPECT_THROW(saveHouseholdRecord(m.dm, record(40000), 0), DbError);
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 1);
+    EXPECT_THROW(saveHouseholdRecord(m.dm, record(40000), lastId()), DbError);
+    EXPECT_EQ(db.scalar("select cnt from accounts_dep.fatigue").toInt(), 5);
+    EXPECT_EQ(cell(5), 5);
+}
+
+TEST_F(HouseholdStepsTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
+    readDatesMonthFirst(db);
+    HouseholdModule plantClient(db);
+    ASSERT_EQ(plantClient.dm.ADO_DB.scalar("select current_setting('DateStyle')").toString(), "ISO, MDY");
+    saveHouseholdRecord(plantClient.dm, record(5), 0);
+    EXPECT_EQ(db.scalar("select d_date from accounts_dep.fatigue").toDate(), kDay);
+    EXPECT_EQ(cell(5), 5);
+}
+
+// --- average piecework recomputed from the shift records -------------------------------------------
+
+class RecomputeTest : public HouseholdStepsTest {
+protected:
+    QString price(int id) {
+        return db.scalar("select price from accounts_dep.fatigue where id=:id", {{"id", id}}).toString();
+    }
+};
+
+TEST_F(RecomputeTest, PricesEveryAverageRecordOfTheMonthFromTheWorkersEarningsPerHour) {
+    // Worker 12 in March: 10 pieces at 12.5 in 5 hours and (4 - 1) at 10 in 3 hours: 155 in 8 hours.
+    HouseholdPlant::shiftRecord(db, HouseholdPlant::kWorker, QDate(2024, 3, 1), 10, 0, "12.5", 5);
+    HouseholdPlant::shiftRecord(db, HouseholdPlant::kWorker, QDate(2024, 3, 31), 4, 1, "10", 3);
+    // Outside the month: not counted.
+    HouseholdPlant::shiftRecord(db, HouseholdPlant::kWorker, QDate(2024, 2, 29), 100, 0, "100", 1);
+    HouseholdPlant::shiftRecord(db, HouseholdPlant::kWorker, QDate(2024, 4, 1), 100, 0, "100", 1);
+    using P = HouseholdPlant;
+    struct Case {
+        const char* what;
+        int id;
+        const char* price;
+    } cases[] = {
+        {"weekday", P::record(db, P::kWorker, kAveragePiecework, plant.frames, kDay, 4, "1"), "19.3800"},
+        {"day off", P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 9), 4, "1", true),
+         "38.7500"},
+        {"night", P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 20), 4, "1", false, true),
+         "23.2500"},
+        {"night of a day off",
+         P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 10), 4, "1", true, true), "42.6300"},
+        {"no shift records", P::record(db, P::kIdleWorker, kAveragePiecework, plant.frames, kDay, 4, "99"), "0.0000"},
+        {"household work", P::record(db, P::kWorker, kHouseholdWork, plant.frames, kDay, 4, "150"), "150.0000"},
+        {"another month", P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 4, 2), 4, "7"),
+         "7.0000"},
+    };
+    recomputeAveragePiecework(m.dm, 3, 2024);
+    for (const Case& c : cases)
+        EXPECT_EQ(price(c.id), c.price) << c.what;
+}
+
+TEST_F(RecomputeTest, DecemberTakesTheShiftRecordsUpToTheFirstOfJanuary) {
+    using P = HouseholdPlant;
+    P::shiftRecord(db, P::kWorker, QDate(2024, 12, 31), 10, 0, "3", 2);
+    P::shiftRecord(db, P::kWorker, QDate(2025, 1, 1), 10, 0, "50", 2);
+    P::shiftRecord(db, P::kWorker, QDate(2023, 12, 15), 10, 0, "70", 2);
+    const int december = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 12, 2), 3, "1");
+    const int january = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2025, 1, 2), 3, "1");
+    const int lastYear = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2023, 12, 2), 3, "1");
+    recomputeAveragePiecework(m.dm, 12, 2024);
+    EXPECT_EQ(price(december), "15.0000");
+    EXPECT_EQ(price(january), "1.0000");
+    EXPECT_EQ(price(lastYear), "1.0000");
+}
+
+TEST_F(RecomputeTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
+    readDatesMonthFirst(db);
+    HouseholdModule plantClient(db);
+    ASSERT_EQ(plantClient.dm.ADO_DB.scalar("select current_setting('DateStyle')").toString(), "ISO, MDY");
+    using P = HouseholdPlant;
+    // Month first, "01.4.2024" would be the 4th of January and leave March out.
+    P::shiftRecord(db, P::kWorker, QDate(2024, 3, 20), 10, 0, "6", 3);
+    const int id = P::record(db, P::kWorker, kAveragePiecework, plant.frames, kDay, 3, "1");
+    recomputeAveragePiecework(plantClient.dm, 3, 2024);
+    EXPECT_EQ(price(id), "20.0000");
+}
+
+// --- two clients at once ------------------------------------------------------------------------
+
+TEST_F(HouseholdStepsTest, TwoClientsSavingTheFirstRecordsOfAMonthMakeOneRow) {
+    Transaction open(m.dm.ADO_DB);
+    saveHouseholdRecord(m.dm, record(5), 0);
+    std::atomic<int> outcome{-1};
+    std::string failure;
+    std::thread other([&] {
+        try {
+            HouseholdModule client(db);
+            outcome = static_cast<int>(saveHouseholdRecord(client.dm, record(3, kAveragePiecework, false, kDay.addDays(1)), 0));
+        } catch (const std::exception& e) {
+            failure = e.what();
+            outcome = -2;
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    bool blocked = false;
+    while (!blocked && waited.elapsed() < 10000 && outcome == -1) {
+        blocked = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
+                            "database=(select oid from pg_database where datname=current_database())")
+                      .toInt() > 0;
+        if (!blocked)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(blocked) << "the second client did not wait for the first";
+    open.commit();
+    other.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(cell(5), 5);
+    EXPECT_EQ(cell(6), 3);
+}
+
+TEST_F(HouseholdStepsTest, SavesAndDeletesWaitForARebuildOfTheMonth) {
+    saveHouseholdRecord(m.dm, record(5), 0);
+    const int id = lastId();
+    for (int step = 0; step < 2; ++step) {
+        Transaction rebuild(m.dm.ADO_DB);
+        lockTimesheetMonth(m.dm.ADO_DB, 3, 2024, MonthLock::Exclusive);
+        std::atomic<bool> done{false};
+        std::string failure;
+        std::thread other([&] {
+            try {
+                HouseholdModule client(db);
+                if (step == 0)
+                    saveHouseholdRecord(client.dm, record(3), 0);
+                else
+                    deleteHouseholdRecord(client.dm, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+            done = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        bool blocked = false;
+        while (!blocked && waited.elapsed() < 10000 && !done) {
+            blocked = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
+                                "database=(select oid from pg_database where datname=current_database())")
+                          .toInt() > 0;
+            if (!blocked)
+                QThread::msleep(10);
+        }
+        EXPECT_TRUE(blocked) << "step " << step << " did not wait for the rebuild";
+        rebuild.commit();
+        other.join();
+        EXPECT_EQ(failure, "");
+    }
+    EXPECT_EQ(cell(5), 3);
+}

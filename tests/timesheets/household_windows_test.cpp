@@ -1,0 +1,254 @@
+// The household works register and its entry dialog through their controls: opening from the
+// main window, the weekend rule, add with the picks and the checks, change, delete with the
+// question, the recomputation, and what the database holds afterwards.
+#include "app/data_module.h"
+#include "app/db_grid.h"
+#include "app/main_window.h"
+#include "refbooks/nomenclature_groups_list.h"
+#include "tests/timesheets/household_fixture.h"
+#include "timesheets/household_entry_dialog.h"
+#include "timesheets/household_register.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+using P = HouseholdPlant;
+const QDate kDay(2024, 3, 5);      // a Tuesday
+const QDate kSaturday(2024, 3, 9);
+const QString kFillAll = QStringLiteral("Все поля должны быть заполнены!");
+const QString kNoHours = QStringLiteral("Нужно завести количество!");
+} // namespace
+
+class HouseholdWindowsTest : public ::testing::Test {
+protected:
+    AppHarness h;
+    HouseholdPlant plant{h.db};
+    QLocale before;
+
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        h.forms->Form1->FormActivate();
+        h.messenger.clear();
+    }
+    void TearDown() override { QLocale::setDefault(before); }
+
+    TForm25& reg() { return *h.forms->Form25; }
+    TForm24& dialog() { return *h.forms->Form24; }
+    QLineEdit* edit(const char* name) { return named<QLineEdit>(&dialog(), QString::fromLatin1(name)); }
+    QPushButton* button(QWidget* w, const char* name) { return named<QPushButton>(w, QString::fromLatin1(name)); }
+    QStringList listRows() {
+        QStringList rows;
+        auto* grid = named<DBGrid>(&reg(), "DBGrid1");
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (const char* f : {"fio", "s_caption", "vid", "price", "cnt", "summ", "s_holiday", "s_night"})
+                cells << grid->cellText(r, QString::fromLatin1(f));
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+    QVariant cell(int day, int worker, int kind, int night = 0) {
+        return h.db.scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=:w and i_type=:k and "
+                                          "i_night=:n and month=3 and year=2024")
+                               .arg(day),
+                           {{"w", worker}, {"k", kind}, {"n", night}});
+    }
+    // Shows the register for a day from the main window and runs the action inside it.
+    void inRegister(const QDate& day, std::function<void()> action) {
+        h.forms->Form1->DateT->setDate(day);
+        h.modal.actions.push_back([action](QDialog& w) {
+            action();
+            return w.result();
+        });
+        h.forms->Form1->Button5->click();
+    }
+    void pickWorker(int id) {
+        h.modal.actions.push_back([this, id](QDialog& list) {
+            EXPECT_EQ(list.objectName(), "TForm5");
+            EXPECT_TRUE(h.forms->DataModule6->Workers.locate("id", id));
+            button(&list, "Button2")->click();
+            return QDialog::Accepted;
+        });
+        button(&dialog(), "Button3")->click();
+    }
+    void pickGroup(int id) {
+        h.modal.actions.push_back([this, id](QDialog& list) {
+            EXPECT_EQ(list.objectName(), "TForm26");
+            EXPECT_EQ(list.width(), 460);
+            EXPECT_TRUE(h.forms->Form26->item.locate("id", id));
+            button(&list, "Button3")->click();
+            return QDialog::Accepted;
+        });
+        button(&dialog(), "Button4")->click();
+    }
+};
+
+TEST_F(HouseholdWindowsTest, OpensOnTheMainWindowsDayWithItsRecordsAndTheWeekendRule) {
+    P::record(h.db, P::kOtherWorker, kHouseholdWork, plant.tanks, kSaturday, 4, "300", true);
+    P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kSaturday, 2, "19.375", true, true);
+    P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay, 8, "180");
+    inRegister(kSaturday, [&] {
+        EXPECT_EQ(reg().windowTitle(), "Хоз. работы (25)");
+        EXPECT_EQ(reg().DTPcker1->date(), kSaturday);
+        EXPECT_TRUE(reg().CBox1->isChecked());
+        EXPECT_TRUE(reg().CBox1->font().bold());
+        EXPECT_EQ(reg().CBox1->palette().color(QPalette::Window), QColor(255, 0, 0));
+        EXPECT_EQ(reg().NewSmena, 1);
+        EXPECT_EQ(listRows(), (QStringList{"Иванов И.И.|Каркасы|Ср. сдел.|19,375|2|38,75|+|+",
+                                           "Петров П.П.|Баки|Хоз. работы|300|4|1200|+|"}));
+        auto* grid = named<DBGrid>(&reg(), "DBGrid1");
+        QStringList titles;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            titles << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_EQ(titles.join(u','), "ФИО,Номенклатура,Работа,Цена,Кол-во,Итого,Вых.,Ноч.");
+        EXPECT_EQ(grid->model()->index(0, 6).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
+        // A weekday clears the box even when it was ticked by hand; a Sunday ticks it.
+        reg().DTPcker1->setDate(kDay);
+        EXPECT_FALSE(reg().CBox1->isChecked());
+        EXPECT_FALSE(reg().CBox1->font().bold());
+        EXPECT_EQ(listRows().size(), 1);
+        reg().CBox1->setChecked(true);
+        reg().DTPcker1->setDate(kDay.addDays(1));
+        EXPECT_FALSE(reg().CBox1->isChecked());
+        reg().DTPcker1->setDate(QDate(2024, 3, 10));
+        EXPECT_TRUE(reg().CBox1->isChecked());
+    });
+    EXPECT_EQ(h.modal.shown, QStringList{"TForm25"});
+}
+
+TEST_F(HouseholdWindowsTest, AddChecksInOrderPicksAndSavesWithTheUpliftsAndTheDay) {
+    inRegister(kSaturday, [&] {
+        h.modal.actions.push_back([&](QDialog& w) {
+            EXPECT_EQ(w.objectName(), "TForm24");
+            EXPECT_EQ(w.windowTitle(), "Хоз. работы/среднесдельная (24)");
+            EXPECT_EQ(dialog().Tag, 0);
+            EXPECT_EQ(edit("Edit1")->text(), "");
+            EXPECT_EQ(edit("Edit6")->text(), "0");
+            EXPECT_EQ(dialog().cb_type_work->currentText(), "Хоз. работы");
+            EXPECT_EQ(edit("DBEdit1")->text(), "150");
+            EXPECT_TRUE(dialog().CBox1->isEnabled());
+            EXPECT_FALSE(dialog().CBox1->isChecked());
+            // Nothing chosen and no hours: the missing fields come first.
+            button(&w, "Button1")->click();
+            pickWorker(P::kWorker);
+            EXPECT_EQ(edit("Edit1")->text(), "Иванов И.И.");
+            button(&w, "Button1")->click(); // still no group
+            pickGroup(plant.tanks);
+            EXPECT_EQ(h.forms->Form26->width(), 585) << "the narrowed list is restored";
+            EXPECT_EQ(edit("Edit2")->text(), "Баки");
+            button(&w, "Button1")->click(); // no hours
+            EXPECT_EQ(h.messenger.texts(), (QStringList{kFillAll, kFillAll, kNoHours}));
+            EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
+            QTest::keyClicks(edit("Edit6"), "x5"); // digits only
+            EXPECT_EQ(edit("Edit6")->text(), "05");
+            EXPECT_EQ(edit("DBEdit2")->text(), "750");
+            dialog().setWorkKind(kAveragePiecework);
+            EXPECT_EQ(edit("DBEdit1")->text(), "180");
+            EXPECT_EQ(edit("DBEdit2")->text(), "900");
+            dialog().CBox1->setChecked(true);
+            button(&w, "Button1")->click();
+            return w.result();
+        });
+        button(&reg(), "Button5")->click();
+        EXPECT_EQ(listRows(), QStringList{"Иванов И.И.|Баки|Ср. сдел.|432|5|2160|+|+"});
+    });
+    EXPECT_EQ(h.modal.shown, (QStringList{"TForm25", "TForm24", "TForm5", "TForm26"}));
+    EXPECT_EQ(h.db.scalar("select concat_ws('|', id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
+                          "i_holiday, i_night) from accounts_dep.fatigue")
+                  .toString(),
+              QStringLiteral("7778|12|%1|2024-03-09|3|2024|1|5|432.0000|1|1").arg(plant.tanks));
+    EXPECT_EQ(cell(9, P::kWorker, kAveragePiecework, 1), 5);
+}
+
+TEST_F(HouseholdWindowsTest, ChangeKeepsTheNightFlagTheRowNumberAndRewritesTheDay) {
+    P::record(h.db, P::kOtherWorker, kHouseholdWork, plant.tanks, kDay, 4, "150");
+    const int night = P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay, 2, "216", false, true);
+    P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay.addDays(1), 6, "216", false, true);
+    h.db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d5, d6) values "
+              "(12, 3, 2024, 7778, 1, 2, 6)");
+    inRegister(kDay, [&] {
+        reg().fatigue.setRecNo(1); // Иванов's night record comes first
+        h.modal.actions.push_back([&](QDialog& w) {
+            EXPECT_EQ(dialog().Tag, 1);
+            EXPECT_EQ(edit("Edit1")->text(), "Иванов И.И.");
+            EXPECT_EQ(edit("Edit2")->text(), "Каркасы");
+            EXPECT_EQ(edit("Edit6")->text(), "2");
+            EXPECT_EQ(dialog().cb_type_work->currentText(), "Ср. сдел.");
+            EXPECT_TRUE(dialog().CBox1->isChecked());
+            EXPECT_FALSE(dialog().CBox1->isEnabled());
+            edit("Edit6")->setText("3");
+            button(&w, "Button1")->click();
+            return w.result();
+        });
+        emit named<DBGrid>(&reg(), "DBGrid1")->doubleClicked(reg().DBGrid1->model()->index(0, 0));
+        EXPECT_EQ(reg().fatigue.recNo(), 1);
+        EXPECT_EQ(reg().fatigue.asInt("id"), night);
+    });
+    EXPECT_EQ(h.db.scalar("select concat_ws('|', cnt, price, i_night, i_holiday) from accounts_dep.fatigue where id=:id",
+                          {{"id", night}})
+                  .toString(),
+              "3|216.0000|1|0");
+    EXPECT_EQ(cell(5, P::kWorker, kAveragePiecework, 1), 3);
+    EXPECT_EQ(cell(6, P::kWorker, kAveragePiecework, 1), 6);
+}
+
+TEST_F(HouseholdWindowsTest, ChangeOnAnEmptyRegisterOpensNothing) {
+    inRegister(kDay, [&] {
+        button(&reg(), "Button6")->click();
+        button(&reg(), "Button7")->click();
+    });
+    EXPECT_EQ(h.modal.shown, QStringList{"TForm25"});
+    EXPECT_EQ(h.messenger.texts(), QStringList{});
+}
+
+TEST_F(HouseholdWindowsTest, DeleteAsksThenClearsTheDayKeepsTheOtherDaysAndTheRowNumber) {
+    P::record(h.db, P::kWorker, kHouseholdWork, plant.frames, kDay, 4, "150");
+    const int second = P::record(h.db, P::kWorker, kHouseholdWork, plant.tanks, kDay, 3, "150");
+    P::record(h.db, P::kWorker, kHouseholdWork, plant.tanks, kDay, 1, "150");
+    h.db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d5, d6) values "
+              "(12, 3, 2024, 7777, 0, 8, 7)");
+    inRegister(kDay, [&] {
+        reg().fatigue.setRecNo(2);
+        h.messenger.answers = {false};
+        button(&reg(), "Button7")->click();
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 3);
+        h.messenger.answers = {true};
+        button(&reg(), "Button7")->click();
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue where id=:id", {{"id", second}}).toInt(), 0);
+        EXPECT_EQ(cell(5, P::kWorker, kHouseholdWork), 5);
+        EXPECT_EQ(reg().fatigue.recNo(), 2);
+        h.messenger.answers = {true, true};
+        button(&reg(), "Button7")->click();
+        button(&reg(), "Button7")->click();
+        EXPECT_EQ(listRows(), QStringList{});
+    });
+    ASSERT_EQ(h.messenger.messages.size(), 4u);
+    EXPECT_EQ(h.messenger.messages[0].text, "Удалить позицию из списка?");
+    EXPECT_EQ(h.messenger.messages[0].title, "Удаление");
+    EXPECT_EQ(h.messenger.messages[0].kind, Message::Question);
+    EXPECT_TRUE(cell(5, P::kWorker, kHouseholdWork).isNull());
+    EXPECT_EQ(cell(6, P::kWorker, kHouseholdWork), 7);
+}
+
+TEST_F(HouseholdWindowsTest, RecomputeRepricesTheMonthAndStaysOnTheRow) {
+    P::shiftRecord(h.db, P::kWorker, QDate(2024, 3, 1), 10, 0, "12.5", 5);
+    P::shiftRecord(h.db, P::kWorker, QDate(2024, 3, 2), 4, 1, "10", 3);
+    P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay, 4, "180");
+    P::record(h.db, P::kWorker, kAveragePiecework, plant.tanks, kDay, 2, "180", false, true);
+    P::record(h.db, P::kWorker, kHouseholdWork, plant.tanks, kDay, 1, "150");
+    inRegister(kDay, [&] {
+        reg().fatigue.setRecNo(2);
+        button(&reg(), "Button1")->click();
+        EXPECT_EQ(reg().fatigue.recNo(), 2);
+        EXPECT_EQ(listRows(), (QStringList{"Иванов И.И.|Каркасы|Ср. сдел.|19,38|4|77,52||",
+                                           "Иванов И.И.|Баки|Ср. сдел.|23,25|2|46,5||+",
+                                           "Иванов И.И.|Баки|Хоз. работы|150|1|150||"}));
+    });
+}

@@ -1,0 +1,130 @@
+// The average-piecework sheet by nomenclature group: per-group lines from the month's records,
+// the grouping with its footers, and the agreement with the month's sheet by worker.
+#include "tests/timesheets/household_fixture.h"
+#include "timesheets/nomenclature_sheet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using P = HouseholdPlant;
+
+QString line(const Dataset& ds, int row) {
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        if (!ds.valueAt(row, QStringLiteral("d%1").arg(d)).isNull())
+            days << QStringLiteral("d%1=%2").arg(d).arg(ds.valueAt(row, QStringLiteral("d%1").arg(d)).toString());
+    QStringList parts;
+    for (const char* f : {"s_nom", "fio", "s_night", "i_time", "f_price", "average_price"})
+        parts << ds.valueAt(row, QString::fromLatin1(f)).toString();
+    return parts.join(u'|') + QStringLiteral(" ") + days.join(u' ');
+}
+} // namespace
+
+class NomenclatureSheetTest : public ::testing::Test {
+protected:
+    TestDb db;
+    HouseholdPlant plant{db};
+    HouseholdModule m{db};
+    Dataset sheet{m.dm.ADO_DB, QStringLiteral("H_Tabel"), nomenclatureSheetSql()};
+
+    void fillMarch() {
+        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 5), 4, "180");
+        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 6), 2, "200");
+        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 31), 1, "180");
+        P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 5), 3, "190");
+        P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 7), 2, "216", false, true);
+        P::record(db, P::kOtherWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 5), 8, "150.55");
+        // Not in the sheet: household work, and average piecework of the months around.
+        P::record(db, P::kWorker, kHouseholdWork, plant.frames, QDate(2024, 3, 5), 5, "150");
+        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 4, 1), 6, "180");
+        P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 2, 29), 6, "180");
+    }
+    void open(int month, int year) {
+        setNomenclatureSheetMonth(sheet, month, year);
+        sheet.reopen();
+    }
+};
+
+TEST_F(NomenclatureSheetTest, EachLineHoldsItsGroupsShareOfTheWorkersMonth) {
+    fillMarch();
+    open(3, 2024);
+    ASSERT_EQ(sheet.recordCount(), 4);
+    EXPECT_EQ(line(sheet, 0), "Баки|Иванов И.И.|дн.|3|570.00|190.00 d5=3");
+    EXPECT_EQ(line(sheet, 1), "Баки|Иванов И.И.|ноч.|2|432.00|216.00 d7=2");
+    EXPECT_EQ(line(sheet, 2), "Каркасы|Иванов И.И.|дн.|7|1300.00|185.71 d5=4 d6=2 d31=1");
+    EXPECT_EQ(line(sheet, 3), "Каркасы|Петров П.П.|дн.|8|1204.40|150.55 d5=8");
+}
+
+TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
+    fillMarch();
+    // The household time-sheet rows as the entry dialog leaves them, the days the sheet by
+    // worker shows.
+    db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d5, d6, d31) values "
+            "(12, 3, 2024, 7778, 0, 7, 2, 1), (13, 3, 2024, 7778, 0, 8, null, null)");
+    db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d7) values (12, 3, 2024, 7778, 1, 2)");
+    open(3, 2024);
+    // The sheet by worker: money and hours of the month per worker and kind, days from the rows.
+    Dataset byWorker(m.dm.ADO_DB, QStringLiteral("byWorker"),
+                     "select h.w_id, h.i_night, (select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f "
+                     "where f.d_date<'2024-04-01' and f.d_date>='2024-03-01' and f.id_p=h.w_id and f.id_o=7778 and "
+                     "f.i_night=h.i_night) f_price, (select sum(f.cnt) from accounts_dep.fatigue f where "
+                     "f.d_date<'2024-04-01' and f.d_date>='2024-03-01' and f.id_p=h.w_id and f.id_o=7778 and "
+                     "f.i_night=h.i_night) i_time, coalesce(h.d5,0) d5, coalesce(h.d6,0) d6, coalesce(h.d7,0) d7, "
+                     "coalesce(h.d31,0) d31 from accounts_dep.h_tabel h where h.i_type=7778 order by 1, 2");
+    byWorker.open();
+    ASSERT_EQ(byWorker.recordCount(), 3);
+    for (int w = 0; w < byWorker.recordCount(); ++w) {
+        Decimal money;
+        qint64 hours = 0;
+        std::map<int, qint64> days;
+        for (int r = 0; r < sheet.recordCount(); ++r) {
+            if (sheet.valueAt(r, QStringLiteral("id")).toInt() != byWorker.valueAt(w, QStringLiteral("w_id")).toInt() ||
+                sheet.valueAt(r, QStringLiteral("i_night")).toInt() != byWorker.valueAt(w, QStringLiteral("i_night")).toInt())
+                continue;
+            money = money + *Decimal::parse(sheet.valueAt(r, QStringLiteral("f_price")).toString());
+            hours += sheet.valueAt(r, QStringLiteral("i_time")).toLongLong();
+            for (int d : {5, 6, 7, 31})
+                days[d] += sheet.valueAt(r, QStringLiteral("d%1").arg(d)).toLongLong();
+        }
+        EXPECT_EQ(money.toFixed(2), byWorker.valueAt(w, QStringLiteral("f_price")).toString()) << w;
+        EXPECT_EQ(hours, byWorker.valueAt(w, QStringLiteral("i_time")).toLongLong()) << w;
+        for (int d : {5, 6, 7, 31})
+            EXPECT_EQ(days[d], byWorker.valueAt(w, QStringLiteral("d%1").arg(d)).toLongLong()) << w << " day " << d;
+    }
+    // And the group footers add up to the month's average-piecework money once.
+    Decimal footers;
+    for (const GroupedLine& g : groupNomenclatureSheet(sheet))
+        if (g.kind == GroupedLine::Kind::Footer)
+            footers = footers + g.sum;
+    EXPECT_EQ(footers.toFixed(2), "3506.40");
+}
+
+TEST_F(NomenclatureSheetTest, MonthsWithoutRecordsAreEmptyAndDecemberEndsAtTheNewYear) {
+    fillMarch();
+    open(5, 2024);
+    EXPECT_EQ(sheet.recordCount(), 0);
+    EXPECT_TRUE(groupNomenclatureSheet(sheet).empty());
+    P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 12, 31), 2, "100");
+    P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2025, 1, 1), 3, "100");
+    open(12, 2024);
+    ASSERT_EQ(sheet.recordCount(), 1);
+    EXPECT_EQ(line(sheet, 0), "Каркасы|Иванов И.И.|дн.|2|200.00|100.00 d31=2");
+}
+
+TEST(Grouping, BlocksOfConsecutiveKeysWithHeadingsAndSummedFooters) {
+    const QStringList keys{"А", "А", "Б", "В", "В", "В"};
+    const QStringList values{"1.10", "2.205", "0", "1", "2", "-0.5"};
+    const auto lines = groupConsecutive(
+        static_cast<int>(keys.size()), [&](int r) { return keys[r]; },
+        [&](int r) { return *Decimal::parse(values[r]); });
+    QStringList shown;
+    for (const GroupedLine& l : lines) {
+        switch (l.kind) {
+        case GroupedLine::Kind::Heading: shown << "[" + l.group + "]"; break;
+        case GroupedLine::Kind::Row: shown << QString::number(l.row); break;
+        case GroupedLine::Kind::Footer: shown << "=" + l.sum.toString(); break;
+        }
+    }
+    EXPECT_EQ(shown.join(u' '), "[А] 0 1 =3.305 [Б] 2 =0 [В] 3 4 5 =2.5");
+    EXPECT_TRUE(groupConsecutive(0, [&](int r) { return keys[r]; }, [&](int) { return Decimal(); }).empty());
+}

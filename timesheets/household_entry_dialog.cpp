@@ -1,0 +1,220 @@
+#include "timesheets/household_entry_dialog.h"
+
+#include "app/data_module.h"
+#include "app/db_error.h"
+#include "app/db_grid.h"
+#include "app/decimal.h"
+#include "app/forms.h"
+#include "app/gui_services.h"
+#include "refbooks/nomenclature_groups_list.h"
+#include "refbooks/workers_list.h"
+#include "timesheets/household_register.h"
+#include "timesheets/household_steps.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+const QString kErrorTitle = QStringLiteral("Ошибка");
+
+Decimal decimalOf(const QString& text) { return Decimal::parse(text).value_or(Decimal()); }
+} // namespace
+
+TForm24::TForm24(Forms& forms)
+    : type_work(forms.DataModule6->ADO_DB, QStringLiteral("type_work"), QString::fromUtf8(kWorkKindsSql)),
+      forms_(forms) {
+    setObjectName(QStringLiteral("TForm24"));
+    setWindowTitle(QStringLiteral("Хоз. работы/среднесдельная (24)"));
+    setWindowIcon(QApplication::windowIcon());
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    type_work.setParam(QStringLiteral("cnt"), 0);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Закрыто мастером"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(GroupBox1);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    auto label = [this](const char* name, const QString& caption) {
+        auto* l = new QLabel(caption, GroupBox1);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto button = [](QWidget* parent, const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    Edit1 = edit("Edit1");
+    Edit2 = edit("Edit2");
+    for (QLineEdit* e : {Edit1, Edit2}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
+        e->setMinimumWidth(300);
+    }
+    Button3 = button(GroupBox1, "Button3", QStringLiteral("..."));
+    Button4 = button(GroupBox1, "Button4", QStringLiteral("..."));
+    cb_type_work = new QComboBox(GroupBox1);
+    cb_type_work->setObjectName(QStringLiteral("cb_type_work"));
+    Edit6 = edit("Edit6");
+    Edit6->setText(QStringLiteral("0"));
+    Edit6->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit6));
+    DBEdit1 = edit("DBEdit1");
+    DBEdit2 = edit("DBEdit2");
+    DBEdit1->setEnabled(false);
+    DBEdit2->setEnabled(false);
+    CBox1 = new QCheckBox(QStringLiteral("Ночные"), GroupBox1);
+    CBox1->setObjectName(QStringLiteral("CBox1"));
+
+    auto* grid = new QGridLayout(GroupBox1);
+    grid->addWidget(label("Label1", QStringLiteral("ФИО")), 0, 0);
+    grid->addWidget(Edit1, 0, 1, 1, 5);
+    grid->addWidget(Button3, 0, 6);
+    grid->addWidget(label("Label2", QStringLiteral("Номенклатура")), 1, 0);
+    grid->addWidget(Edit2, 1, 1, 1, 5);
+    grid->addWidget(Button4, 1, 6);
+    grid->addWidget(cb_type_work, 2, 0, 1, 2);
+    grid->addWidget(Edit6, 2, 2);
+    grid->addWidget(label("Label3", QStringLiteral("ч.    Цена")), 2, 3);
+    grid->addWidget(DBEdit1, 2, 4);
+    grid->addWidget(label("Label4", QStringLiteral("р.    Сумма")), 2, 5);
+    grid->addWidget(DBEdit2, 2, 6);
+    grid->addWidget(CBox1, 3, 0, 1, 2);
+
+    Button1 = button(this, "Button1", QStringLiteral("Записать"));
+    Button1->setDefault(true);
+    Button6 = button(this, "Button6", QStringLiteral("Выход"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button6);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Messenger& m = forms_.services.messenger;
+    connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connectGuarded(m, Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connectGuarded(m, cb_type_work, &QComboBox::currentIndexChanged, this, [this] { cb_type_workChange(); });
+    connectGuarded(m, Edit6, &QLineEdit::textChanged, this, [this] { Edit6Change(); });
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm24::openWorkKinds() {
+    type_work.reopen();
+    const QSignalBlocker block(cb_type_work);
+    cb_type_work->clear();
+    // A lookup box lists the kinds; the first row of a kind stands for it.
+    for (int r = 0; r < type_work.recordCount(); ++r) {
+        const int id = type_work.valueAt(r, QStringLiteral("id")).toInt();
+        if (cb_type_work->findData(id) < 0)
+            cb_type_work->addItem(defaultCellText(type_work.valueAt(r, QStringLiteral("vid"))), id);
+    }
+    cb_type_work->setCurrentIndex(-1);
+}
+
+void TForm24::closeWorkKinds() {
+    type_work.close();
+    const QSignalBlocker block(cb_type_work);
+    cb_type_work->clear();
+}
+
+int TForm24::workKind() const { return cb_type_work->currentIndex() < 0 ? 0 : cb_type_work->currentData().toInt(); }
+
+void TForm24::setWorkKind(int kind) {
+    cb_type_work->setCurrentIndex(cb_type_work->findData(kind));
+    cb_type_workChange();
+}
+
+void TForm24::cb_type_workChange() {
+    const int kind = workKind();
+    if (kind != 0 && type_work.isOpen())
+        type_work.locate(QStringLiteral("id"), kind);
+    const bool shown = kind != 0 && type_work.isOpen() && !type_work.isEmpty();
+    DBEdit1->setText(shown ? localeGeneral(decimalOf(type_work.asDecimal(QStringLiteral("price")))) : QString());
+    Edit6Change();
+}
+
+void TForm24::Edit6Change() {
+    // The sum follows the hours typed: the kind's price per hour times the hours.
+    if (workKind() == 0 || !type_work.isOpen() || type_work.isEmpty()) {
+        DBEdit2->clear();
+        return;
+    }
+    const Decimal price = decimalOf(type_work.asDecimal(QStringLiteral("price")));
+    DBEdit2->setText(localeGeneral(price * decimalOf(Edit6->text().isEmpty() ? QStringLiteral("0") : Edit6->text())));
+}
+
+void TForm24::Button3Click() {
+    forms_.Form5->pickWorker(24, [this](const PickedWorker& w) {
+        Edit1->setText(w.fio);
+        WorkerId = w.id;
+    });
+}
+
+void TForm24::Button4Click() {
+    forms_.Form26->pickGroup([this](const PickedGroup& g) {
+        Edit2->setText(g.caption);
+        NomId = g.id;
+    });
+}
+
+void TForm24::Button1Click() {
+    Messenger& messenger = forms_.services.messenger;
+    if (NomId == 0 || WorkerId == 0) {
+        messenger.error(QStringLiteral("Все поля должны быть заполнены!"), kErrorTitle);
+        return;
+    }
+    bool converted = false;
+    const int hours = Edit6->text().toInt(&converted);
+    if (!converted)
+        throw DbError(QStringLiteral("«%1» — не целое число").arg(Edit6->text()));
+    if (hours < 1) {
+        messenger.error(QStringLiteral("Нужно завести количество!"), kErrorTitle);
+        return;
+    }
+    const int kind = workKind();
+    if (kind == 0 || !type_work.isOpen() || type_work.isEmpty())
+        throw DbError(QStringLiteral("Не выбран вид работы"));
+    TForm25& reg = *forms_.Form25;
+    HouseholdRecord r;
+    r.workerId = WorkerId;
+    r.kind = kind;
+    r.nomId = NomId;
+    r.hours = hours;
+    r.dayOff = reg.CBox1->isChecked();
+    r.night = CBox1->isChecked();
+    r.price = householdHourPrice(decimalOf(type_work.asDecimal(QStringLiteral("price"))), r.dayOff, r.night);
+    r.date = reg.DTPcker1->date();
+    r.shift = reg.NewSmena;
+    Dataset& list = reg.fatigue;
+    int changedId = 0;
+    if (Tag != 0) {
+        changedId = list.isOpen() && !list.isEmpty() ? list.asInt(QStringLiteral("id")) : 0;
+        if (changedId == 0)
+            throw DbError(QStringLiteral("Нет записи для изменения"));
+    }
+    const HouseholdSaveOutcome outcome = saveHouseholdRecord(*forms_.DataModule6, r, changedId);
+    reg.reopenAt(list.recNo());
+    if (outcome == HouseholdSaveOutcome::NotFound)
+        messenger.error(QStringLiteral("Позиция уже удалена другим пользователем"), kErrorTitle);
+    accept();
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "app/dataset.h"
+
+#include <QDialog>
+
+class Forms;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// The household work entry dialog: one household or average-piecework record of the day shown in
+// the register, or a change of the register's current record. The register prepares it and shows
+// it modally; the worker and the nomenclature group come from their lists in pick mode.
+class TForm24 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm24(Forms& forms);
+
+    // 0 add, 1 change; set by the register.
+    int Tag = 0;
+    // The chosen nomenclature group and worker; 0 when none.
+    int NomId = 0;
+    int WorkerId = 0;
+
+    // The work kinds with the hourly price of their norm (parameter cnt stays 0).
+    Dataset type_work;
+
+    QGroupBox* GroupBox1;     // "Закрыто мастером"
+    QLineEdit* Edit1;         // worker
+    QPushButton* Button3;     // "..." workers list
+    QLineEdit* Edit2;         // nomenclature group
+    QPushButton* Button4;     // "..." nomenclature groups list
+    QComboBox* cb_type_work;  // work kind, key = vid_oper id
+    QLineEdit* Edit6;         // hours
+    QLineEdit* DBEdit1;       // the kind's norm price per hour
+    QLineEdit* DBEdit2;       // the kind's price times the hours typed
+    QCheckBox* CBox1;         // "Ночные"
+    QPushButton* Button1;     // "Записать"
+    QPushButton* Button6;     // "Выход"
+
+    // Opens type_work and fills the work-kind box from it.
+    void openWorkKinds();
+    void closeWorkKinds();
+    // The key of the work-kind box (0 when none chosen) and choosing one by key.
+    int workKind() const;
+    void setWorkKind(int kind);
+
+    void Button1Click(); // save
+    void Button3Click(); // choose the worker
+    void Button4Click(); // choose the nomenclature group
+    void cb_type_workChange();
+    void Edit6Change();
+
+private:
+    Forms& forms_;
+};

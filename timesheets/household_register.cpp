@@ -1,0 +1,210 @@
+#include "timesheets/household_register.h"
+
+#include "app/data_module.h"
+#include "app/db_grid.h"
+#include "app/decimal.h"
+#include "app/forms.h"
+#include "app/gui_services.h"
+#include "timesheets/household_entry_dialog.h"
+#include "timesheets/household_steps.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kRed(255, 0, 0);
+
+// Numbers the user reads: the locale's decimal separator, only the needed decimals.
+QString shownNumber(const QVariant& v) {
+    if (v.isNull())
+        return {};
+    const auto d = Decimal::parse(v.toString());
+    return d ? localeGeneral(*d) : v.toString();
+}
+} // namespace
+
+TForm25::TForm25(Forms& forms)
+    : fatigue(forms.DataModule6->ADO_DB, QStringLiteral("fatigue"), QString::fromUtf8(kHouseholdListSql)),
+      forms_(forms) {
+    setObjectName(QStringLiteral("TForm25"));
+    setWindowTitle(QStringLiteral("Хоз. работы (25)"));
+    setWindowIcon(QApplication::windowIcon());
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    DTPcker1 = new QDateEdit(this);
+    DTPcker1->setObjectName(QStringLiteral("DTPcker1"));
+    DTPcker1->setCalendarPopup(true);
+    DTPcker1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    CBox1 = new QCheckBox(QStringLiteral("Выходной"), this);
+    CBox1->setObjectName(QStringLiteral("CBox1"));
+
+    DBGrid1 = new DBGrid(QStringLiteral("DBGrid1"), this);
+    DBGrid1->setMinimumSize(760, 360);
+    DBGrid1->setDataset(&fatigue);
+    const auto centred = Qt::AlignCenter;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    DBGrid1->setColumns({
+        {QStringLiteral("fio"), QStringLiteral("ФИО"), 200},
+        {QStringLiteral("s_caption"), QStringLiteral("Номенклатура"), 160},
+        {QStringLiteral("vid"), QStringLiteral("Работа"), 100},
+        {QStringLiteral("price"), QStringLiteral("Цена"), 70, right, true, shownNumber},
+        {QStringLiteral("cnt"), QStringLiteral("Кол-во"), 55, right},
+        {QStringLiteral("summ"), QStringLiteral("Итого"), 80, right, true, shownNumber},
+        {QStringLiteral("s_holiday"), QStringLiteral("Вых."), 40, centred},
+        {QStringLiteral("s_night"), QStringLiteral("Ноч."), 40, centred},
+    });
+
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Button5 = button("Button5", QStringLiteral("Добавить"));
+    Button6 = button("Button6", QStringLiteral("Изменить"));
+    Button7 = button("Button7", QStringLiteral("Удалить"));
+    Button1 = button("Button1", QStringLiteral("Расчитать ср.сд."));
+    Button8 = button("Button8", QStringLiteral("Выход"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(DTPcker1);
+    top->addWidget(CBox1);
+    top->addStretch();
+    top->addWidget(Button1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Button5);
+    bottom->addWidget(Button6);
+    bottom->addWidget(Button7);
+    bottom->addStretch();
+    bottom->addWidget(Button8);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(DBGrid1);
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Messenger& m = forms_.services.messenger;
+    connectGuarded(m, DTPcker1, &QDateEdit::dateChanged, this, [this] { DTPcker1Change(); });
+    connectGuarded(m, CBox1, &QCheckBox::toggled, this, [this] { CBox1Click(); });
+    connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connectGuarded(m, Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connectGuarded(m, DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { Button6Click(); });
+    connectGuarded(m, Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    // Esc closes the dialog as "Выход" does.
+    connect(Button8, &QPushButton::clicked, this, &QDialog::reject);
+    CBox1Click();
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm25::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        guarded(forms_.services.messenger, [this] { FormActivate(); });
+}
+
+void TForm25::openForDay(const QDate& day) {
+    DTPcker1->setDate(day);
+    forms_.services.modal.showModal(*this);
+}
+
+void TForm25::FormActivate() {
+    fatigue.close();
+    fatigue.setParam(QStringLiteral("d_date"), DTPcker1->date());
+    fatigue.open();
+    NewSmena = 1;
+}
+
+void TForm25::DTPcker1Change() {
+    {
+        const QSignalBlocker block(CBox1);
+        CBox1->setChecked(DTPcker1->date().dayOfWeek() >= 6);
+    }
+    CBox1Click();
+    fatigue.close();
+    fatigue.setParam(QStringLiteral("d_date"), DTPcker1->date());
+    fatigue.open();
+}
+
+void TForm25::CBox1Click() {
+    const bool checked = CBox1->isChecked();
+    QFont f = CBox1->font();
+    f.setBold(checked);
+    CBox1->setFont(f);
+    CBox1->setAutoFillBackground(checked);
+    QPalette p = QApplication::palette(CBox1);
+    if (checked) {
+        p.setColor(QPalette::Window, kRed);
+        p.setColor(QPalette::Button, kRed);
+    }
+    CBox1->setPalette(p);
+}
+
+void TForm25::reopenAt(int recNo) {
+    fatigue.reopen();
+    if (!fatigue.isEmpty() && recNo > 0)
+        fatigue.setRecNo(recNo);
+}
+
+void TForm25::Button5Click() {
+    TForm24& d = *forms_.Form24;
+    d.Tag = 0;
+    d.openWorkKinds();
+    d.Edit1->clear();
+    d.Edit2->clear();
+    d.Edit6->setText(QStringLiteral("0"));
+    d.CBox1->setChecked(false);
+    d.CBox1->setEnabled(true);
+    d.NomId = 0;
+    d.WorkerId = 0;
+    d.setWorkKind(kHouseholdWork);
+    forms_.services.modal.showModal(d);
+    d.closeWorkKinds();
+}
+
+void TForm25::Button6Click() {
+    // On an empty list there is no record to change.
+    if (!fatigue.isOpen() || fatigue.isEmpty())
+        return;
+    TForm24& d = *forms_.Form24;
+    d.Tag = 1;
+    d.openWorkKinds();
+    d.Edit1->setText(fatigue.asString(QStringLiteral("fio")).trimmed());
+    d.Edit2->setText(fatigue.asString(QStringLiteral("s_caption")));
+    d.Edit6->setText(QString::number(fatigue.asInt(QStringLiteral("cnt"))));
+    d.NomId = fatigue.asInt(QStringLiteral("id_nom"));
+    d.WorkerId = fatigue.asInt(QStringLiteral("id_p"));
+    d.setWorkKind(fatigue.asInt(QStringLiteral("id_o")));
+    d.CBox1->setChecked(fatigue.asInt(QStringLiteral("i_night")) != 0);
+    // The night flag of a record cannot be changed.
+    d.CBox1->setEnabled(false);
+    forms_.services.modal.showModal(d);
+    d.closeWorkKinds();
+}
+
+void TForm25::Button7Click() {
+    if (!fatigue.isOpen() || fatigue.isEmpty())
+        return;
+    if (!forms_.services.messenger.question(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление")))
+        return;
+    const int kind = fatigue.asInt(QStringLiteral("id_o"));
+    const int worker = fatigue.asInt(QStringLiteral("id_p"));
+    const bool night = fatigue.asInt(QStringLiteral("i_night")) != 0;
+    const int id = fatigue.asInt(QStringLiteral("id"));
+    deleteHouseholdRecord(*forms_.DataModule6, id, worker, kind, night, DTPcker1->date());
+    reopenAt(fatigue.recNo());
+}
+
+void TForm25::Button1Click() {
+    const QDate day = DTPcker1->date();
+    recomputeAveragePiecework(*forms_.DataModule6, day.month(), day.year());
+    reopenAt(fatigue.recNo());
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include "app/dataset.h"
+
+#include <QDialog>
+
+class DBGrid;
+class Forms;
+class QCheckBox;
+class QDateEdit;
+class QPushButton;
+
+// The household works register: the household and average-piecework records of one day, with
+// add, change and delete through the entry dialog, the day-off box, and the recomputation of the
+// month's average-piecework prices.
+class TForm25 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm25(Forms& forms);
+
+    // The shift written into new records; 1 every time the window is shown.
+    int NewSmena = 1;
+
+    // The day's records.
+    Dataset fatigue;
+
+    QDateEdit* DTPcker1;
+    QCheckBox* CBox1; // "Выходной"
+    DBGrid* DBGrid1;
+    QPushButton* Button5; // "Добавить"
+    QPushButton* Button6; // "Изменить"
+    QPushButton* Button7; // "Удалить"
+    QPushButton* Button1; // "Расчитать ср.сд."
+    QPushButton* Button8; // "Выход"
+
+    // The main window's "Ср.сд./хоз. работы": shows the register for a day.
+    void openForDay(const QDate& day);
+
+    void FormActivate();
+    void DTPcker1Change();
+    void CBox1Click();
+    void Button5Click(); // add
+    void Button6Click(); // change
+    void Button7Click(); // delete
+    void Button1Click(); // recompute average piecework
+
+    // Reopens the list and returns to the record number it stood on (when above 0).
+    void reopenAt(int recNo);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    Forms& forms_;
+};

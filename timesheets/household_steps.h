@@ -1,0 +1,59 @@
+#pragma once
+#include "app/decimal.h"
+
+#include <QDate>
+#include <QString>
+
+class Connection;
+class TDataModule6;
+
+// The two special work kinds a household record carries.
+inline constexpr int kHouseholdWork = 7777;    // "Хоз. работы"
+inline constexpr int kAveragePiecework = 7778; // "Ср. сдел."
+
+// The register's list of one day's household records (parameter d_date).
+extern const char* const kHouseholdListSql;
+// The work kinds with the hourly price of their norm (parameter cnt).
+extern const char* const kWorkKindsSql;
+
+// Hourly price of a household record from the kind's norm price: doubled on a day off, then
+// times 1.2 for night work (a night hour on a day off costs 2.4 times the norm). Exact decimals.
+Decimal householdHourPrice(const Decimal& norm, bool dayOff, bool night);
+
+// A number as a statement takes it: a point, no exponent, the shortest text that keeps up to 15
+// significant digits ("432", "0.333333333333333").
+QString statementNumber(const Decimal& value);
+
+// One household record as the entry dialog hands it over.
+struct HouseholdRecord {
+    int workerId = 0;
+    int kind = kHouseholdWork;
+    int nomId = 0;
+    int hours = 0;
+    Decimal price;
+    bool dayOff = false;
+    bool night = false;
+    QDate date;  // used when adding; a change keeps the record's own date
+    int shift = 1;
+};
+
+enum class HouseholdSaveOutcome { Saved, NotFound };
+
+// Adds a record (changedId 0) or changes the record changedId, and writes the worker's hours of
+// that day, kind and night flag into the household row of the month's time sheet, all as one
+// unit. A change that moves the record to another worker, kind or night flag also recomputes the
+// day it left. NotFound when the record to change no longer exists (nothing is written).
+// Throws DbError when the server refuses a step; then nothing stays written.
+HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord& record, int changedId);
+
+// Deletes a record and recomputes its worker's day for its kind and night flag, as one unit: the
+// remaining hours, or an empty day when none remain (the row's other days stay).
+void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night, const QDate& day);
+
+// Sets the price of every average-piecework record of the month to the worker's piece-work
+// earnings per hour in that month, with the record's day-off and night uplifts; 0 for a worker
+// without shift hours. Household work is not touched.
+void recomputeAveragePiecework(TDataModule6& dm, int month, int year);
+
+// The hours of a worker's records of a kind and night flag on a day; hadRecords false when none.
+int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day, bool* hadRecords);

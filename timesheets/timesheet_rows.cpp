@@ -1,0 +1,139 @@
+#include "timesheets/timesheet_rows.h"
+
+#include "app/connection.h"
+#include "app/data_module.h"
+#include "app/dataset.h"
+#include "app/db_error.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+QString num(long long v) { return QString::number(v); }
+
+// Lock classes (first key of the two-integer advisory lock). Row locks keep the numbers piece-work
+// rows have always used — one class per year, month and slot, keyed by the worker — so clients of
+// an older build still serialise with this one; household rows take the slots above the shifts.
+constexpr int kRowLockBase = 1'100'000'000;
+// Month locks sit just below every row class: base + year*100 + month, key 0.
+constexpr int kMonthLockBase = 1'099'000'000;
+
+int rowSlot(const TimesheetRowKey& k) {
+    if (k.rowType == kPieceworkRow)
+        return k.shift; // 1..4 (0 only for a malformed row: a class of its own)
+    const int night = k.night != 0 ? 1 : 0;
+    if (k.rowType == kHouseholdRow)
+        return 5 + night;
+    if (k.rowType == kAveragePieceworkRow)
+        return 7 + night;
+    return 9; // any other kind: all share one slot, which only serialises more than needed
+}
+
+int rowLockClass(const TimesheetRowKey& k) { return kRowLockBase + k.year * 1000 + k.month * 10 + rowSlot(k); }
+int monthLockClass(int month, int year) { return kMonthLockBase + year * 100 + month; }
+
+void requireMonth(int month, int year) {
+    if (month < 1 || month > 12 || year < 1 || year > 9999)
+        throw DbError(QStringLiteral("Неверный месяц табеля: %1.%2").arg(month).arg(year));
+}
+
+int readCount(TDataModule6& dm, const QString& sql) {
+    Dataset& q = dm.Control;
+    q.setSql(sql);
+    q.open();
+    q.first();
+    const int v = q.isEmpty() ? 0 : q.asInt(QStringLiteral("cnt"));
+    q.close();
+    return v;
+}
+
+void runWrite(TDataModule6& dm, const QString& sql) {
+    dm.H_Tabel_ins.setSql(sql);
+    dm.H_Tabel_ins.execute();
+}
+
+QString insertSql(const TimesheetRowKey& k, int day, int hours) {
+    const QString column = timesheetDayColumn(day);
+    if (k.isPiecework())
+        return QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") + column +
+               QStringLiteral(") values(") + num(k.shift) + QStringLiteral(", ") + num(k.workerId) +
+               QStringLiteral(", ") + num(k.month) + QStringLiteral(", ") + num(k.year) + QStringLiteral(", ") +
+               num(hours) + QStringLiteral(")");
+    return QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, month, year, ") + column +
+           QStringLiteral(", i_night) values(") + num(k.rowType) + QStringLiteral(", ") + num(k.workerId) +
+           QStringLiteral(", ") + num(k.month) + QStringLiteral(", ") + num(k.year) + QStringLiteral(", ") +
+           num(hours) + QStringLiteral(", ") + num(k.night) + QStringLiteral(")");
+}
+} // namespace
+
+TimesheetRowKey TimesheetRowKey::piecework(int workerId, int shift, const QDate& day) {
+    return TimesheetRowKey{workerId, shift, day.month(), day.year(), kPieceworkRow, 0};
+}
+
+TimesheetRowKey TimesheetRowKey::household(int workerId, int kind, bool night, const QDate& day) {
+    return TimesheetRowKey{workerId, 0, day.month(), day.year(), kind, night ? 1 : 0};
+}
+
+QString TimesheetRowKey::condition() const {
+    if (isPiecework())
+        return QStringLiteral(" where w_id=") + num(workerId) + QStringLiteral(" and smena=") + num(shift) +
+               QStringLiteral(" and month=") + num(month) + QStringLiteral(" and year=") + num(year);
+    return QStringLiteral(" where w_id=") + num(workerId) + QStringLiteral(" and i_type=") + num(rowType) +
+           QStringLiteral(" and month=") + num(month) + QStringLiteral(" and year=") + num(year) +
+           QStringLiteral(" and i_night=") + num(night);
+}
+
+QString timesheetDayColumn(int day) {
+    if (day < 1 || day > 31)
+        throw DbError(QStringLiteral("Неверный день табеля: %1").arg(day));
+    return QStringLiteral("d") + num(day);
+}
+
+void lockTimesheetMonth(Connection& connection, int month, int year, MonthLock mode) {
+    requireMonth(month, year);
+    const QString fn = mode == MonthLock::Exclusive ? QStringLiteral("pg_advisory_xact_lock")
+                                                    : QStringLiteral("pg_advisory_xact_lock_shared");
+    connection.scalar(QStringLiteral("select %1(%2, 0)").arg(fn).arg(monthLockClass(month, year)));
+}
+
+void lockTimesheetRow(Connection& connection, const TimesheetRowKey& key) { lockTimesheetRows(connection, {key}); }
+
+void lockTimesheetRows(Connection& connection, QList<TimesheetRowKey> keys) {
+    if (keys.isEmpty())
+        return;
+    for (const TimesheetRowKey& k : keys)
+        requireMonth(k.month, k.year);
+    QList<int> months;
+    for (const TimesheetRowKey& k : keys)
+        months << monthLockClass(k.month, k.year);
+    std::sort(months.begin(), months.end());
+    months.erase(std::unique(months.begin(), months.end()), months.end());
+    auto order = [](const TimesheetRowKey& k) { return std::make_tuple(rowLockClass(k), k.workerId); };
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
+    keys.erase(std::unique(keys.begin(), keys.end(),
+                           [&](const auto& a, const auto& b) { return order(a) == order(b); }),
+               keys.end());
+    // One statement, the locks taken left to right: the months shared, then the rows. Integers
+    // written into the text: one round trip, where a prepared statement takes three.
+    QStringList calls;
+    for (int m : months)
+        calls << QStringLiteral("pg_advisory_xact_lock_shared(%1, 0)").arg(m);
+    for (const TimesheetRowKey& k : keys)
+        calls << QStringLiteral("pg_advisory_xact_lock(%1, %2)").arg(rowLockClass(k)).arg(k.workerId);
+    connection.scalar(QStringLiteral("select ") + calls.join(QStringLiteral(", ")));
+}
+
+void writeTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, int hours) {
+    const QString column = timesheetDayColumn(day);
+    const int rows = readCount(dm, QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel") + key.condition());
+    if (rows != 0)
+        runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set ") + column + QStringLiteral("=") + num(hours) +
+                         key.condition());
+    else
+        runWrite(dm, insertSql(key, day, hours));
+}
+
+void setTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, std::optional<int> hours) {
+    runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set ") + timesheetDayColumn(day) + QStringLiteral("=") +
+                     (hours ? num(*hours) : QStringLiteral("NULL")) + key.condition());
+}
