@@ -96,6 +96,19 @@ void Connection::open() {
     db_.setConnectOptions(options);
     if (!db_.open())
         throw DbError(serverMessage(db_.lastError()));
+    prepareSession();
+}
+
+void Connection::prepareSession() {
+    // Statements carry dates as DD.MM.YYYY texts ('05.03.2024', to_date(...) aside): read them
+    // day first whatever the server's default, which a plant often leaves at ISO, MDY. The output
+    // stays ISO, which the driver parses.
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("set DateStyle to 'ISO, DMY'"))) {
+        const QString msg = serverMessage(q.lastError());
+        db_.close();
+        throw DbError(msg);
+    }
 }
 
 void Connection::openOdbc() {

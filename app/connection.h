@@ -63,6 +63,8 @@ public:
 
 private:
     void openOdbc();
+    // What every session of the program relies on, set right after connecting.
+    void prepareSession();
 
     Driver driver_;
     QString name_;

@@ -5,12 +5,12 @@
 #include "app/login_window.h"
 #include "maintenance/import_command.h"
 #include "reports/excel_export.h"
+#include "timesheets/nomenclature_command.h"
 
 #include "app/db_error.h"
 
 #include <QApplication>
 #include <QTextStream>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -28,24 +28,23 @@ public:
 private:
     Messenger& messenger_;
 };
-
-const char* const kUsage =
-    "tabel [database server]            the program (database mirta_erp on 127.0.0.1 unless both are given)\n"
-    "tabel --maintenance [database server]  the same with the maintainer's menu items \"Импорт\" and\n"
-    "                                   \"Структура БД\" shown\n"
-    "tabel import [database server]     import from the legacy database (ODBC data sources \"Tabel\" and\n"
-    "                                   \"Tabel_PgSQL\"); the shift records come from the program's database\n"
-    "tabel --help                       this text\n";
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* command = argc > 1 ? argv[1] : "";
-    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
-        std::fputs(kUsage, stdout);
+    // Headless commands: no windows, no login.
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        QTextStream out(stdout);
+        out << "tabel [database server]\n    the program (database mirta_erp on 127.0.0.1 by default)\n"
+            << nomenclatureSheetCommandHelp() << importCommandHelp() << Qt::endl;
         return 0;
     }
-    if (std::strcmp(command, "import") == 0) {
-        QCoreApplication core(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "timesheet") == 0 && std::strcmp(argv[2], "nomenclature") == 0) {
+        QCoreApplication app(argc, argv);
+        QTextStream err(stderr);
+        return runNomenclatureSheetCommand(QCoreApplication::arguments().mid(3), err);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "import") == 0) {
+        QCoreApplication app(argc, argv);
         QTextStream err(stderr);
         return runImportCommand(QCoreApplication::arguments().mid(2), err);
     }

@@ -15,6 +15,7 @@
 #include "shift/shift_record.h"
 #include "shift/shift_record_dialog.h"
 #include "timesheets/household_register.h"
+#include "timesheets/nomenclature_sheet_window.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -197,6 +198,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N6, &QAction::triggered, this, [this] { forms_.Form8->openForBrowse(); });
     connectGuarded(m, N8, &QAction::triggered, this, [this] { forms_.Form26->openForBrowse(); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
+    connectGuarded(m, N19, &QAction::triggered, this, [this] { forms_.Form31->openFromMenu(); });
 }
 
 TForm1::~TForm1() = default;

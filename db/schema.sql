@@ -19,19 +19,10 @@ BEGIN
 END
 $$;
 
--- Dates are written into statements as DD.MM.YYYY literals ('01.3.2024',
--- vvod='05.03.2024'), so the server must read them day first.  A database
--- setting is lost when a database is cloned with CREATE DATABASE ... TEMPLATE,
--- so the client's role sys gets the same setting, which holds in every database
--- of the cluster.
-DO $$
-BEGIN
-  EXECUTE format('ALTER DATABASE %I SET DateStyle = %L', current_database(), 'ISO, DMY');
-  IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'sys') THEN
-    ALTER ROLE sys SET DateStyle = 'ISO, DMY';
-  END IF;
-END
-$$;
+-- Dates are written into statements as DD.MM.YYYY literals.  The client sets
+-- DateStyle for its own session right after connecting, so the database keeps
+-- the server's default (a plant's is often ISO, MDY); only this load reads its
+-- own literals day first.
 SET DateStyle = 'ISO, DMY';
 
 -- ---------------------------------------------------------------------------
@@ -100,9 +91,6 @@ $$;
 CREATE TRIGGER person_default_code BEFORE INSERT ON cmn_contractor.person
   FOR EACH ROW EXECUTE FUNCTION cmn_contractor.person_default_code();
 
-CREATE INDEX person_s_code_int ON cmn_contractor.person ((s_code::integer));
-CREATE INDEX person_s_code_tid ON cmn_contractor.person ((s_code::t_id));
-CREATE INDEX person_s_caption ON cmn_contractor.person (s_caption);
 
 -- Classifier items; level 2 items are the nomenclature groups.  The groups
 -- book inserts only s_caption and b_excluded, so a new item defaults to level 2.
@@ -129,7 +117,6 @@ CREATE TABLE cmn_gds_and_srv.gds_and_srv (
 CREATE SEQUENCE cmn_gds_and_srv.gds_and_srv_id_seq OWNED BY cmn_gds_and_srv.gds_and_srv.id;
 ALTER TABLE cmn_gds_and_srv.gds_and_srv
   ALTER COLUMN id SET DEFAULT accounts_dep.next_unreserved_id('cmn_gds_and_srv.gds_and_srv_id_seq');
-CREATE INDEX gds_and_srv_id_class_item ON cmn_gds_and_srv.gds_and_srv (id_class_item);
 
 CREATE TABLE cmn_department.department (
   id            serial PRIMARY KEY,
@@ -183,12 +170,6 @@ CREATE TABLE accounts_dep.smena (
   id_gds_use    numeric(15,0),
   id_cons_use   numeric(15,0)
 );
--- the shift log (one date and shift), the hours roll-up (worker and day),
--- the product delete and the period reports
-CREATE INDEX smena_data_smena ON accounts_dep.smena (data, smena);
-CREATE INDEX smena_w_id_data ON accounts_dep.smena (w_id, data);
-CREATE INDEX smena_i_id ON accounts_dep.smena (i_id);
-CREATE INDEX smena_o_id ON accounts_dep.smena (o_id);
 
 CREATE TABLE accounts_dep.h_tabel (
   id      serial PRIMARY KEY,
@@ -207,10 +188,6 @@ CREATE TABLE accounts_dep.h_tabel (
   i_type  integer NOT NULL DEFAULT 0,
   i_night integer NOT NULL DEFAULT 0
 );
--- the roll-ups find a row by worker, shift or kind, month and year; the sheets
--- and rebuilds select a whole month
-CREATE INDEX h_tabel_row ON accounts_dep.h_tabel (w_id, smena, month, year, i_type);
-CREATE INDEX h_tabel_month ON accounts_dep.h_tabel (year, month, i_type);
 
 CREATE TABLE accounts_dep.fatigue (
   id        serial PRIMARY KEY,
@@ -226,10 +203,6 @@ CREATE TABLE accounts_dep.fatigue (
   i_holiday integer DEFAULT 0,
   i_night   integer DEFAULT 0
 );
-CREATE INDEX fatigue_d_date ON accounts_dep.fatigue (d_date);
-CREATE INDEX fatigue_id_p_d_date ON accounts_dep.fatigue (id_p, d_date);
-CREATE INDEX fatigue_month ON accounts_dep.fatigue (i_year, i_mnth, id_o);
-CREATE INDEX fatigue_id_nom ON accounts_dep.fatigue (id_nom);
 
 CREATE TABLE accounts_dep.vid_oper (
   id  integer PRIMARY KEY,
@@ -250,8 +223,6 @@ CREATE TABLE accounts_dep.oper (
 CREATE SEQUENCE accounts_dep.oper_id_seq OWNED BY accounts_dep.oper.id;
 ALTER TABLE accounts_dep.oper
   ALTER COLUMN id SET DEFAULT accounts_dep.next_unreserved_id('accounts_dep.oper_id_seq');
-CREATE INDEX oper_i_id ON accounts_dep.oper (i_id);
-CREATE INDEX oper_vid ON accounts_dep.oper (vid);
 
 CREATE TABLE accounts_dep.norm (
   id     serial PRIMARY KEY,
@@ -260,7 +231,6 @@ CREATE TABLE accounts_dep.norm (
   prize  integer,
   price  numeric
 );
-CREATE INDEX norm_o_id ON accounts_dep.norm (o_id);
 
 CREATE TABLE accounts_dep.ver (
   d     integer,
@@ -380,3 +350,8 @@ $$;
 CREATE TRIGGER vid_oper_keep_reserved BEFORE DELETE ON accounts_dep.vid_oper
   FOR EACH ROW WHEN (OLD.id IN (7777, 7778))
   EXECUTE FUNCTION accounts_dep.vid_oper_keep_reserved();
+
+-- ---------------------------------------------------------------------------
+-- Indexes and safety nets a plant database may also get (idempotent)
+-- ---------------------------------------------------------------------------
+\ir upgrade.sql

@@ -32,3 +32,12 @@ int runImportCommand(const QStringList& positionalArgs, QTextStream& err) {
         return 1;
     }
 }
+
+QString importCommandHelp() {
+    return QStringLiteral(
+        "\ntabel --maintenance [database server]\n"
+        "    the program with the maintainer's menu items \"Импорт\" and \"Структура БД\" shown\n"
+        "tabel import [database server]\n"
+        "    import from the legacy database: ODBC data sources \"Tabel\" (legacy) and \"Tabel_PgSQL\" (target);\n"
+        "    the shift records come from table smena of the program's database; progress on stderr");
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QStringList>
 
 class QTextStream;
@@ -8,3 +9,6 @@ class QTextStream;
 // shift records); the progress goes to err line by line, and a failure ends with its text and a
 // non-zero result.
 int runImportCommand(const QStringList& positionalArgs, QTextStream& err);
+
+// The lines of `tabel --help` for the import and the maintainer's switch.
+QString importCommandHelp();

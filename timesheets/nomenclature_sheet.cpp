@@ -1,6 +1,7 @@
 #include "timesheets/nomenclature_sheet.h"
 
 #include "app/dataset.h"
+#include "reports/engine/grouping.h"
 #include "reports/excel_export.h"
 
 #include <QDate>
@@ -59,19 +60,22 @@ void setNomenclatureSheetMonth(Dataset& sheet, int month, int year) {
 
 std::vector<GroupedLine> groupConsecutive(int rowCount, const std::function<QString(int)>& keyOf,
                                           const std::function<Decimal(int)>& valueOf) {
+    // The same grouping as the printed reports', so a grid and a report of the rows agree.
+    const std::vector<grouping::RowBreak> breaks =
+        grouping::groupBreaks(rowCount, 1, [&keyOf](int row, int) { return keyOf(row); });
+    grouping::RunningSums sums(1, 1);
     std::vector<GroupedLine> lines;
-    int start = 0;
-    while (start < rowCount) {
-        const QString key = keyOf(start);
-        lines.push_back({GroupedLine::Kind::Heading, -1, key, {}});
-        Decimal sum;
-        int row = start;
-        for (; row < rowCount && keyOf(row) == key; ++row) {
-            lines.push_back({GroupedLine::Kind::Row, row, key, {}});
-            sum = sum + valueOf(row);
+    for (int row = 0; row < rowCount; ++row) {
+        const grouping::RowBreak& b = breaks[static_cast<size_t>(row)];
+        const QString key = keyOf(row);
+        if (b.opens == 0)
+            lines.push_back({GroupedLine::Kind::Heading, -1, key, {}});
+        lines.push_back({GroupedLine::Kind::Row, row, key, {}});
+        sums.add(0, valueOf(row));
+        if (b.closes == 0) {
+            lines.push_back({GroupedLine::Kind::Footer, -1, key, sums.value(0, 0)});
+            sums.reset(0);
         }
-        lines.push_back({GroupedLine::Kind::Footer, -1, key, sum});
-        start = row;
     }
     return lines;
 }
@@ -96,10 +100,11 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
     ok = ok && write(34, 2, QStringLiteral("Итого (ч.)"), true, true) &&
          write(35, 2, QStringLiteral("Итого (р.)"), true, true) && write(36, 2, QStringLiteral("Час (р.)"), true, true);
     const std::vector<GroupedLine> lines = groupNomenclatureSheet(sheet);
-    const int total = static_cast<int>(lines.size());
+    const int total = sheet.recordCount();
     int row = 3;
-    for (int i = 0; ok && i < total; ++i, ++row) {
-        const GroupedLine& line = lines[static_cast<size_t>(i)];
+    int written = 0;
+    for (size_t i = 0; ok && i < lines.size(); ++i, ++row) {
+        const GroupedLine& line = lines[i];
         switch (line.kind) {
         case GroupedLine::Kind::Heading: ok = write(1, row, line.group, true, true); break;
         case GroupedLine::Kind::Footer:
@@ -114,11 +119,11 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
             ok = ok && write(34, row, cellText(sheet, line.row, QStringLiteral("i_time")), false, false) &&
                  write(35, row, cellText(sheet, line.row, QStringLiteral("f_price")), false, false) &&
                  write(36, row, cellText(sheet, line.row, QStringLiteral("average_price")), false, false);
+            if (ok && progress)
+                progress(++written, total);
             break;
         }
         }
-        if (progress)
-            progress(i + 1, total);
     }
     return ok;
 }

@@ -6,6 +6,8 @@
 
 \set QUIET on
 BEGIN;
+-- the client's session reads its date texts day first
+SET LOCAL DateStyle = 'ISO, DMY';
 
 CREATE FUNCTION pg_temp.check(ok boolean, what text) RETURNS void LANGUAGE plpgsql AS $$
 BEGIN

@@ -104,6 +104,35 @@ TEST_F(ShiftRecordTest, RollUpExampleOfTwoRecordsAndADelete) {
     EXPECT_EQ(rows(), 1);
 }
 
+// A plant's server reads date texts month first unless told otherwise; the program's session reads
+// them day first whatever the server's default.
+TEST(ShiftRecordOnAPlantServer, DatesAreReadDayFirstUnderIsoMdy) {
+    TestDb db;
+    ShiftPlant plant(db);
+    db.setServerDateStyle(QStringLiteral("ISO, MDY"));
+    ShiftModule m(db);
+    ASSERT_EQ(m.dm.ADO_DB.scalar(QStringLiteral("select '05.03.2024'::date")).toDate(), QDate(2024, 3, 5));
+    ShiftRecord r;
+    r.workerId = ShiftPlant::kWorker;
+    r.productId = ShiftPlant::kFrame;
+    r.operId = plant.welding;
+    r.price = 10;
+    r.quantity = r.rejects = r.hours = QStringLiteral("1");
+    for (const QDate& day : {QDate(2024, 3, 5), QDate(2024, 3, 13), QDate(2024, 3, 31)}) {
+        r.date = day;
+        ASSERT_EQ(saveShiftRecord(m.dm, m.smenaIU, r, 0, day), SaveOutcome::Saved) << day.toString().toStdString();
+        EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena where data=:d and vvod::date=:d", {{"d", day}})
+                      .toInt(),
+                  1)
+            << day.toString().toStdString();
+        EXPECT_EQ(db.scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=12").arg(day.day())).toInt(),
+                  1);
+    }
+    // a new session after the connection is re-opened reads them day first as well
+    m.dm.ADO_DB.open();
+    EXPECT_EQ(m.dm.ADO_DB.scalar(QStringLiteral("select '12.01.2024'::date")).toDate(), QDate(2024, 1, 12));
+}
+
 TEST_F(ShiftRecordTest, FirstAndLastDayOfTheMonthAndZeroHours) {
     ASSERT_EQ(save(record(8, QDate(2024, 3, 1))), SaveOutcome::Saved);
     EXPECT_EQ(cell(1).toInt(), 8);

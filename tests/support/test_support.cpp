@@ -70,6 +70,11 @@ void TestDb::load(const QString& path) {
         throw DbError(q.lastError().databaseText());
 }
 
+void TestDb::setServerDateStyle(const QString& style) {
+    exec(QStringLiteral("alter database %1 set DateStyle = '%2'").arg(name_, style));
+    exec(QStringLiteral("alter role sys in database %1 set DateStyle = '%2'").arg(name_, style));
+}
+
 void ScriptedMessenger::error(const QString& text, const QString& title) {
     messages.push_back({Message::Error, text, title});
 }

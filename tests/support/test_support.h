@@ -30,6 +30,9 @@ public:
     QVariant scalar(const QString& statement, const QVariantMap& params = {});
     // Runs a file of statements (e.g. db/demo.sql) against this database.
     void load(const QString& path);
+    // Gives the database the server default DateStyle of a plant (e.g. "ISO, MDY") for every new
+    // session of the program's role, whatever the cluster or the role carry.
+    void setServerDateStyle(const QString& style);
 
 private:
     QString name_;

@@ -46,6 +46,22 @@ struct HouseholdPlant {
     }
 };
 
+// Average piecework of March 2024 in two groups, with records around it that the sheet by
+// nomenclature group leaves out.
+inline void fillAveragePieceworkMarch(TestDb& db, const HouseholdPlant& plant) {
+    using P = HouseholdPlant;
+    P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 5), 4, "180");
+    P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 6), 2, "200");
+    P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 31), 1, "180");
+    P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 5), 3, "190");
+    P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 7), 2, "216", false, true);
+    P::record(db, P::kOtherWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 5), 8, "150.55");
+    // Not in the sheet: household work, and average piecework of the months around.
+    P::record(db, P::kWorker, kHouseholdWork, plant.frames, QDate(2024, 3, 5), 5, "150");
+    P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 4, 1), 6, "180");
+    P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 2, 29), 6, "180");
+}
+
 // Makes the database read dates month first for the program's role, as a plant's server may.
 inline void readDatesMonthFirst(TestDb& db) {
     db.exec(QStringLiteral("alter role sys in database %1 set DateStyle = 'ISO, MDY'").arg(db.name()));

@@ -185,7 +185,8 @@ TEST_F(HouseholdStepsTest, ARecordAndItsTimeSheetDayAreOneUnit) {
 TEST_F(HouseholdStepsTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
     readDatesMonthFirst(db);
     HouseholdModule plantClient(db);
-    ASSERT_EQ(plantClient.dm.ADO_DB.scalar("select current_setting('DateStyle')").toString(), "ISO, MDY");
+    ASSERT_EQ(plantClient.dm.ADO_DB.scalar("select reset_val from pg_settings where name='DateStyle'").toString(),
+              "ISO, MDY") << "the server's default for the session";
     saveHouseholdRecord(plantClient.dm, record(5), 0);
     EXPECT_EQ(db.scalar("select d_date from accounts_dep.fatigue").toDate(), kDay);
     EXPECT_EQ(cell(5), 5);
@@ -247,7 +248,8 @@ TEST_F(RecomputeTest, DecemberTakesTheShiftRecordsUpToTheFirstOfJanuary) {
 TEST_F(RecomputeTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
     readDatesMonthFirst(db);
     HouseholdModule plantClient(db);
-    ASSERT_EQ(plantClient.dm.ADO_DB.scalar("select current_setting('DateStyle')").toString(), "ISO, MDY");
+    ASSERT_EQ(plantClient.dm.ADO_DB.scalar("select reset_val from pg_settings where name='DateStyle'").toString(),
+              "ISO, MDY") << "the server's default for the session";
     using P = HouseholdPlant;
     // Month first, "01.4.2024" would be the 4th of January and leave March out.
     P::shiftRecord(db, P::kWorker, QDate(2024, 3, 20), 10, 0, "6", 3);

@@ -27,18 +27,7 @@ protected:
     HouseholdModule m{db};
     Dataset sheet{m.dm.ADO_DB, QStringLiteral("H_Tabel"), nomenclatureSheetSql()};
 
-    void fillMarch() {
-        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 5), 4, "180");
-        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 6), 2, "200");
-        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 31), 1, "180");
-        P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 5), 3, "190");
-        P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 7), 2, "216", false, true);
-        P::record(db, P::kOtherWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 5), 8, "150.55");
-        // Not in the sheet: household work, and average piecework of the months around.
-        P::record(db, P::kWorker, kHouseholdWork, plant.frames, QDate(2024, 3, 5), 5, "150");
-        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 4, 1), 6, "180");
-        P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 2, 29), 6, "180");
-    }
+    void fillMarch() { fillAveragePieceworkMarch(db, plant); }
     void open(int month, int year) {
         setNomenclatureSheetMonth(sheet, month, year);
         sheet.reopen();
