@@ -84,7 +84,25 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     if (role == Qt::DisplayRole)
         return columns_[static_cast<size_t>(section)].title;
+    if (headerStyler_ && (role == Qt::FontRole || role == Qt::ForegroundRole || role == Qt::BackgroundRole)) {
+        const CellStyle st = headerStyler_(section);
+        if (role == Qt::FontRole && st.font)
+            return *st.font;
+        if (role == Qt::ForegroundRole && st.foreground)
+            return *st.foreground;
+        if (role == Qt::BackgroundRole && st.background)
+            return *st.background;
+    }
     return {};
+}
+
+void DatasetModel::restyle() {
+    if (columnCount() == 0)
+        return;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::FontRole, Qt::ForegroundRole, Qt::BackgroundRole});
 }
 
 DBGrid::DBGrid(const QString& name, QWidget* parent) : QTableView(parent) {

@@ -30,6 +30,8 @@ struct CellStyle {
     std::optional<QColor> background;
 };
 using CellStyler = std::function<CellStyle(const Dataset& ds, int row, const QString& field)>;
+// Font and colour of a column's title (section = column number).
+using HeaderStyler = std::function<CellStyle(int section)>;
 
 QString defaultCellText(const QVariant& v);
 
@@ -43,6 +45,9 @@ public:
     void setColumns(std::vector<GridColumn> columns);
     const std::vector<GridColumn>& columns() const { return columns_; }
     void setCellStyler(CellStyler s) { styler_ = std::move(s); }
+    void setHeaderStyler(HeaderStyler s) { headerStyler_ = std::move(s); }
+    // Asks the views to fetch fonts and colours again (the stylers' inputs changed).
+    void restyle();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -53,6 +58,7 @@ private:
     QPointer<Dataset> ds_;
     std::vector<GridColumn> columns_;
     CellStyler styler_;
+    HeaderStyler headerStyler_;
 };
 
 // The data grid: shows a dataset, whole-row selection, no editing; the selected row and the
@@ -65,7 +71,9 @@ public:
     Dataset* dataset() const { return model_.dataset(); }
     void setColumns(std::vector<GridColumn> columns);
     void setCellStyler(CellStyler s) { model_.setCellStyler(std::move(s)); }
+    void setHeaderStyler(HeaderStyler s) { model_.setHeaderStyler(std::move(s)); }
     DatasetModel& gridModel() { return model_; }
+    const DatasetModel& gridModel() const { return model_; }
     // Text shown in a cell of the visible row (0-based) for a field.
     QString cellText(int row, const QString& field) const;
 

@@ -14,6 +14,7 @@
 #include "refbooks/workers_list.h"
 #include "shift/shift_record.h"
 #include "shift/shift_record_dialog.h"
+#include "timesheets/monthly_sheet_window.h"
 #include "timesheets/household_register.h"
 #include "timesheets/nomenclature_sheet_window.h"
 
@@ -197,6 +198,11 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N4, &QAction::triggered, this, [this] { forms_.Form4->openForBrowse(); });
     connectGuarded(m, N6, &QAction::triggered, this, [this] { forms_.Form8->openForBrowse(); });
     connectGuarded(m, N8, &QAction::triggered, this, [this] { forms_.Form26->openForBrowse(); });
+    connectGuarded(m, N9, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::Piecework); });
+    connectGuarded(m, N14, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::Household); });
+    connectGuarded(m, N18, &QAction::triggered, this,
+                   [this] { forms_.Form27->openInMode(SheetMode::AveragePiecework); });
+    connectGuarded(m, N17, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::General); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
     connectGuarded(m, N19, &QAction::triggered, this, [this] { forms_.Form31->openFromMenu(); });
 }

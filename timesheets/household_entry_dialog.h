@@ -27,18 +27,18 @@ public:
     // The work kinds with the hourly price of their norm (parameter cnt stays 0).
     Dataset type_work;
 
-    QGroupBox* GroupBox1;     // "Закрыто мастером"
-    QLineEdit* Edit1;         // worker
-    QPushButton* Button3;     // "..." workers list
-    QLineEdit* Edit2;         // nomenclature group
-    QPushButton* Button4;     // "..." nomenclature groups list
-    QComboBox* cb_type_work;  // work kind, key = vid_oper id
-    QLineEdit* Edit6;         // hours
-    QLineEdit* DBEdit1;       // the kind's norm price per hour
-    QLineEdit* DBEdit2;       // the kind's price times the hours typed
-    QCheckBox* CBox1;         // "Ночные"
-    QPushButton* Button1;     // "Записать"
-    QPushButton* Button6;     // "Выход"
+    QGroupBox* GroupBox1;    // "Закрыто мастером"
+    QLineEdit* Edit1;        // worker
+    QPushButton* Button3;    // "..." workers list
+    QLineEdit* Edit2;        // nomenclature group
+    QPushButton* Button4;    // "..." nomenclature groups list
+    QComboBox* cb_type_work; // work kind, key = vid_oper id
+    QLineEdit* Edit6;        // hours
+    QLineEdit* DBEdit1;      // the kind's norm price per hour
+    QLineEdit* DBEdit2;      // the kind's price times the hours typed
+    QCheckBox* CBox1;        // "Ночные"
+    QPushButton* Button1;    // "Записать"
+    QPushButton* Button6;    // "Выход"
 
     // Opens type_work and fills the work-kind box from it.
     void openWorkKinds();

@@ -10,23 +10,31 @@
 #include <optional>
 
 const char* const kHouseholdListSql =
-    "select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when f.i_holiday=0 then '' "
+    "select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when f.i_holiday=0 then "
+    "'' "
     "else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night\n"
     "from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p,accounts_dep.vid_oper vo, "
     "accounts_dep.oper o \n"
-    "where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and o.i_id >=7777 and o.vid >=7777 and f.d_date = "
+    "where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and o.i_id >=7777 and o.vid >=7777 and f.d_date "
+    "= "
     ":d_date\n"
     "order by p.fio, f.id";
 
-const char* const kWorkKindsSql =
-    "select vo.id, vo.vid, n.price, (n.price*:cnt) as summ from accounts_dep.vid_oper vo,accounts_dep.norm n, "
-    "accounts_dep.oper o \n"
-    "where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id = 7778)";
+const char* const kWorkKindsSql = "select vo.id, vo.vid, n.price, (n.price*:cnt) as summ from "
+                                  "accounts_dep.vid_oper vo,accounts_dep.norm n, "
+                                  "accounts_dep.oper o \n"
+                                  "where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id = 7778)";
 
 namespace {
-QString num(long long v) { return QString::number(v); }
-QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
-QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+QString num(long long v) {
+    return QString::number(v);
+}
+QString dmy(const QDate& d) {
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+QString flag(bool b) {
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 int readInt(TDataModule6& dm, const QString& sql, const QString& field, bool* hadRow = nullptr) {
     Dataset& q = dm.Control;
@@ -40,9 +48,6 @@ int readInt(TDataModule6& dm, const QString& sql, const QString& field, bool* ha
         *hadRow = any;
     return v;
 }
-
-// The statements write dates as DD.MM.YYYY texts; a plant's server may read dates month first.
-void readDatesDayFirst(Connection& c) { c.exec(QStringLiteral("set local DateStyle = 'ISO, DMY'")); }
 
 // The key of a household row of the time sheet and of the records summed into one of its days.
 struct DayKey {
@@ -58,7 +63,8 @@ struct DayKey {
 
 // After a save: the day's full total into the row, inserting the row when there is none.
 void writeDayAfterSave(TDataModule6& dm, const DayKey& k) {
-    writeTimesheetDay(dm, k.row(), k.day.day(), householdDayHours(dm, k.worker, k.kind, k.night, k.day, nullptr));
+    writeTimesheetDay(dm, k.row(), k.day.day(),
+                      householdDayHours(dm, k.worker, k.kind, k.night, k.day, nullptr));
 }
 
 // After records left a day: the remaining total, or an empty day when none remain; the row's
@@ -76,7 +82,8 @@ struct StoredRecord {
 
 StoredRecord readStoredRecord(TDataModule6& dm, int id) {
     Dataset& q = dm.Control;
-    q.setSql(QStringLiteral("select id_p, id_o, i_night, d_date from accounts_dep.fatigue where id=") + num(id));
+    q.setSql(QStringLiteral("select id_p, id_o, i_night, d_date from accounts_dep.fatigue where id=") +
+             num(id));
     q.open();
     q.first();
     StoredRecord r;
@@ -90,20 +97,22 @@ StoredRecord readStoredRecord(TDataModule6& dm, int id) {
 }
 
 QString insertSql(const HouseholdRecord& r) {
-    return QStringLiteral("INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
-                          "price, i_holiday, i_night)VALUES(") +
+    return QStringLiteral(
+               "INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
+               "price, i_holiday, i_night)VALUES(") +
            num(r.nomId) + QStringLiteral(", ") + num(r.kind) + QStringLiteral(" ,") + num(r.workerId) +
-           QStringLiteral(", '") + dmy(r.date) + QStringLiteral("', ") + num(r.date.month()) + QStringLiteral(", ") +
-           num(r.date.year()) + QStringLiteral(", ") + num(r.shift) + QStringLiteral(", ") + num(r.hours) +
-           QStringLiteral(", ") + statementNumber(r.price) + QStringLiteral(", ") + flag(r.dayOff) +
-           QStringLiteral(", ") + flag(r.night) + QStringLiteral(")");
+           QStringLiteral(", '") + dmy(r.date) + QStringLiteral("', ") + num(r.date.month()) +
+           QStringLiteral(", ") + num(r.date.year()) + QStringLiteral(", ") + num(r.shift) +
+           QStringLiteral(", ") + num(r.hours) + QStringLiteral(", ") + statementNumber(r.price) +
+           QStringLiteral(", ") + flag(r.dayOff) + QStringLiteral(", ") + flag(r.night) + QStringLiteral(")");
 }
 
 QString updateSql(const HouseholdRecord& r, int id) {
-    return QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=") + num(r.nomId) + QStringLiteral(", id_o=") +
-           num(r.kind) + QStringLiteral(", id_p=") + num(r.workerId) + QStringLiteral(", cnt=") + num(r.hours) +
-           QStringLiteral(", price=") + statementNumber(r.price) + QStringLiteral(", i_holiday=") + flag(r.dayOff) +
-           QStringLiteral(", i_night=") + flag(r.night) + QStringLiteral(" where id=") + num(id);
+    return QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=") + num(r.nomId) +
+           QStringLiteral(", id_o=") + num(r.kind) + QStringLiteral(", id_p=") + num(r.workerId) +
+           QStringLiteral(", cnt=") + num(r.hours) + QStringLiteral(", price=") + statementNumber(r.price) +
+           QStringLiteral(", i_holiday=") + flag(r.dayOff) + QStringLiteral(", i_night=") + flag(r.night) +
+           QStringLiteral(" where id=") + num(id);
 }
 } // namespace
 
@@ -135,10 +144,12 @@ QString statementNumber(const Decimal& value) {
     return value.rounded(decimals).toString();
 }
 
-int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day, bool* hadRecords) {
+int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day,
+                      bool* hadRecords) {
     return readInt(dm,
-                   QStringLiteral("select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p =") + num(workerId) +
-                       QStringLiteral("  and f.id_o=") + num(kind) + QStringLiteral(" and i_night=") + flag(night) +
+                   QStringLiteral("select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p =") +
+                       num(workerId) + QStringLiteral("  and f.id_o=") + num(kind) +
+                       QStringLiteral(" and i_night=") + flag(night) +
                        QStringLiteral(" and f.d_date =to_date('") + dmy(day) +
                        QStringLiteral("', 'DD.MM.YYYY') group by f.id_p, f.d_date"),
                    QStringLiteral("tim"), hadRecords);
@@ -150,7 +161,6 @@ HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord
     // and read again until they hold still.
     for (int attempt = 0;; ++attempt) {
         Transaction tx(c);
-        readDatesDayFirst(c);
         StoredRecord old;
         if (changedId != 0) {
             old = readStoredRecord(dm, changedId);
@@ -183,15 +193,28 @@ HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord
     }
 }
 
-void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night, const QDate& day) {
+void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night,
+                           const QDate& day) {
     Connection& c = dm.ADO_DB;
-    Transaction tx(c);
-    const DayKey key{workerId, kind, night, day};
-    lockTimesheetRow(c, key.row());
-    dm.SQL_exec.setSql(QStringLiteral("delete from accounts_dep.fatigue where id=") + num(recordId));
-    dm.SQL_exec.execute();
-    writeDayAfterRemoval(dm, key);
-    tx.commit();
+    for (int attempt = 0;; ++attempt) {
+        Transaction tx(c);
+        // Another client may have moved the record since the list was read: the day to recompute
+        // is the one the record stands on now.
+        const StoredRecord stored = readStoredRecord(dm, recordId);
+        const DayKey key = stored.found ? stored.key : DayKey{workerId, kind, night, day};
+        lockTimesheetRow(c, key.row());
+        const StoredRecord again = readStoredRecord(dm, recordId);
+        if (again.found != stored.found || (again.found && !(again.key == key))) {
+            if (attempt < 5)
+                continue;
+            throw DbError(QStringLiteral("Запись изменяется другим пользователем, повторите позже"));
+        }
+        dm.SQL_exec.setSql(QStringLiteral("delete from accounts_dep.fatigue where id=") + num(recordId));
+        dm.SQL_exec.execute();
+        writeDayAfterRemoval(dm, key);
+        tx.commit();
+        return;
+    }
 }
 
 void recomputeAveragePiecework(TDataModule6& dm, int month, int year) {
@@ -199,17 +222,18 @@ void recomputeAveragePiecework(TDataModule6& dm, int month, int year) {
     const int nextYear = month == 12 ? year + 1 : year;
     // The person view has no key of its own, so the name ordered by is grouped as well.
     const QString sql =
-        QStringLiteral("UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::"
-                       "numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*f.i_holiday+s.cena*"
-                       "f.i_night*0.2))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, "
-                       "accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.") +
-        num(nextMonth) + QStringLiteral(".") + num(nextYear) + QStringLiteral("' and s.data>='01.") + num(month) +
-        QStringLiteral(".") + num(year) +
-        QStringLiteral("' and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) where i_mnth = ") +
+        QStringLiteral(
+            "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::"
+            "numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*f.i_holiday+s.cena*"
+            "f.i_night*0.2))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, "
+            "accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.") +
+        num(nextMonth) + QStringLiteral(".") + num(nextYear) + QStringLiteral("' and s.data>='01.") +
+        num(month) + QStringLiteral(".") + num(year) +
+        QStringLiteral(
+            "' and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) where i_mnth = ") +
         num(month) + QStringLiteral(" and i_year = ") + num(year) + QStringLiteral(" and id_o =7778");
     Connection& c = dm.ADO_DB;
     Transaction tx(c);
-    readDatesDayFirst(c);
     dm.SQL_exec.setSql(sql);
     dm.SQL_exec.execute();
     tx.commit();

@@ -33,7 +33,7 @@ struct HouseholdRecord {
     Decimal price;
     bool dayOff = false;
     bool night = false;
-    QDate date;  // used when adding; a change keeps the record's own date
+    QDate date; // used when adding; a change keeps the record's own date
     int shift = 1;
 };
 
@@ -47,8 +47,11 @@ enum class HouseholdSaveOutcome { Saved, NotFound };
 HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord& record, int changedId);
 
 // Deletes a record and recomputes its worker's day for its kind and night flag, as one unit: the
-// remaining hours, or an empty day when none remain (the row's other days stay).
-void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night, const QDate& day);
+// remaining hours, or an empty day when none remain (the row's other days stay). The worker, kind,
+// night flag and day are those the caller's list shows; when another client has moved the record
+// meanwhile, the day it stands on now is the one recomputed.
+void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night,
+                           const QDate& day);
 
 // Sets the price of every average-piecework record of the month to the worker's piece-work
 // earnings per hour in that month, with the record's day-off and night uplifts; 0 for a worker
@@ -56,4 +59,5 @@ void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kin
 void recomputeAveragePiecework(TDataModule6& dm, int month, int year);
 
 // The hours of a worker's records of a kind and night flag on a day; hadRecords false when none.
-int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day, bool* hadRecords);
+int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day,
+                      bool* hadRecords);

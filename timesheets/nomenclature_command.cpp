@@ -16,7 +16,9 @@ namespace {
 class StreamMessenger : public Messenger {
 public:
     explicit StreamMessenger(QTextStream& err) : err_(err) {}
-    void error(const QString& text, const QString& title) override { err_ << title << ": " << text << Qt::endl; }
+    void error(const QString& text, const QString& title) override {
+        err_ << title << ": " << text << Qt::endl;
+    }
     bool question(const QString&, const QString&) override { return false; }
     void information(const QString& text, const QString&) override { err_ << text << Qt::endl; }
 
@@ -42,8 +44,9 @@ int usage(QTextStream& err, const QString& problem) {
 } // namespace
 
 QString nomenclatureSheetCommandHelp() {
-    return QStringLiteral("tabel timesheet nomenclature --month M --year Y --out FILE.xlsx [database server]\n"
-                          "    the average-piecework sheet of a month by nomenclature group, as a workbook");
+    return QStringLiteral(
+        "tabel timesheet nomenclature --month M --year Y --out FILE.xlsx [database server]\n"
+        "    the average-piecework sheet of a month by nomenclature group, as a workbook");
 }
 
 int runNomenclatureSheetCommand(const QStringList& args, QTextStream& err) {

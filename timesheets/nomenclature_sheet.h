@@ -41,6 +41,7 @@ std::vector<GroupedLine> groupNomenclatureSheet(const Dataset& sheet);
 // Writes the open sheet, grouped, into the workbook opened on excelApp, laid out like the
 // monthly sheets: the month and year, the column titles, then per group a heading line, the
 // workers' lines and a bold "ИТОГО:" line with the group's money. progress(done, total) is
-// called after each worker's line (total: the sheet's rows). Returns false when a write failed (the message has been shown).
+// called after each worker's line (total: the sheet's rows). Returns false when a write failed (the message
+// has been shown).
 bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& excelApp, const Dataset& sheet, int month, int year,
                             const std::function<void(int, int)>& progress = {});

@@ -13,9 +13,9 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QHideEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -48,7 +48,8 @@ TForm31::TForm31(Forms& forms)
     setObjectName(QStringLiteral("TForm31"));
     setWindowTitle(QStringLiteral("Табель по номенклатурным группам (31)"));
     setWindowIcon(QApplication::windowIcon());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -62,8 +63,8 @@ TForm31::TForm31(Forms& forms)
     std::vector<GridColumn> cols;
     const auto centre = Qt::AlignCenter;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    cols.emplace_back(QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), -1, Qt::AlignLeft | Qt::AlignVCenter,
-                      false);
+    cols.emplace_back(QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), -1,
+                      Qt::AlignLeft | Qt::AlignVCenter, false);
     cols.emplace_back(QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 200);
     cols.emplace_back(QStringLiteral("s_night"), QStringLiteral("!"), 50);
     for (int d = 1; d <= 31; ++d)
@@ -78,7 +79,9 @@ TForm31::TForm31(Forms& forms)
     model.setHeaderStyler([this](int column) {
         CellStyle st;
         const auto& cs = DBGridEh1->sheetModel().columns();
-        const int d = column >= 0 && column < static_cast<int>(cs.size()) ? dayOf(cs[static_cast<size_t>(column)].field) : 0;
+        const int d = column >= 0 && column < static_cast<int>(cs.size())
+                          ? dayOf(cs[static_cast<size_t>(column)].field)
+                          : 0;
         if (d == 0)
             return st;
         const QDate first(year_, month_, 1);
@@ -133,7 +136,8 @@ TForm31::TForm31(Forms& forms)
     connectGuarded(m, ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     // The year box has no event of its own: a year chosen there takes effect with the next
     // change of the month (or "Обновить").
-    connect(cb_year, &QComboBox::activated, this, [this](int index) { yearKey_ = cb_year->itemData(index).toInt(); });
+    connect(cb_year, &QComboBox::activated, this,
+            [this](int index) { yearKey_ = cb_year->itemData(index).toInt(); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
@@ -188,7 +192,8 @@ void TForm31::Button2Click() {
         return;
     const int recNo = H_Tabel.recNo();
     ExcelApp excelApp;
-    ExcelExport excel(ExcelExport::Variant::Formatted, forms_.services.messenger, forms_.services.spreadsheet);
+    ExcelExport excel(ExcelExport::Variant::Formatted, forms_.services.messenger,
+                      forms_.services.spreadsheet);
     if (excel.ExcelOpen(QString(), excelApp, QStringLiteral("Табель по номенклатурным группам")) == -1)
         return;
     DBGridEh1->setUpdatesEnabled(false);
@@ -199,10 +204,11 @@ void TForm31::Button2Click() {
     excel.ExcelVisible(false, excelApp);
     const int total = H_Tabel.recordCount();
     Button2->setText(QStringLiteral("Excel (0 из %1)").arg(total));
-    const bool written = writeNomenclatureSheet(excel, excelApp, H_Tabel, month_, year_, [this](int done, int all) {
-        Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(all));
-        QCoreApplication::processEvents();
-    });
+    const bool written =
+        writeNomenclatureSheet(excel, excelApp, H_Tabel, month_, year_, [this](int done, int all) {
+            Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(all));
+            QCoreApplication::processEvents();
+        });
     if (written)
         excel.ExcelVisible(true, excelApp);
     if (recNo > 0 && !H_Tabel.isEmpty())

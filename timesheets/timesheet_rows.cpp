@@ -137,3 +137,36 @@ void setTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, std:
     runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set ") + timesheetDayColumn(day) + QStringLiteral("=") +
                      (hours ? num(*hours) : QStringLiteral("NULL")) + key.condition());
 }
+
+void deleteMonthRows(TDataModule6& dm, RowFamily family, int month, int year) {
+    requireMonth(month, year);
+    dm.DelSmena.setSql(QStringLiteral("delete from accounts_dep.h_tabel where ") +
+                       (family == RowFamily::Piecework ? QStringLiteral("smena>0") : QStringLiteral("smena=0")) +
+                       QStringLiteral(" and month=") + num(month) + QStringLiteral(" and year=") + num(year));
+    dm.DelSmena.execute();
+}
+
+void insertMonthRows(TDataModule6& dm, const std::vector<MonthRow>& rows) {
+    if (rows.empty())
+        return;
+    QString sql;
+    sql.reserve(static_cast<qsizetype>(rows.size()) * 160 + 200);
+    sql += QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, i_type, i_night");
+    for (int d = 1; d <= 31; ++d)
+        sql += QStringLiteral(", d") + num(d);
+    sql += QStringLiteral(") values");
+    bool firstRow = true;
+    for (const MonthRow& r : rows) {
+        requireMonth(r.key.month, r.key.year);
+        sql += firstRow ? QStringLiteral("(") : QStringLiteral(",(");
+        firstRow = false;
+        sql += num(r.key.shift) + u',' + num(r.key.workerId) + u',' + num(r.key.month) + u',' + num(r.key.year) +
+               u',' + num(r.key.rowType) + u',' + num(r.key.night);
+        for (const auto& v : r.days) {
+            sql += u',';
+            sql += v ? num(*v) : QStringLiteral("NULL");
+        }
+        sql += u')';
+    }
+    runWrite(dm, sql);
+}

@@ -14,12 +14,15 @@
 //   3. compute the day's hours from its source (the shift records or the household records) and
 //      call writeTimesheetDay (the row is inserted when missing) after a save, or
 //      setTimesheetDay / clearTimesheetDay (update only) after a deletion.
-// A rebuild takes lockTimesheetMonth(conn, month, year, MonthLock::Exclusive) and then rewrites
-// the month's rows of its kind as a whole.
+// A rebuild (timesheet_rebuild.h) takes lockTimesheetMonth(conn, month, year, MonthLock::Exclusive),
+// removes the month's rows of its family with deleteMonthRows and writes them anew with
+// insertMonthRows.
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
+#include <vector>
 
 class Connection;
 class TDataModule6;
@@ -72,3 +75,18 @@ void setTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, std:
 inline void clearTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day) {
     setTimesheetDay(dm, key, day, std::nullopt);
 }
+
+// The two families of rows a rebuild rewrites: piece-work rows (smena > 0) and household rows
+// (smena 0, every work kind).
+enum class RowFamily { Piecework, Household };
+
+// Removes every row of the family in the month. The caller holds the month's lock exclusively.
+void deleteMonthRows(TDataModule6& dm, RowFamily family, int month, int year);
+
+// A whole row as a rebuild makes it: a day without hours stays empty.
+struct MonthRow {
+    TimesheetRowKey key;
+    std::array<std::optional<qint64>, 31> days{};
+};
+// Inserts the rows, in their order, in one statement. The caller holds the month's lock exclusively.
+void insertMonthRows(TDataModule6& dm, const std::vector<MonthRow>& rows);

@@ -12,7 +12,8 @@ QString line(const Dataset& ds, int row) {
     QStringList days;
     for (int d = 1; d <= 31; ++d)
         if (!ds.valueAt(row, QStringLiteral("d%1").arg(d)).isNull())
-            days << QStringLiteral("d%1=%2").arg(d).arg(ds.valueAt(row, QStringLiteral("d%1").arg(d)).toString());
+            days << QStringLiteral("d%1=%2").arg(d).arg(
+                ds.valueAt(row, QStringLiteral("d%1").arg(d)).toString());
     QStringList parts;
     for (const char* f : {"s_nom", "fio", "s_night", "i_time", "f_price", "average_price"})
         parts << ds.valueAt(row, QString::fromLatin1(f)).toString();
@@ -50,16 +51,18 @@ TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
     // worker shows.
     db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d5, d6, d31) values "
             "(12, 3, 2024, 7778, 0, 7, 2, 1), (13, 3, 2024, 7778, 0, 8, null, null)");
-    db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d7) values (12, 3, 2024, 7778, 1, 2)");
+    db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d7) values (12, 3, 2024, "
+            "7778, 1, 2)");
     open(3, 2024);
     // The sheet by worker: money and hours of the month per worker and kind, days from the rows.
-    Dataset byWorker(m.dm.ADO_DB, QStringLiteral("byWorker"),
-                     "select h.w_id, h.i_night, (select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f "
-                     "where f.d_date<'2024-04-01' and f.d_date>='2024-03-01' and f.id_p=h.w_id and f.id_o=7778 and "
-                     "f.i_night=h.i_night) f_price, (select sum(f.cnt) from accounts_dep.fatigue f where "
-                     "f.d_date<'2024-04-01' and f.d_date>='2024-03-01' and f.id_p=h.w_id and f.id_o=7778 and "
-                     "f.i_night=h.i_night) i_time, coalesce(h.d5,0) d5, coalesce(h.d6,0) d6, coalesce(h.d7,0) d7, "
-                     "coalesce(h.d31,0) d31 from accounts_dep.h_tabel h where h.i_type=7778 order by 1, 2");
+    Dataset byWorker(
+        m.dm.ADO_DB, QStringLiteral("byWorker"),
+        "select h.w_id, h.i_night, (select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f "
+        "where f.d_date<'2024-04-01' and f.d_date>='2024-03-01' and f.id_p=h.w_id and f.id_o=7778 and "
+        "f.i_night=h.i_night) f_price, (select sum(f.cnt) from accounts_dep.fatigue f where "
+        "f.d_date<'2024-04-01' and f.d_date>='2024-03-01' and f.id_p=h.w_id and f.id_o=7778 and "
+        "f.i_night=h.i_night) i_time, coalesce(h.d5,0) d5, coalesce(h.d6,0) d6, coalesce(h.d7,0) d7, "
+        "coalesce(h.d31,0) d31 from accounts_dep.h_tabel h where h.i_type=7778 order by 1, 2");
     byWorker.open();
     ASSERT_EQ(byWorker.recordCount(), 3);
     for (int w = 0; w < byWorker.recordCount(); ++w) {
@@ -67,8 +70,10 @@ TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
         qint64 hours = 0;
         std::map<int, qint64> days;
         for (int r = 0; r < sheet.recordCount(); ++r) {
-            if (sheet.valueAt(r, QStringLiteral("id")).toInt() != byWorker.valueAt(w, QStringLiteral("w_id")).toInt() ||
-                sheet.valueAt(r, QStringLiteral("i_night")).toInt() != byWorker.valueAt(w, QStringLiteral("i_night")).toInt())
+            if (sheet.valueAt(r, QStringLiteral("id")).toInt() !=
+                    byWorker.valueAt(w, QStringLiteral("w_id")).toInt() ||
+                sheet.valueAt(r, QStringLiteral("i_night")).toInt() !=
+                    byWorker.valueAt(w, QStringLiteral("i_night")).toInt())
                 continue;
             money = money + *Decimal::parse(sheet.valueAt(r, QStringLiteral("f_price")).toString());
             hours += sheet.valueAt(r, QStringLiteral("i_time")).toLongLong();
@@ -78,7 +83,8 @@ TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
         EXPECT_EQ(money.toFixed(2), byWorker.valueAt(w, QStringLiteral("f_price")).toString()) << w;
         EXPECT_EQ(hours, byWorker.valueAt(w, QStringLiteral("i_time")).toLongLong()) << w;
         for (int d : {5, 6, 7, 31})
-            EXPECT_EQ(days[d], byWorker.valueAt(w, QStringLiteral("d%1").arg(d)).toLongLong()) << w << " day " << d;
+            EXPECT_EQ(days[d], byWorker.valueAt(w, QStringLiteral("d%1").arg(d)).toLongLong())
+                << w << " day " << d;
     }
     // And the group footers add up to the month's average-piecework money once.
     Decimal footers;
@@ -109,11 +115,19 @@ TEST(Grouping, BlocksOfConsecutiveKeysWithHeadingsAndSummedFooters) {
     QStringList shown;
     for (const GroupedLine& l : lines) {
         switch (l.kind) {
-        case GroupedLine::Kind::Heading: shown << "[" + l.group + "]"; break;
-        case GroupedLine::Kind::Row: shown << QString::number(l.row); break;
-        case GroupedLine::Kind::Footer: shown << "=" + l.sum.toString(); break;
+        case GroupedLine::Kind::Heading:
+            shown << "[" + l.group + "]";
+            break;
+        case GroupedLine::Kind::Row:
+            shown << QString::number(l.row);
+            break;
+        case GroupedLine::Kind::Footer:
+            shown << "=" + l.sum.toString();
+            break;
         }
     }
     EXPECT_EQ(shown.join(u' '), "[А] 0 1 =3.305 [Б] 2 =0 [В] 3 4 5 =2.5");
-    EXPECT_TRUE(groupConsecutive(0, [&](int r) { return keys[r]; }, [&](int) { return Decimal(); }).empty());
+    EXPECT_TRUE(groupConsecutive(
+                    0, [&](int r) { return keys[r]; }, [&](int) { return Decimal(); })
+                    .empty());
 }

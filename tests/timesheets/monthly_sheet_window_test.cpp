@@ -1,0 +1,265 @@
+// The monthly time sheet window in its four modes: what each lists, its columns by month, the
+// footer totals, the year box, the export and the household rebuild, opened through the menu.
+#include "app/main_window.h"
+#include "reports/excel_export.h"
+#include "tests/reports/xlsx_reader.h"
+#include "tests/timesheets/timesheet_fixture.h"
+#include "timesheets/day_cells.h"
+#include "timesheets/day_sheet_grid.h"
+#include "timesheets/monthly_sheet_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+// Decimal text as the user's system shows it.
+QString shown(QString text) { return text.replace('.', QLocale::system().decimalPoint()); }
+} // namespace
+
+class MonthlySheetTest : public ::testing::Test {
+protected:
+    AppHarness h;
+    SheetPlant plant{h.db};
+    TForm27& form() { return *h.forms->Form27; }
+    DaySheetGrid& grid() { return *form().DBGrid; }
+
+    void SetUp() override {
+        ASSERT_TRUE(h.connected);
+        plant.worker(12, "Иванов И.И.");
+        plant.worker(13, "Петров П.П.");
+        plant.worker(14, "Сидоров С.С.");
+    }
+    // Opens the window through a menu item, runs the action inside, and closes it.
+    void whileOpen(QAction* item, const std::function<void()>& action) {
+        h.modal.actions.push_back([&](QDialog&) {
+            action();
+            return 0;
+        });
+        item->trigger();
+        ASSERT_TRUE(h.modal.actions.empty()) << "the window was not shown";
+        EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
+    }
+    QStringList column(const QString& field) {
+        QStringList out;
+        for (int r = 0; r < grid().model()->rowCount(); ++r)
+            out << grid().cellText(r, field);
+        return out;
+    }
+    void selectMonth(int month, int year) {
+        form().cb_year->setCurrentText(QString::number(year));
+        form().ComboBox1->setCurrentIndex(month - 1);
+        form().ComboBox1Change();
+    }
+    int dayColumn(int day) { return grid().columnOf(QStringLiteral("d%1").arg(day)); }
+};
+
+TEST_F(MonthlySheetTest, EachMenuItemOpensItsModeAndPutsTheColumnsBack) {
+    struct Case {
+        QAction* item;
+        QString caption;
+        int tag;
+        int nameWidth; // March: no day hidden
+        bool night, hourPrice;
+    } cases[] = {
+        {h.forms->Form1->N9, "Табель сделка (27)", 9, 238, false, true},
+        {h.forms->Form1->N14, "Табель хоз. работы (27)", 14, 208, true, true},
+        {h.forms->Form1->N18, "Табель ср. сдельная (27)", 15, 208, true, true},
+        {h.forms->Form1->N17, "Общий табель (27)", 17, 304, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        whileOpen(c.item, [&] {
+            EXPECT_EQ(form().windowTitle(), c.caption);
+            EXPECT_EQ(form().Tag, c.tag);
+            EXPECT_EQ(grid().columnWidth(0), c.nameWidth);
+            EXPECT_EQ(grid().isColumnHidden(1), !c.night);
+            EXPECT_EQ(grid().isColumnHidden(35), !c.hourPrice);
+            EXPECT_EQ(form().ComboBox1->currentText(), "Март");
+            EXPECT_EQ(form().cb_year->currentText(), "2024");
+            EXPECT_TRUE(form().CurTabel->isOpen());
+        });
+        EXPECT_EQ(grid().columnWidth(0), 208);
+        EXPECT_FALSE(grid().isColumnHidden(1));
+        EXPECT_FALSE(grid().isColumnHidden(35));
+        EXPECT_FALSE(form().CurTabel->isOpen());
+        EXPECT_FALSE(form().q_year->isOpen());
+    }
+    EXPECT_EQ(h.modal.shown, QStringList(4, "TForm27"));
+}
+
+TEST_F(MonthlySheetTest, HouseholdModesListDayAndNightApartWithTheirOwnMoney) {
+    const QDate d(2024, 3, 5);
+    plant.household(12, d, 7777, 3, false, "100");
+    plant.household(12, d, 7777, 2, true, "120");
+    plant.household(12, d.addDays(1), 7778, 4, false, "50");
+    plant.row(12, 0, 7777, 0, 3, 2024, {{5, 3}});
+    plant.row(12, 0, 7777, 1, 3, 2024, {{5, 2}});
+    plant.row(12, 0, 7778, 0, 3, 2024, {{6, 4}});
+    whileOpen(h.forms->Form1->N14, [&] {
+        EXPECT_EQ(column("fio"), (QStringList{"Иванов И.И.", "Иванов И.И."}));
+        EXPECT_EQ(column("s_night"), (QStringList{"дн.", "ноч."}));
+        EXPECT_EQ(column("d5"), (QStringList{"3", "2"}));
+        EXPECT_EQ(column("i_time"), (QStringList{"3", "2"}));
+        EXPECT_EQ(column("f_price"), (QStringList{"300", "240"}));
+        EXPECT_EQ(column("average_price"), (QStringList{"100", "120"}));
+        EXPECT_EQ(form().DBText2->text(), "540");
+        EXPECT_EQ(form().DBText1->text(), "200");
+        EXPECT_EQ(form().DBText3->text(), "");
+        // no priced shift record in the month: the total is the household part
+        EXPECT_EQ(form().DBText4->text(), "740");
+    });
+    whileOpen(h.forms->Form1->N18, [&] {
+        EXPECT_EQ(column("fio"), QStringList{"Иванов И.И."});
+        EXPECT_EQ(column("d6"), QStringList{"4"});
+        EXPECT_EQ(column("f_price"), QStringList{"200"});
+    });
+}
+
+TEST_F(MonthlySheetTest, PieceworkAndGeneralSheets) {
+    const QDate d(2024, 3, 5);
+    // 3 hours, 7 good pieces at 1.4275 = 9.9925 -> 9.99; per hour 3.330833 -> 3.33
+    plant.record(12, d, 1, 3, 8, 1, 1.4275);
+    plant.row(12, 1, 0, 0, 3, 2024, {{5, 3}});
+    // rows but no records: listed with empty hours and money, 0 per hour
+    plant.row(13, 2, 0, 0, 3, 2024, {{7, 8}});
+    plant.household(12, d, 7777, 2, false, "10.005");
+    plant.row(12, 0, 7777, 0, 3, 2024, {{5, 2}});
+    whileOpen(h.forms->Form1->N9, [&] {
+        EXPECT_EQ(column("fio"), (QStringList{"Иванов И.И.", "Петров П.П."}));
+        EXPECT_EQ(column("i_time"), (QStringList{"3", ""}));
+        EXPECT_EQ(column("f_price"), (QStringList{shown("9.99"), ""}));
+        EXPECT_EQ(column("average_price"), (QStringList{shown("3.33"), "0"}));
+        EXPECT_EQ(column("d5"), (QStringList{"3", ""}));
+        EXPECT_EQ(form().DBText3->text(), shown("9.99"));
+        // 9.9925 + 20.01 = 30.0025 -> 30
+        EXPECT_EQ(form().DBText4->text(), "30");
+    });
+    whileOpen(h.forms->Form1->N17, [&] {
+        // one line per worker; every row of the month adds into the days
+        EXPECT_EQ(column("fio"), (QStringList{"Иванов И.И.", "Петров П.П."}));
+        EXPECT_EQ(column("d5"), (QStringList{"5", ""}));
+        EXPECT_EQ(column("i_time"), (QStringList{"5", "0"}));
+        // each part rounded before they are added: 9.99 + 20.01
+        EXPECT_EQ(column("f_price"), (QStringList{"30", "0"}));
+    });
+}
+
+TEST_F(MonthlySheetTest, DaysOfTheMonthWeekendsAndTheNameColumn) {
+    plant.row(12, 1, 0, 0, 1, 2023, {{1, 1}});
+    whileOpen(h.forms->Form1->N9, [&] {
+        // March 2024: the 2nd and 3rd are Saturday and Sunday
+        auto titleColour = [&](int day) {
+            return grid().model()->headerData(dayColumn(day), Qt::Horizontal, Qt::ForegroundRole);
+        };
+        EXPECT_EQ(titleColour(2).value<QColor>(), kWeekendRed);
+        EXPECT_EQ(titleColour(3).value<QColor>(), kWeekendRed);
+        EXPECT_FALSE(titleColour(4).isValid());
+        selectMonth(2, 2024);
+        EXPECT_TRUE(grid().isColumnHidden(dayColumn(30)));
+        EXPECT_TRUE(grid().isColumnHidden(dayColumn(31)));
+        EXPECT_FALSE(grid().isColumnHidden(dayColumn(29)));
+        EXPECT_EQ(grid().columnWidth(0), 238 + 40);
+        EXPECT_EQ(titleColour(3).value<QColor>(), kWeekendRed) << "Saturday 3 February";
+        EXPECT_FALSE(titleColour(5).isValid());
+        // repeated changes never widen the name column further
+        selectMonth(2, 2024);
+        selectMonth(4, 2024);
+        EXPECT_EQ(grid().columnWidth(0), 238 + 20);
+        EXPECT_TRUE(grid().isColumnHidden(dayColumn(31)));
+        selectMonth(3, 2024);
+        EXPECT_EQ(grid().columnWidth(0), 238);
+        for (int d = 1; d <= 31; ++d)
+            EXPECT_FALSE(grid().isColumnHidden(dayColumn(d))) << d;
+        selectMonth(2, 2023);
+        EXPECT_TRUE(grid().isColumnHidden(dayColumn(29)));
+    });
+}
+
+TEST_F(MonthlySheetTest, WeekendCellsAreRedAndTotalsOnPaleBlue) {
+    plant.record(12, QDate(2024, 3, 2), 1, 4);
+    plant.row(12, 1, 0, 0, 3, 2024, {{2, 4}, {4, 4}});
+    whileOpen(h.forms->Form1->N9, [&] {
+        auto cell = [&](int column, int role) { return grid().model()->index(0, column).data(role); };
+        EXPECT_EQ(cell(dayColumn(2), Qt::ForegroundRole).value<QColor>(), kWeekendRed);
+        EXPECT_FALSE(cell(dayColumn(4), Qt::ForegroundRole).isValid());
+        EXPECT_EQ(cell(grid().columnOf("f_price"), Qt::BackgroundRole).value<QColor>(), kPaleBlue);
+        EXPECT_TRUE(cell(grid().columnOf("i_time"), Qt::FontRole).value<QFont>().bold());
+    });
+}
+
+TEST_F(MonthlySheetTest, DecemberEndsOnTheFirstOfJanuary) {
+    plant.record(12, QDate(2023, 12, 31), 1, 5);
+    plant.record(12, QDate(2024, 1, 1), 1, 7);
+    plant.row(12, 1, 0, 0, 12, 2023, {{31, 5}});
+    whileOpen(h.forms->Form1->N9, [&] {
+        selectMonth(12, 2023);
+        EXPECT_EQ(column("i_time"), QStringList{"5"});
+        EXPECT_EQ(column("d31"), QStringList{"5"});
+    });
+}
+
+TEST_F(MonthlySheetTest, TheYearBoxOffersTodaysYearBeforeItHasRows) {
+    plant.row(12, 1, 0, 0, 3, 2021, {{1, 1}});
+    h.clock.date = QDate(2025, 1, 15);
+    whileOpen(h.forms->Form1->N17, [&] {
+        QStringList years;
+        for (int i = 0; i < form().cb_year->count(); ++i)
+            years << form().cb_year->itemText(i);
+        EXPECT_EQ(years, (QStringList{"2021", "2025"}));
+        EXPECT_EQ(form().cb_year->currentText(), "2025");
+        EXPECT_EQ(form().ComboBox1->currentText(), "Январь");
+        EXPECT_EQ(grid().model()->rowCount(), 0);
+        EXPECT_EQ(form().DBText4->text(), "");
+    });
+}
+
+TEST_F(MonthlySheetTest, ExportWritesAllDaysAndCountsTheRows) {
+    plant.household(12, QDate(2024, 2, 5), 7777, 3, false, "100");
+    plant.household(13, QDate(2024, 2, 5), 7777, 2, true, "12.5");
+    plant.row(12, 0, 7777, 0, 2, 2024, {{5, 3}, {31, 6}});
+    plant.row(13, 0, 7777, 1, 2, 2024, {{5, 2}});
+    whileOpen(h.forms->Form1->N14, [&] {
+        selectMonth(2, 2024);
+        form().CurTabel->setRecNo(2);
+        form().Button2Click();
+        EXPECT_EQ(form().Button2->text(), "Excel (2 из 2)");
+        EXPECT_EQ(form().CurTabel->recNo(), 2);
+        EXPECT_EQ(grid().dataset(), form().CurTabel);
+        EXPECT_TRUE(form().Button5->isEnabled());
+    });
+    EXPECT_EQ(form().Button2->text(), "Excel");
+    ASSERT_EQ(h.spreadsheet.opened.size(), 1);
+    XlsxFile book(h.spreadsheet.opened.front());
+    ASSERT_EQ(book.error(), "");
+    QStringList got;
+    for (auto it = book.cells().begin(); it != book.cells().end(); ++it)
+        got << it.key() + "=" + it->value + (it->bold ? "!" : "") + (it->textFormat ? "@" : "");
+    got.sort();
+    QStringList expected{"A1=Февраль 2024!@", "A2=Фамилия И.О.!@", "AH2=Итого (ч.)!@", "AI2=Итого (р.)!@",
+                         "AJ2=Час (р.)!@", "A3=Иванов И.И.@", "A4=Петров П.П.@", "B3=дн.@", "B4=ноч.@",
+                         "G3=3", "G4=2", "AG3=6", "AH3=3", "AH4=2", "AI3=300", "AI4=25", "AJ3=100", "AJ4=12.5"};
+    for (int d = 1; d <= 31; ++d)
+        expected << XlsxFile::ref(2 + d, 2) + "=" + QString::number(d) + "!";
+    expected.sort();
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(MonthlySheetTest, RebuildFromTheWindowShowsTheRebuiltRows) {
+    plant.household(12, QDate(2024, 3, 5), 7777, 3);
+    plant.row(13, 0, 7777, 0, 3, 2024, {{1, 9}});
+    plant.row(14, 1, 0, 0, 3, 2024, {{1, 9}});
+    whileOpen(h.forms->Form1->N14, [&] {
+        EXPECT_EQ(column("fio"), QStringList{"Петров П.П."});
+        form().Button3Click();
+        EXPECT_FALSE(form().PB->isVisible());
+        EXPECT_EQ(form().PB->maximum(), 31);
+        EXPECT_EQ(column("fio"), QStringList{"Иванов И.И."});
+        EXPECT_EQ(column("d5"), QStringList{"3"});
+    });
+    EXPECT_EQ(plant.rows("smena>0").size(), 1);
+}

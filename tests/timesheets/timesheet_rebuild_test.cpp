@@ -1,0 +1,247 @@
+// Rebuilding a month of the time sheet: the rows against a row-by-row build of the same month,
+// repeated rebuilds, the other family of rows kept, a failure part-way, and a save that meets a
+// rebuild of its month.
+#include "app/db_error.h"
+#include "shift/shift_record.h"
+#include "tests/timesheets/timesheet_fixture.h"
+#include "timesheets/timesheet_rebuild.h"
+#include "timesheets/timesheet_rows.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+QString n(qint64 v) { return QString::number(v); }
+
+// The month built as it always was: delete, then for each day and each worker of the day's
+// source one count and one update or insert.
+void rowByRowHousehold(Connection& c, int month, int year) {
+    c.exec("delete from accounts_dep.h_tabel where smena=0 and month=" + n(month) + " and year=" + n(year));
+    const int days = QDate(year, month, 1).daysInMonth();
+    for (int i = 1; i <= days; ++i) {
+        Dataset dt(c, "dt",
+                   " select f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim from accounts_dep.fatigue f where "
+                   "f.d_date =:data group by f.id_p, f.id_o, f.i_night order by id_p;");
+        dt.setParam("data", QDate(year, month, i));
+        dt.open();
+        for (dt.first(); !dt.eof(); dt.next()) {
+            const QString w = dt.asString("id_p"), k = dt.asString("id_o"), nt = dt.asString("i_night"),
+                          h = dt.asString("tim");
+            const int cnt = c.scalar("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where w_id=" + w +
+                                     " and i_type=" + k + " and i_night=" + nt + " and month=" + n(month) +
+                                     " and year=" + n(year))
+                                .toInt();
+            if (cnt != 0)
+                c.exec("update accounts_dep.h_tabel set d" + n(i) + "=" + h + " where w_id=" + w + " and i_type=" + k +
+                       " and i_night=" + nt + " and month=" + n(month) + " and year=" + n(year));
+            else
+                c.exec("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, d" + n(i) + ") values(" +
+                       k + ", " + w + ", " + nt + ", " + n(month) + ", " + n(year) + ", " + h + ")");
+        }
+    }
+}
+
+void rowByRowPiecework(Connection& c, int month, int year) {
+    c.exec("delete from accounts_dep.h_tabel where smena>0 and month=" + n(month) + " and year=" + n(year));
+    const int days = QDate(year, month, 1).daysInMonth();
+    for (int i = 1; i <= days; ++i) {
+        Dataset dt(c, "dt", " select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data group by smena,w_id;");
+        dt.setParam("data", QDate(year, month, i));
+        dt.open();
+        for (dt.first(); !dt.eof(); dt.next()) {
+            const QString s = dt.asString("smena"), w = dt.asString("w_id"), h = dt.asString("tim");
+            const int cnt = c.scalar("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where w_id=" + w +
+                                     " and smena=" + s + " and month=" + n(month) + " and year=" + n(year))
+                                .toInt();
+            if (cnt != 0)
+                c.exec("update accounts_dep.h_tabel set d" + n(i) + "='" + h + "' where w_id=" + w + " and smena=" + s +
+                       " and month=" + n(month) + " and year=" + n(year));
+            else
+                c.exec("insert into accounts_dep.h_tabel(smena, w_id, month, year, d" + n(i) + ") values(" + s + ", " +
+                       w + ", " + n(month) + ", " + n(year) + ", " + h + ")");
+        }
+    }
+}
+} // namespace
+
+class RebuildTest : public ::testing::Test {
+protected:
+    TestDb db;
+    SheetPlant plant{db};
+    SheetModule m{db};
+
+    // February 2024 (leap) with neighbours: records on the 1st and the 29th, day and night, both
+    // kinds, two shifts of one worker, a record moved away from its row, stale and doubled rows.
+    void SetUp() override {
+        for (int w : {12, 13, 14})
+            plant.worker(w, QStringLiteral("Рабочий %1").arg(w));
+        const QDate feb1(2024, 2, 1), feb29(2024, 2, 29);
+        plant.household(12, feb1, 7777, 3);
+        plant.household(12, feb1, 7777, 2);          // two records of one day add up
+        plant.household(12, feb1, 7777, 4, true);    // night: a row of its own
+        plant.household(12, feb29, 7778, 6);         // average piecework: a row of its own
+        plant.household(13, QDate(2024, 2, 14), 7777, 0);
+        plant.household(14, feb29, 7777, 8, true);
+        plant.household(13, QDate(2024, 1, 31), 7777, 5); // other months stay out
+        plant.household(13, QDate(2024, 3, 1), 7777, 5);
+        plant.record(12, feb1, 1, 4);
+        plant.record(12, feb1, 1, 3);
+        plant.record(12, feb1, 2, 5);
+        plant.record(13, feb29, 3, 12);
+        plant.record(14, QDate(2024, 2, 10), 4, 0);
+        plant.record(14, QDate(2024, 3, 1), 1, 7);
+        // rows the rebuilds must put right: a day that lost its record, a doubled row, a row of
+        // another month that must stay
+        plant.row(13, 1, 0, 0, 2, 2024, {{5, 8}});
+        plant.row(12, 1, 0, 0, 2, 2024, {{1, 2}});
+        plant.row(12, 1, 0, 0, 2, 2024, {{1, 2}});
+        plant.row(14, 0, 7777, 0, 2, 2024, {{3, 7}});
+        plant.row(12, 0, 7777, 0, 2, 2024, {{2, 1}});
+        plant.row(12, 0, 7777, 0, 2, 2024, {{2, 1}});
+        plant.row(12, 1, 0, 0, 3, 2024, {{1, 9}});
+        plant.row(12, 0, 7777, 0, 3, 2024, {{1, 9}});
+    }
+};
+
+TEST_F(RebuildTest, TheRowsAreThoseOfTheRowByRowBuild) {
+    const QStringList start = plant.rows();
+    Transaction expected(db.sql());
+    rowByRowHousehold(db.sql(), 2, 2024);
+    rowByRowPiecework(db.sql(), 2, 2024);
+    const QStringList reference = plant.rows();
+    db.sql().rollback();
+    ASSERT_EQ(plant.rows(), start);
+
+    std::vector<int> householdDays, pieceDays;
+    rebuildHouseholdRows(m.dm, 2, 2024, [&](int day, int days) {
+        EXPECT_EQ(days, 29);
+        householdDays.push_back(day);
+    });
+    rebuildPieceworkRows(m.dm, 2, 2024, [&](int day, int) { pieceDays.push_back(day); });
+    EXPECT_EQ(plant.rows(), reference);
+    EXPECT_EQ(householdDays.size(), 29u);
+    EXPECT_EQ(pieceDays.back(), 29);
+    // what the reference holds, spelled out for the cases that matter
+    const QString empty = QStringLiteral(" -").repeated(27);
+    EXPECT_TRUE(reference.contains("12/0/7777/0 2.2024: 5" + QStringLiteral(" -").repeated(30)));
+    EXPECT_TRUE(reference.contains("12/0/7777/1 2.2024: 4" + QStringLiteral(" -").repeated(30)));
+    EXPECT_TRUE(reference.contains("12/0/7778/0 2.2024:" + QStringLiteral(" -").repeated(28) + " 6 - -"));
+    EXPECT_TRUE(reference.contains("12/1/0/0 2.2024: 7" + QStringLiteral(" -").repeated(30)));
+    EXPECT_TRUE(reference.contains("14/4/0/0 2.2024:" + QStringLiteral(" -").repeated(9) + " 0" +
+                                   QStringLiteral(" -").repeated(21)));
+    EXPECT_EQ(plant.rows("month=2 and w_id=13 and smena=1").size(), 0) << "the row without records went";
+    EXPECT_EQ(plant.rows("month=3").size(), 2) << "other months stay";
+}
+
+TEST_F(RebuildTest, RebuildingTwiceGivesTheSameRows) {
+    rebuildHouseholdRows(m.dm, 2, 2024);
+    rebuildPieceworkRows(m.dm, 2, 2024);
+    const QStringList once = plant.rows();
+    rebuildPieceworkRows(m.dm, 2, 2024);
+    rebuildHouseholdRows(m.dm, 2, 2024);
+    EXPECT_EQ(plant.rows(), once);
+}
+
+TEST_F(RebuildTest, EachRebuildKeepsTheOtherFamilyOfRows) {
+    const QStringList pieceBefore = plant.rows("smena>0");
+    rebuildHouseholdRows(m.dm, 2, 2024);
+    EXPECT_EQ(plant.rows("smena>0"), pieceBefore);
+    const QStringList householdAfter = plant.rows("smena=0");
+    rebuildPieceworkRows(m.dm, 2, 2024);
+    EXPECT_EQ(plant.rows("smena=0"), householdAfter);
+}
+
+TEST_F(RebuildTest, AMonthWithoutRecordsLosesItsRowsOfThatFamilyOnly) {
+    rebuildHouseholdRows(m.dm, 4, 2024);
+    plant.row(12, 0, 7777, 0, 4, 2024, {{1, 1}});
+    plant.row(12, 2, 0, 0, 4, 2024, {{1, 1}});
+    rebuildHouseholdRows(m.dm, 4, 2024);
+    EXPECT_EQ(plant.rows("month=4"), QStringList{"12/2/0/0 4.2024: 1" + QStringLiteral(" -").repeated(30)});
+}
+
+TEST_F(RebuildTest, DecemberReadsItsOwnThirtyOneDays) {
+    plant.household(12, QDate(2023, 12, 31), 7777, 2);
+    plant.household(12, QDate(2024, 1, 1), 7777, 3);
+    plant.record(12, QDate(2023, 12, 31), 2, 6);
+    int last = 0;
+    rebuildHouseholdRows(m.dm, 12, 2023, [&](int day, int) { last = day; });
+    rebuildPieceworkRows(m.dm, 12, 2023);
+    EXPECT_EQ(last, 31);
+    EXPECT_EQ(plant.rows("month=12"), (QStringList{"12/0/7777/0 12.2023:" + QStringLiteral(" -").repeated(30) + " 2",
+                                                   "12/2/0/0 12.2023:" + QStringLiteral(" -").repeated(30) + " 6"}));
+}
+
+TEST_F(RebuildTest, AFailurePartWayLeavesTheMonthAsItWas) {
+    // hours beyond what a day's cell holds: the month is read to the end, then refused
+    plant.household(13, QDate(2024, 2, 20), 7777, 40000);
+    plant.record(13, QDate(2024, 2, 20), 2, 40000);
+    const QStringList before = plant.rows();
+    EXPECT_THROW(rebuildHouseholdRows(m.dm, 2, 2024), DbError);
+    EXPECT_THROW(rebuildPieceworkRows(m.dm, 2, 2024), DbError);
+    EXPECT_EQ(plant.rows(), before);
+    // the connection goes on
+    db.exec("delete from accounts_dep.fatigue where cnt=40000");
+    rebuildHouseholdRows(m.dm, 2, 2024);
+    EXPECT_NE(plant.rows(), before);
+}
+
+TEST_F(RebuildTest, ReadsDatesTheSameOnAServerThatReadsMonthFirst) {
+    db.exec(QStringLiteral("alter database \"%1\" set DateStyle = 'ISO, MDY'").arg(db.name()));
+    SheetModule plantLike(db);
+    plantLike.dm.ADO_DB.exec("set DateStyle = 'ISO, MDY'");
+    Transaction expected(db.sql());
+    rowByRowHousehold(db.sql(), 2, 2024);
+    rowByRowPiecework(db.sql(), 2, 2024);
+    const QStringList reference = plant.rows();
+    db.sql().rollback();
+    rebuildHouseholdRows(plantLike.dm, 2, 2024);
+    rebuildPieceworkRows(plantLike.dm, 2, 2024);
+    EXPECT_EQ(plant.rows(), reference);
+}
+
+// A rebuild holds its month; a shift record saved meanwhile from another client waits, and its day
+// is in the time sheet afterwards.
+TEST_F(RebuildTest, ASaveInTheMonthWaitsForTheRebuild) {
+    Transaction rebuildTx(m.dm.ADO_DB);
+    rebuildPieceworkRows(m.dm, 2, 2024); // joins the open transaction: the month stays locked
+    std::atomic<bool> done{false};
+    std::string failure;
+    std::thread other([&] {
+        try {
+            SheetModule client(db);
+            Command smenaIU(client.dm.ADO_DB, "SmenaIU");
+            ShiftRecord r;
+            r.workerId = 14;
+            r.productId = 1;
+            r.operId = 1;
+            r.price = 2;
+            r.quantity = "3";
+            r.rejects = "0";
+            r.hours = "9";
+            r.shift = 1;
+            r.date = QDate(2024, 2, 12);
+            saveShiftRecord(client.dm, smenaIU, r, 0, QDate(2024, 2, 12));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    bool blocked = false;
+    while (!blocked && !done && waited.elapsed() < 10000) {
+        blocked = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
+                            "database=(select oid from pg_database where datname=current_database())")
+                      .toInt() > 0;
+        if (!blocked)
+            QThread::msleep(5);
+    }
+    EXPECT_TRUE(blocked) << "the save did not wait for the rebuild";
+    rebuildTx.commit();
+    other.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(db.scalar("select d12 from accounts_dep.h_tabel where w_id=14 and smena=1 and month=2").toInt(), 9);
+}

@@ -1,0 +1,191 @@
+#include "timesheets/monthly_sheet.h"
+
+#include "app/dataset.h"
+#include "app/decimal.h"
+#include "reports/excel_export.h"
+#include "reports/price_list_export.h"
+
+#include <QLocale>
+
+namespace {
+const SheetModeInfo kModes[] = {
+    {SheetMode::Piecework, "Табель сделка (27)", "H_Tabel0", 238, false, true},
+    {SheetMode::Household, "Табель хоз. работы (27)", "H_Tabel7777", 208, true, true},
+    {SheetMode::AveragePiecework, "Табель ср. сдельная (27)", "H_Tabel7778", 208, true, true},
+    {SheetMode::General, "Общий табель (27)", "H_Tabel_all", 304, false, false},
+};
+
+QString daySums() {
+    QStringList lines;
+    for (int d = 1; d <= 31; ++d)
+        lines << QStringLiteral("sum(h.d%1) as d%1%2").arg(d).arg(d < 31 ? QStringLiteral(",") : QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString householdHead(int kind) {
+    const QString k = QString::number(kind);
+    return QStringLiteral(
+               "select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, "
+               "h.i_night,\n"
+               "(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "
+               "f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) i_time,\n"
+               "(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and "
+               "f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) f_price,\n"
+               "(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
+               "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end \n"
+               "from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and "
+               "f.id_o=%1 and f.i_night=h.i_night) average_price,\n")
+        .arg(k);
+}
+
+QString householdTail(int kind) {
+    return QStringLiteral("\nfrom  cmn_contractor.person p, accounts_dep.h_tabel h\n"
+                          "where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=%1 \n"
+                          "group by p.id, p.s_caption, h.i_type, h.i_night\n"
+                          "order by fio")
+        .arg(kind);
+}
+} // namespace
+
+const SheetModeInfo& sheetModeInfo(SheetMode mode) {
+    for (const SheetModeInfo& m : kModes)
+        if (m.mode == mode)
+            return m;
+    return kModes[0];
+}
+
+QString monthlySheetSql(SheetMode mode) {
+    switch (mode) {
+    case SheetMode::Piecework:
+        return QStringLiteral(
+                   "select p.s_caption fio, p.id,h.i_type,\n"
+                   "(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and "
+                   "s.w_id=p.id) i_time,\n"
+                   "(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
+                   "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,\n"
+                   "(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
+                   "coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s "
+                   "where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,\n") +
+               daySums() +
+               QStringLiteral("\nfrom  cmn_contractor.person p, accounts_dep.h_tabel h\n"
+                              "where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=0\n"
+                              "group by p.id, p.s_caption, h.i_type\n"
+                              "order by fio");
+    case SheetMode::Household: return householdHead(7777) + daySums() + householdTail(7777);
+    case SheetMode::AveragePiecework: return householdHead(7778) + daySums() + householdTail(7778);
+    case SheetMode::General:
+        return QStringLiteral(
+                   "select p.s_caption fio, p.id,\n"
+                   "coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and "
+                   "s.data>=:d_date2 and s.w_id=p.id),0)+\n"
+                   "coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and "
+                   "f.d_date>=:d_date8 and f.id_p=p.id),0) i_time,\n"
+                   "coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
+                   "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ \n"
+                   "coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where "
+                   "f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,\n") +
+               daySums() +
+               QStringLiteral("\nfrom  cmn_contractor.person p, accounts_dep.h_tabel h\n"
+                              "where h.year=:i_year and h.month=:i_month and h.w_id=p.id\n"
+                              "group by p.id, p.s_caption\n"
+                              "order by fio");
+    }
+    return {};
+}
+
+QString footerPieceworkSql() {
+    return QStringLiteral("select sum((s.kol_vo-s.brak)*s.cena)::numeric(100,2) as price from accounts_dep.smena s "
+                          "where s.data<:d_date1 and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0");
+}
+
+QString footerKindSql(int kind) {
+    return QStringLiteral("select sum(f.cnt*f.price)::numeric(100,2) as price from accounts_dep.fatigue f where "
+                          "f.d_date<:d_date1 and f.d_date>=:d_date2 and f.cnt>0 and f.price>0 and f.id_o=%1")
+        .arg(kind);
+}
+
+QString footerTotalSql() {
+    // Each part may be empty (no priced records of its kind): the total then shows the part there
+    // is, and stays empty only when both are.
+    return QStringLiteral("select case when t.a is null and t.b is null then null else\n"
+                          "(coalesce(t.a,0)+coalesce(t.b,0))::numeric(20,2) end price from (select\n"
+                          "(select sum((s.kol_vo-s.brak)*s.cena) from accounts_dep.smena s where s.data<:d_date1 "
+                          "and s.data>=:d_date2 and s.cena>0 and s.kol_vo>0) a,\n"
+                          "(select sum(f.cnt*f.price) from accounts_dep.fatigue f where f.d_date<:d_date3 and "
+                          "f.d_date>=:d_date4 and f.cnt>0 and f.price>0) b) t");
+}
+
+QList<int> sheetYears(Dataset& q_year, const QDate& today) {
+    QList<int> years;
+    for (q_year.first(); !q_year.eof(); q_year.next())
+        if (!q_year.isNull(QStringLiteral("year")))
+            years << q_year.asInt(QStringLiteral("year"));
+    if (!years.contains(today.year())) {
+        years << today.year();
+        std::sort(years.begin(), years.end());
+    }
+    return years;
+}
+
+QDate monthStart(int month, int year) { return QDate(year, month, 1); }
+QDate monthEnd(int month, int year) { return QDate(year, month, 1).addMonths(1); }
+
+void setFooterParams(Dataset& footer, int month, int year, int pairs) {
+    footer.close();
+    for (int i = 1; i <= pairs * 2; ++i)
+        footer.setParam(QStringLiteral("d_date%1").arg(i), i % 2 ? monthEnd(month, year) : monthStart(month, year));
+}
+
+void setSheetParams(Dataset& sheet, SheetMode mode, int month, int year) {
+    setFooterParams(sheet, month, year, mode == SheetMode::General ? 4 : 3);
+    sheet.setParam(QStringLiteral("i_month"), month);
+    sheet.setParam(QStringLiteral("i_year"), year);
+}
+
+int exportMonthlySheet(Dataset& sheet, SheetMode mode, const QString& title, ExcelExport& excel, ExcelApp& handle,
+                       const std::function<void(int, int)>& progress) {
+    const int remembered = sheet.recNo();
+    if (excel.ExcelOpen(QString(), handle, title) == -1)
+        return -1;
+    excel.ExcelVisible(false, handle);
+    const int total = sheet.recordCount();
+    if (progress)
+        progress(0, total);
+    const bool general = mode == SheetMode::General;
+    const bool night = mode == SheetMode::Household || mode == SheetMode::AveragePiecework;
+    auto write = [&](int column, int row, const QString& text, bool asText, bool bold) {
+        excel.ExcelWrite(1, column, row, text, asText, true, bold, handle);
+    };
+    write(1, 1, title, true, true);
+    write(1, 2, QStringLiteral("Фамилия И.О."), true, true);
+    for (int d = 1; d <= 31; ++d)
+        write(2 + d, 2, QString::number(d), false, true);
+    write(34, 2, QStringLiteral("Итого (ч.)"), true, true);
+    write(35, 2, QStringLiteral("Итого (р.)"), true, true);
+    if (!general)
+        write(36, 2, QStringLiteral("Час (р.)"), true, true);
+    auto text = [&](const QString& field) { return sheet.isNull(field) ? QString() : sheet.asString(field); };
+    auto money = [&](const QString& field) {
+        return sheet.isNull(field) ? QString() : systemNumberText(sheet.asDecimal(field));
+    };
+    int row = 3;
+    int written = 0;
+    for (sheet.first(); !sheet.eof(); sheet.next()) {
+        write(1, row, sheet.asString(QStringLiteral("fio")).trimmed(), true, false);
+        if (night)
+            write(2, row, text(QStringLiteral("s_night")), true, false);
+        for (int d = 1; d <= 31; ++d)
+            write(2 + d, row, text(QStringLiteral("d%1").arg(d)), false, false);
+        write(34, row, text(QStringLiteral("i_time")), false, false);
+        write(35, row, money(QStringLiteral("f_price")), false, false);
+        if (!general)
+            write(36, row, money(QStringLiteral("average_price")), false, false);
+        ++row;
+        ++written;
+        if (progress)
+            progress(written, total);
+    }
+    excel.ExcelVisible(true, handle);
+    sheet.setRecNo(remembered);
+    return 1;
+}
