@@ -15,6 +15,7 @@
 #include "shift/shift_record.h"
 #include "shift/shift_record_dialog.h"
 #include "timesheets/monthly_sheet_window.h"
+#include "timesheets/shift_sheet_window.h"
 #include "timesheets/household_register.h"
 #include "timesheets/nomenclature_sheet_window.h"
 
@@ -203,6 +204,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N18, &QAction::triggered, this,
                    [this] { forms_.Form27->openInMode(SheetMode::AveragePiecework); });
     connectGuarded(m, N17, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::General); });
+    connectGuarded(m, N13, &QAction::triggered, this, [this] { forms_.Form19->openForDate(DateT->date()); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
     connectGuarded(m, N19, &QAction::triggered, this, [this] { forms_.Form31->openFromMenu(); });
 }

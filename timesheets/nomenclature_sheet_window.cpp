@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "reports/excel_export.h"
+#include "timesheets/day_cells.h"
 #include "timesheets/grouped_grid.h"
 #include "timesheets/nomenclature_sheet.h"
 
@@ -20,9 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kRed(255, 0, 0);        // colour value 255
-const QColor kSilver(192, 192, 192); // colour value 12632256
-
 // Day number of a field d1..d31, 0 for any other field.
 int dayOf(const QString& field) {
     if (!field.startsWith(u'd'))
@@ -79,16 +77,15 @@ TForm31::TForm31(Forms& forms)
     model.setHeaderStyler([this](int column) {
         CellStyle st;
         const auto& cs = DBGridEh1->sheetModel().columns();
-        const int d = column >= 0 && column < static_cast<int>(cs.size())
-                          ? dayOf(cs[static_cast<size_t>(column)].field)
-                          : 0;
+        const int d =
+            column >= 0 && column < static_cast<int>(cs.size()) ? dayOf(cs[static_cast<size_t>(column)].field) : 0;
         if (d == 0)
             return st;
-        const QDate first(year_, month_, 1);
-        if (d > first.daysInMonth())
-            st.foreground = kSilver;
-        else if (QDate(year_, month_, d).dayOfWeek() >= 6)
-            st.foreground = kRed;
+        switch (dayTitle(isWeekendDay(d, month_, year_), isInsideMonth(d, month_, year_))) {
+        case DayTitle::Red: st.foreground = kWeekendRed; break;
+        case DayTitle::Silver: st.foreground = kSilver; break;
+        case DayTitle::Normal: break;
+        }
         return st;
     });
     model.setCellStyler([this](const Dataset&, int, const QString& field) {
@@ -96,11 +93,11 @@ TForm31::TForm31(Forms& forms)
         const int d = dayOf(field);
         if (d == 0)
             return st;
-        const QDate first(year_, month_, 1);
-        if (d > first.daysInMonth())
+        // The days the month lacks stay in place, drawn in the window's background.
+        if (!isInsideMonth(d, month_, year_))
             st.background = palette().color(QPalette::Window);
-        else if (QDate(year_, month_, d).dayOfWeek() >= 6)
-            st.foreground = kRed;
+        else if (isWeekendDay(d, month_, year_))
+            st.foreground = kWeekendRed;
         return st;
     });
     model.setDataset(&H_Tabel);

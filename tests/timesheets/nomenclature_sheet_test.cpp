@@ -1,7 +1,9 @@
 // The average-piecework sheet by nomenclature group: per-group lines from the month's records,
 // the grouping with its footers, and the agreement with the month's sheet by worker.
 #include "tests/timesheets/household_fixture.h"
+#include "timesheets/monthly_sheet.h"
 #include "timesheets/nomenclature_sheet.h"
+#include "timesheets/timesheet_rebuild.h"
 
 #include <gtest/gtest.h>
 
@@ -47,22 +49,12 @@ TEST_F(NomenclatureSheetTest, EachLineHoldsItsGroupsShareOfTheWorkersMonth) {
 
 TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
     fillMarch();
-    // The household time-sheet rows as the entry dialog leaves them, the days the sheet by
-    // worker shows.
-    db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d5, d6, d31) values "
-            "(12, 3, 2024, 7778, 0, 7, 2, 1), (13, 3, 2024, 7778, 0, 8, null, null)");
-    db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d7) values (12, 3, 2024, "
-            "7778, 1, 2)");
+    // The household rows of the time sheet as the records make them.
+    rebuildHouseholdRows(m.dm, 3, 2024);
     open(3, 2024);
-    // The sheet by worker: money and hours of the month per worker and kind, days from the rows.
-    Dataset byWorker(
-        m.dm.ADO_DB, QStringLiteral("byWorker"),
-        "select h.w_id, h.i_night, (select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f "
-        "where f.d_date<'2024-04-01' and f.d_date>='2024-03-01' and f.id_p=h.w_id and f.id_o=7778 and "
-        "f.i_night=h.i_night) f_price, (select sum(f.cnt) from accounts_dep.fatigue f where "
-        "f.d_date<'2024-04-01' and f.d_date>='2024-03-01' and f.id_p=h.w_id and f.id_o=7778 and "
-        "f.i_night=h.i_night) i_time, coalesce(h.d5,0) d5, coalesce(h.d6,0) d6, coalesce(h.d7,0) d7, "
-        "coalesce(h.d31,0) d31 from accounts_dep.h_tabel h where h.i_type=7778 order by 1, 2");
+    // The monthly average-piecework sheet by worker, as its window reads it.
+    Dataset byWorker(m.dm.ADO_DB, QStringLiteral("H_Tabel7778"), monthlySheetSql(SheetMode::AveragePiecework));
+    setSheetParams(byWorker, SheetMode::AveragePiecework, 3, 2024);
     byWorker.open();
     ASSERT_EQ(byWorker.recordCount(), 3);
     for (int w = 0; w < byWorker.recordCount(); ++w) {
@@ -71,7 +63,7 @@ TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
         std::map<int, qint64> days;
         for (int r = 0; r < sheet.recordCount(); ++r) {
             if (sheet.valueAt(r, QStringLiteral("id")).toInt() !=
-                    byWorker.valueAt(w, QStringLiteral("w_id")).toInt() ||
+                    byWorker.valueAt(w, QStringLiteral("id")).toInt() ||
                 sheet.valueAt(r, QStringLiteral("i_night")).toInt() !=
                     byWorker.valueAt(w, QStringLiteral("i_night")).toInt())
                 continue;
@@ -91,6 +83,10 @@ TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
     for (const GroupedLine& g : groupNomenclatureSheet(sheet))
         if (g.kind == GroupedLine::Kind::Footer)
             footers = footers + g.sum;
+    Dataset price8(m.dm.ADO_DB, QStringLiteral("price8"), footerKindSql(kAveragePiecework));
+    setFooterParams(price8, 3, 2024, 1);
+    price8.open();
+    EXPECT_EQ(footers.toFixed(2), price8.asDecimal(QStringLiteral("price")));
     EXPECT_EQ(footers.toFixed(2), "3506.40");
 }
 

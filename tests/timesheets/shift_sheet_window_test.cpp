@@ -1,0 +1,216 @@
+// The time sheet by shifts: the drawing rule of a day cell, the three shift tabs, the opener from
+// the main window, the piece-work rebuild and the month's export with all shifts added up.
+#include "app/main_window.h"
+#include "reports/excel_export.h"
+#include "tests/reports/xlsx_reader.h"
+#include "tests/timesheets/timesheet_fixture.h"
+#include "timesheets/day_cells.h"
+#include "timesheets/day_sheet_grid.h"
+#include "timesheets/shift_sheet_report.h"
+#include "timesheets/shift_sheet_window.h"
+#include "app/dataset.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+TEST(ShiftSheetDayCell, ColourAndWeightByValueDayOffAndMonth) {
+    using T = DayCellLook::Text;
+    struct Case {
+        std::optional<int> value;
+        bool weekend, inside;
+        T text;
+        bool bold, green;
+    } cases[] = {
+        {0, false, true, T::Silver, false, false},
+        {std::nullopt, false, true, T::Silver, false, false}, // an empty day counts 0
+        {0, true, true, T::Red, false, false},
+        {std::nullopt, true, true, T::Red, false, false},
+        {1, false, true, T::Normal, false, false},
+        {7, false, true, T::Normal, false, false},
+        {7, true, true, T::Red, false, false},
+        {8, false, true, T::Normal, true, false},
+        {8, true, true, T::Red, true, false},
+        {9, false, true, T::Normal, true, true},
+        {12, true, true, T::Red, true, true},
+        // days the month lacks show nothing, whatever is stored there
+        {0, false, false, T::Hidden, false, false},
+        {12, false, false, T::Hidden, false, false},
+        {8, false, false, T::Hidden, false, false},
+    };
+    for (const Case& c : cases) {
+        const DayCellLook look = shiftSheetDayCell(c.value, c.weekend, c.inside);
+        EXPECT_EQ(look, (DayCellLook{c.text, c.bold, c.green}))
+            << (c.value ? *c.value : -1) << " weekend " << c.weekend << " inside " << c.inside;
+    }
+    EXPECT_EQ(dayTitle(false, true), DayTitle::Normal);
+    EXPECT_EQ(dayTitle(true, true), DayTitle::Red);
+    EXPECT_EQ(dayTitle(false, false), DayTitle::Silver);
+}
+
+class ShiftSheetTest : public ::testing::Test {
+protected:
+    AppHarness h;
+    SheetPlant plant{h.db};
+    TForm19& form() { return *h.forms->Form19; }
+
+    void SetUp() override {
+        ASSERT_TRUE(h.connected);
+        plant.worker(12, "Иванов И.И.");
+        plant.worker(13, "Петров П.П.");
+        plant.worker(14, "Сидоров С.С.");
+    }
+    // Opens the window from the main window's menu for the date shown there.
+    void whileOpen(const QDate& mainDate, const std::function<void()>& action) {
+        h.forms->Form1->DateT->setDate(mainDate);
+        h.modal.actions.push_back([&](QDialog&) {
+            action();
+            return 0;
+        });
+        h.forms->Form1->N13->trigger();
+        ASSERT_TRUE(h.modal.actions.empty()) << "the window was not shown";
+        EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
+    }
+    QStringList column(int shift, const QString& field) {
+        QStringList out;
+        DaySheetGrid* g = form().grid(shift);
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            out << g->cellText(r, field);
+        return out;
+    }
+    QVariant role(int shift, int row, const QString& field, int role) {
+        DaySheetGrid* g = form().grid(shift);
+        return g->model()->index(row, g->columnOf(field)).data(role);
+    }
+};
+
+TEST_F(ShiftSheetTest, TabsListTheShiftsRowsOfWorkersWithRecords) {
+    const QDate d(2024, 4, 3);
+    plant.record(12, d, 1, 8);
+    plant.record(13, d, 2, 5);
+    plant.record(13, d, 1, 3);
+    plant.row(12, 1, 0, 0, 4, 2024, {{3, 8}});
+    plant.row(13, 2, 0, 0, 4, 2024, {{3, 5}});
+    plant.row(13, 1, 0, 0, 4, 2024, {{3, 3}});
+    plant.row(14, 3, 0, 0, 4, 2024, {{3, 7}}); // a row without records in the month: not listed
+    whileOpen(d, [&] {
+        EXPECT_EQ(form().windowTitle(), "Табель по времени");
+        EXPECT_EQ(form().PageControl1->tabText(0), "Смена №1");
+        EXPECT_EQ(form().PageControl1->tabText(2), "Смена №3");
+        EXPECT_EQ(form().ComboBox1->currentText(), "Апрель");
+        EXPECT_EQ(form().ComboBox2->currentText(), "2024");
+        EXPECT_EQ(column(1, "fio"), (QStringList{"Иванов И.И.", "Петров П.П."}));
+        EXPECT_EQ(column(1, "summ"), (QStringList{"8", "3"}));
+        EXPECT_EQ(column(2, "fio"), QStringList{"Петров П.П."});
+        EXPECT_EQ(column(3, "fio"), QStringList{});
+        EXPECT_EQ(form().Button2->text(), "Excel");
+    });
+    EXPECT_FALSE(h.forms->DataModule6->H_Tabel_1.isOpen());
+    EXPECT_FALSE(h.forms->DataModule6->H_Tabel_3.isOpen());
+}
+
+TEST_F(ShiftSheetTest, DayCellsAndTitlesAreDrawnByTheirRule) {
+    // April 2024 has 30 days; the 6th and 7th are Saturday and Sunday
+    plant.record(12, QDate(2024, 4, 1), 1, 0);
+    plant.row(12, 1, 0, 0, 4, 2024, {{1, 0}, {6, 0}, {2, 8}, {3, 12}, {4, 5}, {31, 9}});
+    whileOpen(QDate(2024, 4, 15), [&] {
+        EXPECT_EQ(role(1, 0, "d1", Qt::ForegroundRole).value<QColor>(), kSilver);
+        EXPECT_EQ(role(1, 0, "d6", Qt::ForegroundRole).value<QColor>(), kWeekendRed);
+        EXPECT_EQ(role(1, 0, "d7", Qt::ForegroundRole).value<QColor>(), kWeekendRed) << "empty day off";
+        EXPECT_TRUE(role(1, 0, "d2", Qt::FontRole).value<QFont>().bold());
+        EXPECT_FALSE(role(1, 0, "d2", Qt::BackgroundRole).isValid());
+        EXPECT_TRUE(role(1, 0, "d3", Qt::FontRole).value<QFont>().bold());
+        EXPECT_EQ(role(1, 0, "d3", Qt::BackgroundRole).value<QColor>(), kLightGreen);
+        EXPECT_FALSE(role(1, 0, "d4", Qt::ForegroundRole).isValid());
+        EXPECT_FALSE(role(1, 0, "d4", Qt::FontRole).isValid());
+        EXPECT_EQ(role(1, 0, "summ", Qt::BackgroundRole).value<QColor>(), kPaleBlue);
+        // the 31st: visible, its value in the background colour, its title silver
+        DaySheetGrid& g = *form().DBGrid1;
+        EXPECT_FALSE(g.isColumnHidden(g.columnOf("d31")));
+        EXPECT_EQ(role(1, 0, "d31", Qt::ForegroundRole).value<QColor>(), g.palette().color(QPalette::Base));
+        EXPECT_FALSE(role(1, 0, "d31", Qt::BackgroundRole).isValid());
+        auto title = [&](int day) {
+            return g.model()->headerData(g.columnOf(QString("d%1").arg(day)), Qt::Horizontal, Qt::ForegroundRole);
+        };
+        EXPECT_EQ(title(31).value<QColor>(), kSilver);
+        EXPECT_EQ(title(6).value<QColor>(), kWeekendRed);
+        EXPECT_FALSE(title(5).isValid());
+        // to a 31-day month: the 31st is a day again
+        form().ComboBox1->setCurrentIndex(4);
+        form().ComboBox1Change();
+        EXPECT_FALSE(title(31).isValid());
+        EXPECT_EQ(column(1, "fio"), QStringList{});
+    });
+}
+
+TEST_F(ShiftSheetTest, TheOpenerNeverSearchesForAYearTheBoxLacks) {
+    struct Case {
+        QDate date;
+        QString year;
+    } cases[] = {{QDate(2024, 3, 5), "2024"}, {QDate(2031, 6, 1), "2025"}, {QDate(2001, 1, 1), "2007"}};
+    for (const Case& c : cases) {
+        whileOpen(c.date, [&] { EXPECT_EQ(form().ComboBox2->currentText(), c.year); });
+        EXPECT_EQ(form().ComboBox1->currentIndex(), c.date.month() - 1);
+    }
+}
+
+TEST_F(ShiftSheetTest, DecemberTakesRecordsUpToTheFirstOfJanuary) {
+    plant.record(12, QDate(2023, 12, 31), 1, 6);
+    plant.record(13, QDate(2024, 1, 1), 1, 6);
+    plant.row(12, 1, 0, 0, 12, 2023, {{31, 6}});
+    plant.row(13, 1, 0, 0, 12, 2023, {{30, 6}});
+    whileOpen(QDate(2023, 12, 20), [&] { EXPECT_EQ(column(1, "fio"), QStringList{"Иванов И.И."}); });
+}
+
+TEST_F(ShiftSheetTest, RebuildShowsExactlyTheWorkersAndDaysWithRecords) {
+    const QDate d(2024, 3, 4);
+    plant.record(12, d, 1, 4);
+    plant.record(12, d, 1, 5);
+    plant.record(14, d.addDays(1), 3, 7);
+    plant.row(13, 1, 0, 0, 3, 2024, {{4, 8}});      // no records: goes
+    plant.row(12, 1, 0, 0, 3, 2024, {{2, 3}});      // stale day: goes
+    plant.row(12, 0, 7777, 0, 3, 2024, {{2, 3}});   // household row: stays
+    whileOpen(d, [&] {
+        form().Button1Click();
+        EXPECT_FALSE(form().PB->isVisible());
+        EXPECT_EQ(form().PB->maximum(), 31);
+        EXPECT_EQ(column(1, "fio"), QStringList{"Иванов И.И."});
+        EXPECT_EQ(column(1, "d4"), QStringList{"9"});
+        EXPECT_EQ(column(1, "d2"), QStringList{""});
+        EXPECT_EQ(column(3, "fio"), QStringList{"Сидоров С.С."});
+    });
+    EXPECT_EQ(plant.rows("month=3 and smena=0").size(), 1);
+    EXPECT_EQ(plant.rows("month=3 and smena>0").size(), 2);
+}
+
+TEST_F(ShiftSheetTest, ExportAddsEveryRowOfTheMonthPerWorkerName) {
+    plant.worker(15, "Иванов И.И."); // a namesake: one line with the other
+    plant.row(12, 1, 0, 0, 3, 2024, {{1, 4}, {31, 2}});
+    plant.row(12, 2, 0, 0, 3, 2024, {{1, 3}});
+    plant.row(15, 0, 7777, 0, 3, 2024, {{2, 5}});
+    plant.row(13, 1, 0, 0, 3, 2024, {{3, 8}});
+    plant.row(13, 1, 0, 0, 4, 2024, {{3, 8}}); // another month
+    whileOpen(QDate(2024, 3, 10), [&] {
+        form().Button2Click();
+        EXPECT_EQ(form().Button2->text(), "Excel (2 из 2)");
+    });
+    EXPECT_FALSE(h.forms->Form15->H_Tabel->isOpen());
+    ASSERT_EQ(h.spreadsheet.opened.size(), 1);
+    XlsxFile book(h.spreadsheet.opened.front());
+    ASSERT_EQ(book.error(), "");
+    QStringList got;
+    for (auto it = book.cells().begin(); it != book.cells().end(); ++it)
+        got << it.key() + "=" + it->value + (it->bold ? "!" : "") + (it->textFormat ? "@" : "");
+    got.sort();
+    QStringList expected{"A1=Март 2024!@", "A2=Фамилия И.О.!@", "AG2=Итого!@", "A3=Иванов И.И.@", "A4=Петров П.П.@",
+                         "B3=7",           "C3=5",             "AF3=2",       "AG3=14",       "D4=8",
+                         "AG4=8"};
+    for (int d = 1; d <= 31; ++d)
+        expected << XlsxFile::ref(1 + d, 2) + "=" + QString::number(d) + "!";
+    expected.sort();
+    EXPECT_EQ(got, expected);
+}

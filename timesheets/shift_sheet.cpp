@@ -1,0 +1,97 @@
+#include "timesheets/shift_sheet.h"
+
+#include "app/dataset.h"
+#include "reports/excel_export.h"
+#include "timesheets/monthly_sheet.h"
+
+namespace {
+// The row's hours: every day, an empty one counting 0.
+QString rowHours() {
+    QStringList parts;
+    for (int d = 1; d <= 31; ++d)
+        parts << QStringLiteral("coalesce(d%1,0)").arg(d);
+    return parts.join(QLatin1Char('+'));
+}
+} // namespace
+
+QString shiftSheetSql(int shift) {
+    const QString s = rowHours();
+    return QStringLiteral("select person.s_caption fio, \n"
+                          "(%1) as summ, \n"
+                          "case when (%1)=0 then 0 else\n"
+                          "(sum(s.cena*(kol_vo-brak))/(%1)) end ::numeric(10,2) as average_price, "
+                          "sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,\n"
+                          "h_tabel.*\n"
+                          "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where \n"
+                          "h_tabel.w_id=person.s_code::integer and h_tabel.smena=%2 and month=:mnth and s.w_id = "
+                          "h_tabel.w_id and\n"
+                          "h_tabel.year=:yea and s.data >=:date1 and s.data <:date2\n"
+                          "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id \n"
+                          "order by fio")
+        .arg(s)
+        .arg(shift);
+}
+
+void setShiftSheetParams(Dataset& sheet, int month, int year) {
+    sheet.close();
+    sheet.setParam(QStringLiteral("mnth"), month);
+    sheet.setParam(QStringLiteral("yea"), year);
+    sheet.setParam(QStringLiteral("date1"), monthStart(month, year));
+    sheet.setParam(QStringLiteral("date2"), monthEnd(month, year));
+}
+
+QString monthTotalsSql() {
+    return QStringLiteral(
+        "select person.s_caption fio,sum(d1) as sd1,sum(d2) as sd2,sum(d3) as sd3,sum(d4) as sd4,\n"
+        "sum(d5) as sd5,sum(d6) as sd6,sum(d7) as sd7,sum(d8) as sd8,sum(d9) as sd9,\n"
+        "sum(d10) as sd10,sum(d11) as sd11,sum(d12) as sd12,sum(d13) as sd13,\n"
+        "sum(d14) as sd14,sum(d15) as sd15,sum(d16) as sd16,sum(d17) as sd17,\n"
+        "sum(d18) as sd18,sum(d19) as sd19,sum(d20) as sd20,sum(d21) as sd21,\n"
+        "sum(d22) as sd22,sum(d23) as sd23,sum(d24) as sd24,sum(d25) as sd25,\n"
+        "sum(d26) as sd26,sum(d27) as sd27,sum(d28) as sd28,sum(d29) as sd29,\n"
+        "sum(d30) as sd30,sum(d31) as sd31 from accounts_dep.h_tabel, cmn_contractor.person person where\n"
+        "h_tabel.w_id=person.s_code::t_integer and month=:mnth and\n"
+        "year=:yea group by fio order by fio");
+}
+
+void setMonthTotalsParams(Dataset& totals, int month, int year) {
+    totals.close();
+    totals.setParam(QStringLiteral("mnth"), month);
+    totals.setParam(QStringLiteral("yea"), year);
+}
+
+QString shiftSheetPeriodTitle(int month, const QString& yearText) {
+    return monthNames().value(month - 1) + QStringLiteral(" ") + yearText + QStringLiteral(" г.");
+}
+
+int exportMonthTotals(Dataset& totals, const QString& title, FormattedExcel& excel,
+                      const std::function<void(int, int)>& progress) {
+    if (excel.ExcelOpen(QString(), title) == -1)
+        return -1;
+    excel.ExcelVisible(false);
+    const int total = totals.recordCount();
+    if (progress)
+        progress(0, total);
+    excel.ExcelWrite(1, 1, 1, title, true, true, true);
+    excel.ExcelWrite(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true);
+    for (int d = 1; d <= 31; ++d)
+        excel.ExcelWrite(1, 1 + d, 2, QString::number(d), false, true, true);
+    excel.ExcelWrite(1, 33, 2, QStringLiteral("Итого"), true, true, true);
+    int row = 3;
+    for (totals.first(); !totals.eof(); totals.next()) {
+        excel.ExcelWrite(1, 1, row, totals.asString(QStringLiteral("fio")).trimmed(), true, true, false);
+        qint64 sum = 0;
+        for (int d = 1; d <= 31; ++d) {
+            const QString f = QStringLiteral("sd%1").arg(d);
+            if (!totals.isNull(f))
+                excel.ExcelWrite(1, 1 + d, row, totals.asString(f), false, true, false);
+            sum += totals.asInt64(f);
+        }
+        excel.ExcelWrite(1, 33, row, QString::number(sum), false, true, false);
+        if (progress)
+            progress(row - 2, total);
+        ++row;
+    }
+    excel.ExcelVisible(true);
+    return 1;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The time sheet by shifts: the statements of the three shift sheets and of the month's sheet with
+// every row added up per worker name (printed and exported), and that export.
+#include <QString>
+#include <functional>
+
+class Dataset;
+class FormattedExcel;
+
+// Sheet of one shift (1..3): the shift's rows of workers with shift records in the period.
+// Parameters mnth, yea, date1, date2.
+QString shiftSheetSql(int shift);
+void setShiftSheetParams(Dataset& sheet, int month, int year);
+
+// Every time-sheet row of the month added up per worker name: fio, sd1 .. sd31. Parameters mnth, yea.
+QString monthTotalsSql();
+void setMonthTotalsParams(Dataset& totals, int month, int year);
+
+// The period title of the printed sheet: "Март 2024 г.".
+QString shiftSheetPeriodTitle(int month, const QString& yearText);
+
+// Writes the open month totals into a new workbook with formatted writes on the time sheet by
+// shifts handle and shows it; progress(k, n) follows every record. Returns -1 when no workbook could
+// be made (messages shown).
+int exportMonthTotals(Dataset& totals, const QString& title, FormattedExcel& excel,
+                      const std::function<void(int, int)>& progress = {});

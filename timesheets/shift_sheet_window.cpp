@@ -1,0 +1,220 @@
+#include "timesheets/shift_sheet_window.h"
+
+#include "app/data_module.h"
+#include "app/dataset.h"
+#include "app/forms.h"
+#include "app/gui_services.h"
+#include "app/year_range.h"
+#include "reports/excel_export.h"
+#include "timesheets/day_cells.h"
+#include "timesheets/day_sheet_grid.h"
+#include "timesheets/monthly_sheet.h"
+#include "timesheets/shift_sheet.h"
+#include "timesheets/shift_sheet_report.h"
+#include "timesheets/timesheet_rebuild.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The day cell of a shift sheet as its drawing rule says, in the grid's own colours.
+CellStyle shiftDayCell(const DaySheetGrid& grid, std::optional<int> value, bool weekend, bool inside) {
+    const DayCellLook look = shiftSheetDayCell(value, weekend, inside);
+    CellStyle st;
+    switch (look.text) {
+    case DayCellLook::Text::Normal: break;
+    case DayCellLook::Text::Red: st.foreground = kWeekendRed; break;
+    case DayCellLook::Text::Silver: st.foreground = kSilver; break;
+    case DayCellLook::Text::Hidden: st.foreground = grid.palette().color(QPalette::Base); break;
+    }
+    if (look.bold) {
+        QFont f = grid.font();
+        f.setBold(true);
+        st.font = f;
+    }
+    if (look.lightGreen)
+        st.background = kLightGreen;
+    return st;
+}
+} // namespace
+
+TForm19::TForm19(Forms& forms) : QDialog(nullptr), forms_(forms) {
+    setObjectName(QStringLiteral("TForm19"));
+    setWindowTitle(QStringLiteral("Табель по времени"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    TDataModule6& dm = *forms.DataModule6;
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems(monthNames());
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    for (int y : yearBoxYears(forms.services.clock.today()))
+        ComboBox2->addItem(QString::number(y));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    Dataset* sheets[] = {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3};
+    DaySheetGrid** grids[] = {&DBGrid1, &DBGrid2, &DBGrid3};
+    QWidget* firstTab = nullptr;
+    for (int s = 1; s <= 3; ++s) {
+        sheets[s - 1]->setSql(shiftSheetSql(s));
+        auto* tab = new QWidget(PageControl1);
+        tab->setObjectName(QStringLiteral("TabSheet%1").arg(s));
+        auto* g = new DaySheetGrid(QStringLiteral("DBGrid%1").arg(s), tab);
+        *grids[s - 1] = g;
+        std::vector<GridColumn> cols;
+        cols.emplace_back(QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208);
+        for (int d = 1; d <= 31; ++d)
+            cols.emplace_back(QStringLiteral("d%1").arg(d), QString::number(d), 20, Qt::AlignCenter);
+        cols.emplace_back(QStringLiteral("summ"), QStringLiteral("Итого"), 50, Qt::AlignCenter);
+        g->setColumns(std::move(cols));
+        g->setOutsideDays(DaySheetGrid::OutsideDays::Grey);
+        g->setDayCellRule([g](std::optional<int> v, int, bool weekend, bool inside) {
+            return shiftDayCell(*g, v, weekend, inside);
+        });
+        CellStyle blue;
+        blue.background = kPaleBlue;
+        g->setColumnLook(QStringLiteral("summ"), {}, blue);
+        g->setMinimumSize(1000, 400);
+        g->setDataset(sheets[s - 1]);
+        auto* v = new QVBoxLayout(tab);
+        v->addWidget(g);
+        if (s == 1)
+            firstTab = tab;
+        PageControl1->addTab(tab, QStringLiteral("Смена №%1").arg(s));
+    }
+    Button1 = makeButton(firstTab, "Button1", QStringLiteral("Перестроить"));
+    PB = new QProgressBar(firstTab);
+    PB->setObjectName(QStringLiteral("PB"));
+    PB->setVisible(false);
+    Button2 = makeButton(firstTab, "Button2", QStringLiteral("Excel"));
+    auto* tabRow = new QHBoxLayout;
+    tabRow->addWidget(Button1);
+    tabRow->addWidget(PB, 1);
+    tabRow->addWidget(Button2);
+    static_cast<QVBoxLayout*>(firstTab->layout())->addLayout(tabRow);
+
+    Button5 = makeButton(this, "Button5", QStringLiteral("Обновить"));
+    Button6 = makeButton(this, "Button6", QStringLiteral("Печать"));
+    Button4 = makeButton(this, "Button4", QStringLiteral("Выход"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(ComboBox1);
+    top->addWidget(ComboBox2);
+    top->addWidget(Button5);
+    top->addStretch();
+    top->addWidget(Button6);
+    top->addWidget(Button4);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(PageControl1);
+
+    Messenger& m = forms.services.messenger;
+    connectGuarded(m, ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connectGuarded(m, ComboBox2, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connectGuarded(m, Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+DaySheetGrid* TForm19::grid(int shift) const { return shift == 2 ? DBGrid2 : shift == 3 ? DBGrid3 : DBGrid1; }
+
+int TForm19::selectedMonth() const { return ComboBox1->currentIndex() + 1; }
+
+int TForm19::selectedYear() const { return ComboBox2->currentText().toInt(); }
+
+void TForm19::openForDate(const QDate& date) {
+    ComboBox1->setCurrentIndex(date.month() - 1);
+    // A year the box does not list leaves it on the nearest end of the list.
+    QList<int> years;
+    for (int i = 0; i < ComboBox2->count(); ++i)
+        years << ComboBox2->itemText(i).toInt();
+    ComboBox2->setCurrentIndex(yearBoxIndex(years, date.year()));
+    ComboBox1Change();
+    forms_.services.modal.showModal(*this);
+    TDataModule6& dm = *forms_.DataModule6;
+    dm.H_Tabel_1.close();
+    dm.H_Tabel_2.close();
+    dm.H_Tabel_3.close();
+}
+
+void TForm19::openSheets() {
+    TDataModule6& dm = *forms_.DataModule6;
+    Dataset* sheets[] = {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3};
+    for (int s = 1; s <= 3; ++s) {
+        setShiftSheetParams(*sheets[s - 1], selectedMonth(), selectedYear());
+        sheets[s - 1]->open();
+        grid(s)->setMonth(selectedMonth(), selectedYear());
+    }
+}
+
+void TForm19::ComboBox1Change() { openSheets(); }
+
+void TForm19::Button5Click() {
+    TDataModule6& dm = *forms_.DataModule6;
+    for (Dataset* d : {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3}) {
+        d->close();
+        d->open();
+    }
+}
+
+void TForm19::Button1Click() {
+    const int month = selectedMonth();
+    const int year = selectedYear();
+    TDataModule6& dm = *forms_.DataModule6;
+    for (Dataset* d : {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3})
+        d->close();
+    PB->setMaximum(QDate(year, month, 1).daysInMonth());
+    PB->setValue(1);
+    PB->setVisible(true);
+    struct Hide {
+        QProgressBar* pb;
+        ~Hide() { pb->setVisible(false); }
+    } hide{PB};
+    rebuildPieceworkRows(dm, month, year, [this](int day, int) {
+        PB->setValue(day);
+        PB->repaint();
+    });
+    openSheets();
+}
+
+void TForm19::Button2Click() {
+    Dataset& totals = *forms_.Form15->H_Tabel;
+    setMonthTotalsParams(totals, selectedMonth(), selectedYear());
+    totals.open();
+    struct Close {
+        Dataset& d;
+        ~Close() { d.close(); }
+    } closeAfter{totals};
+    FormattedExcel excel(forms_.services.messenger, forms_.services.spreadsheet);
+    const QString title = ComboBox1->currentText() + QStringLiteral(" ") + ComboBox2->currentText();
+    exportMonthTotals(totals, title, excel, [this](int k, int n) {
+        Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(k).arg(n));
+        QCoreApplication::processEvents();
+    });
+}
+
+void TForm19::Button6Click() {}
+
+void TForm19::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    FormActivate();
+}
+
+void TForm19::FormActivate() { Button2->setText(QStringLiteral("Excel")); }
