@@ -5,12 +5,14 @@
 #include "app/login_window.h"
 #include "maintenance/import_command.h"
 #include "reports/excel_export.h"
+#include "reports/report_command.h"
 #include "timesheets/nomenclature_command.h"
 
 #include "app/db_error.h"
 
 #include <QApplication>
 #include <QTextStream>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -28,26 +30,65 @@ public:
 private:
     Messenger& messenger_;
 };
+
+// Headless commands: "tabel <words> ..." runs without windows and without a login. A command is one
+// line of kSubcommands: the words that select it, its entry point (given the whole command line) and
+// its lines of --help.
+struct Subcommand {
+    const char* words; // "report", "timesheet nomenclature"
+    int (*run)(int argc, char** argv);
+    QString (*help)();
+    bool matches(int argc, char** argv) const {
+        const QStringList w = QString::fromLatin1(words).split(u' ');
+        if (argc <= w.size())
+            return false;
+        for (int i = 0; i < w.size(); ++i)
+            if (w[i] != QString::fromLocal8Bit(argv[i + 1]))
+                return false;
+        return true;
+    }
+};
+
+int timesheetNomenclatureCommand(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    return runNomenclatureSheetCommand(QCoreApplication::arguments().mid(3), err);
+}
+
+int importCommand(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    return runImportCommand(QCoreApplication::arguments().mid(2), err);
+}
+
+const Subcommand kSubcommands[] = {
+    {"report", reportCommand, [] { return QString::fromUtf8(kReportCommandHelp); }},
+    {"timesheet nomenclature", timesheetNomenclatureCommand, [] {
+         return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) + u'\n';
+     }},
+    {"import", importCommand, importCommandHelp},
+};
+
+void printHelp() {
+    QTextStream out(stdout);
+    out << "usage:\n"
+           "  tabel [<database> <server>]\n"
+           "      The program's windows; both arguments take effect only when the server is given\n"
+           "      (database mirta_erp on 127.0.0.1 by default).\n";
+    for (const Subcommand& c : kSubcommands)
+        out << c.help();
+    out.flush();
+}
 } // namespace
 
 int main(int argc, char** argv) {
-    // Headless commands: no windows, no login.
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        QTextStream out(stdout);
-        out << "tabel [database server]\n    the program (database mirta_erp on 127.0.0.1 by default)\n"
-            << nomenclatureSheetCommandHelp() << importCommandHelp() << Qt::endl;
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        printHelp();
         return 0;
     }
-    if (argc > 2 && std::strcmp(argv[1], "timesheet") == 0 && std::strcmp(argv[2], "nomenclature") == 0) {
-        QCoreApplication app(argc, argv);
-        QTextStream err(stderr);
-        return runNomenclatureSheetCommand(QCoreApplication::arguments().mid(3), err);
-    }
-    if (argc > 1 && std::strcmp(argv[1], "import") == 0) {
-        QCoreApplication app(argc, argv);
-        QTextStream err(stderr);
-        return runImportCommand(QCoreApplication::arguments().mid(2), err);
-    }
+    for (const Subcommand& c : kSubcommands)
+        if (c.matches(argc, argv))
+            return c.run(argc, argv);
     QtMessenger messenger;
     TabelApplication app(argc, argv, messenger);
     app.setQuitOnLastWindowClosed(false);

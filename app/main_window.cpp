@@ -12,6 +12,7 @@
 #include "refbooks/operation_prices_list.h"
 #include "refbooks/products_list.h"
 #include "refbooks/workers_list.h"
+#include "reports/summary_reports_window.h"
 #include "shift/shift_record.h"
 #include "shift/shift_record_dialog.h"
 #include "timesheets/monthly_sheet_window.h"
@@ -199,6 +200,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N4, &QAction::triggered, this, [this] { forms_.Form4->openForBrowse(); });
     connectGuarded(m, N6, &QAction::triggered, this, [this] { forms_.Form8->openForBrowse(); });
     connectGuarded(m, N8, &QAction::triggered, this, [this] { forms_.Form26->openForBrowse(); });
+    connectGuarded(m, N10, &QAction::triggered, this, [this] { N10Click(); });
     connectGuarded(m, N9, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::Piecework); });
     connectGuarded(m, N14, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::Household); });
     connectGuarded(m, N18, &QAction::triggered, this,
@@ -409,6 +411,11 @@ void TForm1::Timer1Timer() {
 void TForm1::Button4Click() { close(); }
 void TForm1::N5Click() { close(); }
 
+void TForm1::N10Click() {
+    forms_.Form18->presetPreviousMonth(forms_.services.clock.today());
+    forms_.services.modal.showModal(*forms_.Form18);
+}
+
 void TForm1::applyRole(Role role) {
     auto disable = [](std::initializer_list<QWidget*> ws) {
         for (QWidget* w : ws)
@@ -434,4 +441,6 @@ void TForm1::applyRole(Role role) {
     case Role::Administrator:
     case Role::None: break;
     }
+    if (forms_.Form18)
+        forms_.Form18->applyRole(role);
 }

@@ -91,6 +91,7 @@ public:
     void DBGrid2DblClick();
     void Timer1Timer();
     void N5Click();
+    void N10Click(); // Сводные отчеты
     void N12Click(); // legacy import (maintenance/maintenance_menu.cpp)
     void N16Click(); // database structure command (maintenance/maintenance_menu.cpp)
 

@@ -35,9 +35,10 @@ int runImportCommand(const QStringList& positionalArgs, QTextStream& err) {
 
 QString importCommandHelp() {
     return QStringLiteral(
-        "\ntabel --maintenance [database server]\n"
-        "    the program with the maintainer's menu items \"Импорт\" and \"Структура БД\" shown\n"
-        "tabel import [database server]\n"
-        "    import from the legacy database: ODBC data sources \"Tabel\" (legacy) and \"Tabel_PgSQL\" (target);\n"
-        "    the shift records come from table smena of the program's database; progress on stderr");
+        "  tabel --maintenance [<database> <server>]\n"
+        "      The program's windows with the maintainer's menu items \"Импорт\" and \"Структура БД\" shown.\n"
+        "  tabel import [<database> <server>]\n"
+        "      Import from the legacy database through the ODBC data sources \"Tabel\" (legacy) and\n"
+        "      \"Tabel_PgSQL\" (target); the shift records come from table smena of the program's database.\n"
+        "      Progress on stderr.\n");
 }

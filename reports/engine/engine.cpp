@@ -368,7 +368,7 @@ private:
                 break;
             case ItemKind::Line: out.kind = PageItem::Kind::Line; break;
             case ItemKind::Label: out.text = item.text; break;
-            case ItemKind::Field: out.text = show(c.field(item.text), item); break;
+            case ItemKind::Field: out.text = withoutTrailingBlanks(show(c.field(item.text), item)); break;
             case ItemKind::Expr: out.text = show(item.expr(c), item); break;
             }
             if (out.kind == PageItem::Kind::Text)
@@ -381,6 +381,15 @@ private:
         if (item.numeric || v.isNumber())
             return formatNumber(v.number(), item.mask, locale_);
         return v.text();
+    }
+
+    // Fixed-width character columns come padded with blanks, which would push centred texts aside.
+    static QString withoutTrailingBlanks(QString text) {
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+        text.truncate(end);
+        return text;
     }
 
     void alignText(PageItem& item) const {

@@ -26,8 +26,15 @@ DeviceTextMeasurer::DeviceTextMeasurer(QPaintDevice& device, const QString& fami
     : device_(device), family_(family) {}
 
 double DeviceTextMeasurer::width(const QString& text, const Font& font) const {
-    const QFontMetricsF metrics(qtFont(family_, font), &device_);
-    return metrics.horizontalAdvance(text) * 25.4 / device_.logicalDpiX();
+    const QFontMetricsF* metrics = nullptr;
+    for (const auto& [f, m] : metrics_)
+        if (f == font)
+            metrics = m.get();
+    if (!metrics) {
+        metrics_.emplace_back(font, std::make_unique<QFontMetricsF>(qtFont(family_, font), &device_));
+        metrics = metrics_.back().second.get();
+    }
+    return metrics->horizontalAdvance(text) * 25.4 / device_.logicalDpiX();
 }
 
 static QPageLayout pageLayout(Orientation o, double margin) {

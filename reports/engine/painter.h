@@ -3,9 +3,12 @@
 
 #include "reports/engine/engine.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -23,6 +26,8 @@ public:
 private:
     QPaintDevice& device_;
     QString family_;
+    // Metrics of each font used so far: a report measures many thousands of texts in few fonts.
+    mutable std::vector<std::pair<Font, std::unique_ptr<QFontMetricsF>>> metrics_;
 };
 
 // A4 in the layout's orientation with its margins.

@@ -1,0 +1,223 @@
+// The four report layouts over a small plant whose totals are worked out by hand.
+#include "app/connection.h"
+#include "reports/report_layouts.h"
+#include "tests/reports/report_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+using report::FixedTextMeasurer;
+using report::PageModel;
+
+namespace {
+
+class ReportLayoutsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A database set up like a plant's: dates month first unless the client says otherwise.
+        db.exec(QStringLiteral("alter database %1 set DateStyle = 'ISO, MDY'").arg(db.name()));
+        plant.fill();
+        conn.setConnectionText(buildConnectionText(db.args()));
+        conn.open();
+    }
+
+    // Opens the layout's dataset for the fixture's March with the product-kind choice and lays it out.
+    PageModel run(ReportKind kind, int kindIndex = 0) {
+        layout = std::make_unique<ReportLayout>(conn, kind);
+        setPeriodParams(layout->dataset(), ReportPlant::from(), ReportPlant::to());
+        applyProductKindFilter(layout->dataset(), kindIndex);
+        layout->dataset().open();
+        layout->QRLabel1 = reportTitle(kind, ReportPlant::from(), ReportPlant::to(), QLocale(QLocale::Russian));
+        return layout->prepare(FixedTextMeasurer(), QLocale::c());
+    }
+
+    TestDb db;
+    ReportPlant plant{db};
+    Connection conn;
+    std::unique_ptr<ReportLayout> layout;
+};
+
+QStringList texts(const PageModel& m, const char* band, const char* item) {
+    return m.texts(QString::fromLatin1(band), QString::fromLatin1(item));
+}
+
+TEST_F(ReportLayoutsTest, WorkerSummaryTotals) {
+    const PageModel m = run(ReportKind::WorkerSummary);
+    EXPECT_EQ(texts(m, "workerHeader", "fio"), QStringList({"Иванов И.И.", "Петров П.П.", "Сидоров С.С."}));
+    EXPECT_EQ(texts(m, "productHeader", "nom"), QStringList({"Кронштейны", "Полки", "Кронштейны", "Полки"}));
+    // Иванов/Кронштейны: 22.50 + 25.00 with household 300 on the group; Полки: 15.50 with average
+    // piecework 180; Петров 27.00; Сидоров 4.50.
+    EXPECT_EQ(texts(m, "productFooter", "kolvo"), QStringList({"29", "5", "9", "6"}));
+    EXPECT_EQ(texts(m, "productFooter", "summa"), QStringList({"47.500", "15.500", "27.000", "4.500"}));
+    EXPECT_EQ(texts(m, "productFooter", "summaNet"), QStringList({"39.583", "12.917", "22.500", "3.750"}));
+    EXPECT_EQ(texts(m, "productFooter", "f_sum7"), QStringList({"300", "0", "0", "0"}));
+    EXPECT_EQ(texts(m, "productFooter", "f_sum8"), QStringList({"0", "180", "0", "0"}));
+    EXPECT_EQ(texts(m, "productFooter", "total"), QStringList({"347.500", "195.500", "27.000", "4.500"}));
+    EXPECT_EQ(texts(m, "productFooter", "totalNet"), QStringList({"289.583", "162.917", "22.500", "3.750"}));
+    EXPECT_EQ(texts(m, "workerFooter", "summa"), QStringList({"63.00", "27.00", "4.50"}));
+    EXPECT_EQ(texts(m, "workerFooter", "summaNet"), QStringList({"52.50", "22.50", "3.75"}));
+    // with all of the worker's household and average piecework: 63 + 300 + 180
+    EXPECT_EQ(texts(m, "workerFooter", "withFatigue"), QStringList({"543.000", "27.000", "4.500"}));
+    EXPECT_EQ(texts(m, "workerFooter", "withFatigueNet"), QStringList({"452.500", "22.500", "3.750"}));
+    EXPECT_EQ(texts(m, "reportFooter", "summa"), QStringList({"94.50"}));
+    EXPECT_EQ(texts(m, "reportFooter", "summaNet"), QStringList({"78.75"}));
+    EXPECT_EQ(texts(m, "reportFooter", "household"), QStringList({"600.00"}));
+    EXPECT_EQ(texts(m, "reportFooter", "householdNet"), QStringList({"500.00"}));
+    EXPECT_EQ(texts(m, "reportFooter", "average"), QStringList({"180.00"}));
+    EXPECT_EQ(texts(m, "reportFooter", "averageNet"), QStringList({"150.00"}));
+    EXPECT_EQ(texts(m, "reportFooter", "total"), QStringList({"874.50"}));
+    EXPECT_EQ(texts(m, "reportFooter", "totalNet"), QStringList({"728.75"}));
+    // colour 0 prints a single space, 1 primer, others their RAL number
+    QStringList colours = texts(m, "detail", "colour");
+    colours.sort();
+    EXPECT_EQ(colours, QStringList({" ", " ", " (RAL: 9010)", " (RAL: 9010)", " (грунт)"}));
+    EXPECT_EQ(texts(m, "reportHeader", "QRLabel1"),
+              QStringList({"   Отчет по рабочим за период с 01.03.2024 по 01.04.2024"}));
+}
+
+TEST_F(ReportLayoutsTest, ProductKindFilterLeavesTheAllWorkerTotals) {
+    const PageModel m = run(ReportKind::WorkerSummary, 2); // blanks only
+    EXPECT_EQ(texts(m, "workerHeader", "fio"), QStringList({"Иванов И.И.", "Сидоров С.С."}));
+    EXPECT_EQ(texts(m, "detail", "kind"), QStringList({"Заготовки", "Заготовки"}));
+    EXPECT_EQ(texts(m, "workerFooter", "summa"), QStringList({"15.50", "4.50"}));
+    EXPECT_EQ(texts(m, "workerFooter", "withFatigue"), QStringList({"495.500", "4.500"})); // 480 of fatigue stays
+    EXPECT_EQ(texts(m, "reportFooter", "summa"), QStringList({"20.00"}));
+    EXPECT_EQ(texts(m, "reportFooter", "household"), QStringList({"600.00"}));
+    EXPECT_EQ(texts(m, "reportFooter", "average"), QStringList({"180.00"}));
+    EXPECT_EQ(texts(m, "reportFooter", "total"), QStringList({"800.00"}));
+
+    const PageModel detail = run(ReportKind::WorkerDetail, 1); // finished products only
+    EXPECT_EQ(texts(detail, "workerHeader", "fio"), QStringList({"Иванов И.И.", "Петров П.П."}));
+    EXPECT_EQ(texts(detail, "workerFooter", "householdNet"), QStringList({"250", "0"}));
+    EXPECT_EQ(texts(detail, "reportFooter", "total"), QStringList({"854.50"})); // 47.50 + 27 + 600 + 180
+}
+
+TEST_F(ReportLayoutsTest, WorkerDetailFooterLines) {
+    const PageModel m = run(ReportKind::WorkerDetail);
+    EXPECT_EQ(texts(m, "workerHeader", "fio"), QStringList({"Иванов И.И.", "Петров П.П.", "Сидоров С.С."}));
+    EXPECT_EQ(texts(m, "detail", "marka"), QStringList({"КР-1", "КР-1", "ПЛ-1", "КР-2", "ПЛ-1"}));
+    EXPECT_EQ(texts(m, "detail", "color"), QStringList({"1", "0", "9010", "0", "9010"}));
+    EXPECT_EQ(texts(m, "detail", "summa"), QStringList({"25.00", "22.50", "15.50", "27.00", "4.50"}));
+    // line 1
+    EXPECT_EQ(texts(m, "workerFooter", "brk"), QStringList({"1", "1", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "kolvo"), QStringList({"35", "10", "6"}));
+    EXPECT_EQ(texts(m, "workerFooter", "summa"), QStringList({"63.00", "27.00", "4.50"}));
+    // lines 3 to 6, unmasked: hours, amount, amount without the coefficient
+    EXPECT_EQ(texts(m, "workerFooter", "householdHours"), QStringList({"2", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "household"), QStringList({"300", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "householdNet"), QStringList({"250", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "householdNight"), QStringList({"0", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "average"), QStringList({"0", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "averageNightHours"), QStringList({"1", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "averageNight"), QStringList({"180", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "averageNightNet"), QStringList({"150", "0", "0"}));
+    // line 7: piece work
+    EXPECT_EQ(texts(m, "workerFooter", "pieceworkHours"), QStringList({"9.00", "8.00", "0.00"}));
+    EXPECT_EQ(texts(m, "workerFooter", "piecework"), QStringList({"63.00", "27.00", "4.50"}));
+    EXPECT_EQ(texts(m, "workerFooter", "pieceworkNet"), QStringList({"52.50", "22.50", "3.75"}));
+    // line 8: 9 + 2 + 1 hours; 63 + 300 + 180
+    EXPECT_EQ(texts(m, "workerFooter", "totalHours"), QStringList({"12.00", "8.00", "0.00"}));
+    EXPECT_EQ(texts(m, "workerFooter", "total"), QStringList({"543.00", "27.00", "4.50"}));
+    EXPECT_EQ(texts(m, "workerFooter", "totalNet"), QStringList({"452.50", "22.50", "3.75"}));
+    // line 9: 63 / 9 = 7; 27 / 8 = 3.375 -> 3.38, /1.2 = 2.8125 -> 2.81; no hours -> 0
+    EXPECT_EQ(texts(m, "workerFooter", "perHour"), QStringList({"7.00", "3.38", "0.00"}));
+    EXPECT_EQ(texts(m, "workerFooter", "perHourNet"), QStringList({"5.83", "2.81", "0.00"}));
+    EXPECT_EQ(texts(m, "reportFooter", "kolvo"), QStringList({"51"}));
+    EXPECT_EQ(texts(m, "reportFooter", "summa"), QStringList({"94.50"}));
+    EXPECT_EQ(texts(m, "reportFooter", "total"), QStringList({"874.50"}));
+    EXPECT_EQ(texts(m, "reportFooter", "totalNet"), QStringList({"728.75"}));
+}
+
+TEST_F(ReportLayoutsTest, ProductSummaryAndDetail) {
+    // The product reports are not joined to the workers: the record of the unknown worker code
+    // (КР-1 welding, 100 pieces at 2.50) counts here.
+    const PageModel s = run(ReportKind::ProductSummary);
+    EXPECT_EQ(texts(s, "productHeader", "nom"), QStringList({"Кронштейны", "Полки"}));
+    // Кронштейны: КР-1 welding 9 + 100 (54.50 boxes), primer 20 (10.00), КР-2 welding 9 (2.25)
+    EXPECT_EQ(texts(s, "productFooter", "mass"), QStringList({"66.75", "22"}));
+    EXPECT_EQ(texts(s, "productFooter", "kolvo"), QStringList({"138", "11"}));
+    EXPECT_EQ(texts(s, "reportFooter", "mass"), QStringList({"89"})); // 88.75 in whole boxes
+    EXPECT_EQ(texts(s, "reportFooter", "kolvo"), QStringList({"149"}));
+
+    const PageModel d = run(ReportKind::ProductDetail);
+    // two products of one name under one header, each mark listed
+    EXPECT_EQ(texts(d, "productHeader", "nom"), QStringList({"Кронштейны", "Полки"}));
+    EXPECT_EQ(texts(d, "detail", "marka"), QStringList({"КР-1", "КР-1", "КР-2", "ПЛ-1", "ПЛ-1"}));
+    EXPECT_EQ(texts(d, "detail", "summa"), QStringList({"25.000", "272.500", "27.000", "4.500", "15.500"}));
+    EXPECT_EQ(texts(d, "detail", "mass"), QStringList({"10", "55", "2.5", "12", "10"})); // of all pieces made
+    EXPECT_EQ(texts(d, "productFooter", "brk"), QStringList({"2", "0"}));
+    EXPECT_EQ(texts(d, "productFooter", "mass"), QStringList({"67.50", "22.00"}));
+    EXPECT_EQ(texts(d, "productFooter", "kolvo"), QStringList({"140", "11"}));
+    EXPECT_EQ(texts(d, "productFooter", "summa"), QStringList({"324.50", "20.00"}));
+    EXPECT_EQ(texts(d, "reportFooter", "mass"), QStringList({"89.5"}));
+    EXPECT_EQ(texts(d, "reportFooter", "kolvo"), QStringList({"151"}));
+    EXPECT_EQ(texts(d, "reportFooter", "summa"), QStringList({"344.50"}));
+}
+
+TEST_F(ReportLayoutsTest, AnEmptyPeriodStillGivesItsPage) {
+    for (ReportKind kind :
+         {ReportKind::WorkerSummary, ReportKind::ProductSummary, ReportKind::WorkerDetail, ReportKind::ProductDetail}) {
+        layout = std::make_unique<ReportLayout>(conn, kind);
+        setPeriodParams(layout->dataset(), ReportPlant::to(), ReportPlant::to());
+        layout->dataset().open();
+        const PageModel m = layout->prepare(FixedTextMeasurer(), QLocale::c());
+        ASSERT_EQ(m.pages.size(), 1u);
+        EXPECT_EQ(m.find(QStringLiteral("detail")).size(), 0u);
+        EXPECT_EQ(m.texts(QStringLiteral("pageFooter"), QStringLiteral("pageNumber")), QStringList({"1"}));
+        EXPECT_FALSE(m.find(QStringLiteral("reportFooter")).empty());
+    }
+}
+
+TEST_F(ReportLayoutsTest, AFooterShowsTheLastRecordOfAGroupWithSameNamedProducts) {
+    // A second nomenclature group also called "Полки" with average piecework of its own: one product
+    // group of the worker summary holds records whose f_sum8 differ.
+    const int otherShelves = plant.group(QStringLiteral("Полки"));
+    const int pl2 = plant.product(QStringLiteral("ПЛ-2"), QStringLiteral("1"), otherShelves);
+    const int pl2Weld = plant.operation(plant.welding, 1, pl2);
+    plant.shift({2024, 3, 7}, plant.ivanov, pl2, pl2Weld, 4, 2, 1.0, 0, 1);
+    plant.fatigue({2024, 3, 7}, plant.ivanov, 7778, otherShelves, 1, QStringLiteral("55"), 0);
+    const PageModel m = run(ReportKind::WorkerSummary);
+    // the rows of Иванов's "Полки" group, in the dataset's order
+    Dataset& ds = layout->dataset();
+    QString lastF8;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        if (ds.valueAt(row, QStringLiteral("fio")).toString() == u"Иванов И.И." &&
+            ds.valueAt(row, QStringLiteral("nom")).toString() == u"Полки")
+            lastF8 = ds.valueAt(row, QStringLiteral("f_sum8")).toString();
+    ASSERT_TRUE(lastF8 == u"180.00" || lastF8 == u"55.00") << lastF8.toStdString();
+    EXPECT_EQ(texts(m, "productFooter", "f_sum8")[1], lastF8 == u"180.00" ? QStringLiteral("180") : QStringLiteral("55"));
+    EXPECT_EQ(texts(m, "productFooter", "summa")[1], QStringLiteral("17.500")); // 15.50 + 2.00, both records
+}
+
+// Whole reports against reviewed references of their page models (fixed text widths, C locale).
+// A candidate for a missing or changed reference is written beside the build for review; the
+// reference itself is only ever copied by hand.
+TEST_F(ReportLayoutsTest, WholeReportsMatchTheirReviewedReferences) {
+    const struct {
+        ReportKind kind;
+        const char* file;
+    } reports[] = {{ReportKind::WorkerSummary, "worker_summary.txt"},
+                   {ReportKind::WorkerDetail, "worker_detail.txt"},
+                   {ReportKind::ProductSummary, "product_summary.txt"},
+                   {ReportKind::ProductDetail, "product_detail.txt"}};
+    for (const auto& r : reports) {
+        const QString dump = run(r.kind).dump();
+        const QString path = QStringLiteral(TABEL_SOURCE_DIR "/tests/reports/references/") + QString::fromLatin1(r.file);
+        QFile f(path);
+        QString expected;
+        if (f.open(QIODevice::ReadOnly))
+            expected = QString::fromUtf8(f.readAll());
+        if (expected != dump) {
+            QDir().mkpath(QStringLiteral("report-candidates"));
+            QFile out(QStringLiteral("report-candidates/") + QString::fromLatin1(r.file));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(dump.toUtf8());
+        }
+        EXPECT_FALSE(expected.isEmpty()) << "missing reference " << path.toStdString();
+        EXPECT_EQ(dump.toStdString(), expected.toStdString()) << r.file;
+    }
+}
+
+} // namespace
