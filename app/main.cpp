@@ -7,6 +7,7 @@
 #include "reports/excel_export.h"
 #include "reports/report_command.h"
 #include "timesheets/nomenclature_command.h"
+#include "timesheets/timesheet_command.h"
 
 #include "app/db_error.h"
 
@@ -63,9 +64,13 @@ int importCommand(int argc, char** argv) {
 
 const Subcommand kSubcommands[] = {
     {"report", reportCommand, [] { return QString::fromUtf8(kReportCommandHelp); }},
-    {"timesheet nomenclature", timesheetNomenclatureCommand, [] {
-         return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) + u'\n';
+    {"timesheet nomenclature", timesheetNomenclatureCommand,
+     [] {
+         return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) +
+                u'\n';
      }},
+    // after "timesheet nomenclature", which it would otherwise take
+    {"timesheet", timesheetCommand, timesheetCommandHelp},
     {"import", importCommand, importCommandHelp},
 };
 

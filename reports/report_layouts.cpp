@@ -11,11 +11,16 @@
 const char* const kWorkerSummarySql =
     "select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, \n"
     "sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where "
+    "f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where "
+    "f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where "
+    "f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where "
+    "f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where "
+    "f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)\n"
     "from cmn_contractor.person person,accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper,\n"
     "accounts_dep.oper where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid\n"
     "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1\n"
@@ -24,18 +29,30 @@ const char* const kWorkerSummarySql =
 const char* const kWorkerDetailSql =
     "select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,\n"
     "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*\n"
-    "smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*smena.cena/100)::numeric(10,2) as s_prize,\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),\n"
-    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where f.d_date<:data12 and f.d_date>=:data11 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),\n"
-    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where f.d_date<:data14 and f.d_date>=:data13 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),\n"
-    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where f.d_date<:data16 and f.d_date>=:data15 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),\n"
-    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where f.d_date<:data18 and f.d_date>=:data17 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)\n"
-    "from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper \n"
+    "smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*smena.cena/100)::numeric(10,2) as "
+    "s_prize,\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where "
+    "f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where "
+    "f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where "
+    "f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where "
+    "f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),\n"
+    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where "
+    "f.d_date<:data12 and f.d_date>=:data11 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=0),\n"
+    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where "
+    "f.d_date<:data14 and f.d_date>=:data13 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),\n"
+    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where "
+    "f.d_date<:data16 and f.d_date>=:data15 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=0),\n"
+    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where "
+    "f.d_date<:data18 and f.d_date>=:data17 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where "
+    "f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where "
+    "f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)\n"
+    "from cmn_contractor.person "
+    "person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper \n"
     "where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id \n"
     "and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id \n"
     "and smena.data<:data10 and smena.data>=:data9 \n"
@@ -44,14 +61,17 @@ const char* const kWorkerDetailSql =
 const char* const kProductSummarySql =
     "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,\n"
     "izdel.nom, oper.naimen, color,  round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass\n"
-    "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id and vid_oper.id=oper.vid\n"
+    "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
+    "izdel.id=smena.i_id and vid_oper.id=oper.vid\n"
     "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 \n"
     "group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom";
 const char* const kProductDetailSql =
     "select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom,\n"
     "sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, \n"
-    "sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass \n"
-    "from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where smena.o_id=oper.id and smena.i_id=izdel.id \n"
+    "sum((kol_vo-brak)*smena.cena) as summa, color, round((izdel.massa*sum(smena.kol_vo))::numeric,2) as "
+    "mass \n"
+    "from accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where "
+    "smena.o_id=oper.id and smena.i_id=izdel.id \n"
     "and smena.o_id=oper.id and oper.vid=vid_oper.id and smena.data<:data2 and \n"
     "smena.data>=:data1 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa \n"
     "order by izdel.nom,marka, vid_oper.vid, oper.naimen";
@@ -64,17 +84,23 @@ const QColor kReportHeaderGrey(0xF4, 0xF4, 0xF4);
 const QColor kOuterHeaderGrey(0xE0, 0xE0, 0xE0);
 const QColor kReportFooterGrey(0xDC, 0xDC, 0xDC);
 const QColor kTotalGrey(0xEF, 0xEF, 0xEF);
-constexpr double kWidth = 190; // A4 portrait inside the 10 mm margins
-constexpr double kRow = 4.5;   // one line of 8-9 pt
+constexpr double kWidth = 190;  // A4 portrait inside the 10 mm margins
+constexpr double kRow = 4.5;    // one line of 8-9 pt
 constexpr double kBigRow = 5.5; // one line of 11 pt
 
 // A numeric field's value as a number whatever the driver gave (numeric columns come as text).
-Value n(const Context& c, const char* name) { return Value(c.num(QString::fromLatin1(name))); }
+Value n(const Context& c, const char* name) {
+    return Value(c.num(QString::fromLatin1(name)));
+}
 Expr sumExpr(const char* name) {
     return [name](const Context& c) { return c.sum(QString::fromLatin1(name)); };
 }
-Value kindText(const Context& c) { return Value(productKindText(c.integer(QStringLiteral("naimen")))); }
-Value colourSuffix(const Context& c) { return Value(printedColourSuffix(c.integer(QStringLiteral("color")))); }
+Value kindText(const Context& c) {
+    return Value(productKindText(c.integer(QStringLiteral("naimen"))));
+}
+Value colourSuffix(const Context& c) {
+    return Value(printedColourSuffix(c.integer(QStringLiteral("color"))));
+}
 
 // The frame every layout shares: the report header holding QRLabel1, the spacer under it and the
 // page footer with the page number at the right.
@@ -118,14 +144,17 @@ Item value(const QString& name, const QRectF& rect, Expr e, const QString& mask 
 
 // The household and average-piecework lines of the report footer of both worker layouts, from the
 // given line on: with and without the coefficient in the two value columns.
-void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, double withoutLeft, double w) {
+void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, double withoutLeft,
+                     double w) {
     const QString mask = QStringLiteral("#0.00");
     auto y = [](int line) { return 1 + line * kBigRow; };
     auto row = [&](int line, const QString& caption, const QString& name, Expr e) {
-        b.add(label(QStringLiteral("label") + name, {labelLeft, y(line), withLeft - labelLeft, kBigRow}, caption));
+        b.add(label(QStringLiteral("label") + name, {labelLeft, y(line), withLeft - labelLeft, kBigRow},
+                    caption));
         b.add(value(name, {withLeft, y(line), w, kBigRow}, e, mask));
-        b.add(value(name + QStringLiteral("Net"), {withoutLeft, y(line), w, kBigRow},
-                    [e](const Context& c) { return e(c) / Value(1.2); }, mask));
+        b.add(value(
+            name + QStringLiteral("Net"), {withoutLeft, y(line), w, kBigRow},
+            [e](const Context& c) { return e(c) / Value(1.2); }, mask));
     };
     row(firstLine, QStringLiteral("Хоз.р.:"), QStringLiteral("household"),
         [](const Context& c) { return n(c, "f_sum7_all"); });
@@ -140,7 +169,8 @@ void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, 
 
 QString printedColourSuffix(long long color) {
     if (color > 0)
-        return color == 1 ? QStringLiteral(" (грунт)") : QStringLiteral(" (RAL: ") + QString::number(color) + u')';
+        return color == 1 ? QStringLiteral(" (грунт)")
+                          : QStringLiteral(" (RAL: ") + QString::number(color) + u')';
     return QStringLiteral(" ");
 }
 
@@ -164,14 +194,20 @@ Layout workerSummaryLayout(const QString& title) {
                           .right());
     worker.footer = Band(QStringLiteral("workerFooter"), 2 * kRow + 1).withFont(9, true);
     worker.footer.sumOf(QStringLiteral("summa"));
-    worker.footer.sum(QStringLiteral("summa/1.2"), [](const Context& c) { return n(c, "summa") / Value(1.2); });
-    total(worker.footer, QStringLiteral("summa"), {130, 0, 30, kRow}, sumExpr("summa"), QStringLiteral("#0.00"));
-    total(worker.footer, QStringLiteral("summaNet"), {160, 0, 30, kRow}, sumExpr("summa/1.2"), QStringLiteral("#0.00"));
-    total(worker.footer, QStringLiteral("withFatigue"), {130, kRow, 30, kRow},
-          [](const Context& c) { return c.sum(QStringLiteral("summa")) + n(c, "f_sum78"); }, QStringLiteral("#0.000"));
-    total(worker.footer, QStringLiteral("withFatigueNet"), {160, kRow, 30, kRow},
-          [](const Context& c) { return (c.sum(QStringLiteral("summa")) + n(c, "f_sum78")) / Value(1.2); },
-          QStringLiteral("#0.000"));
+    worker.footer.sum(QStringLiteral("summa/1.2"),
+                      [](const Context& c) { return n(c, "summa") / Value(1.2); });
+    total(worker.footer, QStringLiteral("summa"), {130, 0, 30, kRow}, sumExpr("summa"),
+          QStringLiteral("#0.00"));
+    total(worker.footer, QStringLiteral("summaNet"), {160, 0, 30, kRow}, sumExpr("summa/1.2"),
+          QStringLiteral("#0.00"));
+    total(
+        worker.footer, QStringLiteral("withFatigue"), {130, kRow, 30, kRow},
+        [](const Context& c) { return c.sum(QStringLiteral("summa")) + n(c, "f_sum78"); },
+        QStringLiteral("#0.000"));
+    total(
+        worker.footer, QStringLiteral("withFatigueNet"), {160, kRow, 30, kRow},
+        [](const Context& c) { return (c.sum(QStringLiteral("summa")) + n(c, "f_sum78")) / Value(1.2); },
+        QStringLiteral("#0.000"));
     worker.footer.add(line(QStringLiteral("rule"), 0, 2 * kRow + 0.5, kWidth));
 
     Group product;
@@ -193,30 +229,35 @@ Layout workerSummaryLayout(const QString& title) {
     total(pf, QStringLiteral("summa"), {130, 0, 30, kRow}, sumExpr("summa"), QStringLiteral("#0.000"));
     total(pf, QStringLiteral("summaNet"), {160, 0, 30, kRow}, sumExpr("summa/1.2"), QStringLiteral("#0.000"));
     pf.add(label(QStringLiteral("totalCaption"), {105, kRow, 25, kRow}, QStringLiteral("Итого:")).right());
-    total(pf, QStringLiteral("total"), {130, kRow, 30, kRow},
-          [](const Context& c) { return c.sum(QStringLiteral("summa")) + n(c, "f_sum7") + n(c, "f_sum8"); },
-          QStringLiteral("#0.000"));
-    total(pf, QStringLiteral("totalNet"), {160, kRow, 30, kRow},
-          [](const Context& c) {
-              return (c.sum(QStringLiteral("summa")) + n(c, "f_sum7") + n(c, "f_sum8")) / Value(1.2);
-          },
-          QStringLiteral("#0.000"));
+    total(
+        pf, QStringLiteral("total"), {130, kRow, 30, kRow},
+        [](const Context& c) { return c.sum(QStringLiteral("summa")) + n(c, "f_sum7") + n(c, "f_sum8"); },
+        QStringLiteral("#0.000"));
+    total(
+        pf, QStringLiteral("totalNet"), {160, kRow, 30, kRow},
+        [](const Context& c) {
+            return (c.sum(QStringLiteral("summa")) + n(c, "f_sum7") + n(c, "f_sum8")) / Value(1.2);
+        },
+        QStringLiteral("#0.000"));
     l.groups = {worker, product};
 
     l.detail = Band(QStringLiteral("detail"), kRow).withFont(9);
     l.detail.add(expr(QStringLiteral("kind"), {2, 0, 35, kRow}, kindText));
     l.detail.add(field(QStringLiteral("vid"), {37, 0, 43, kRow}, QStringLiteral("vid")).center());
     l.detail.add(expr(QStringLiteral("colour"), {80, 0, 25, kRow}, colourSuffix));
-    l.detail.add(field(QStringLiteral("kolvo"), {105, 0, 25, kRow}, QStringLiteral("kolvo")).number().center());
     l.detail.add(
-        field(QStringLiteral("summa"), {130, 0, 30, kRow}, QStringLiteral("summa")).withMask(QStringLiteral("#0.000")).center());
+        field(QStringLiteral("kolvo"), {105, 0, 25, kRow}, QStringLiteral("kolvo")).number().center());
+    l.detail.add(field(QStringLiteral("summa"), {130, 0, 30, kRow}, QStringLiteral("summa"))
+                     .withMask(QStringLiteral("#0.000"))
+                     .center());
 
     l.reportFooter = reportFooterBox(4 * kBigRow + 2, 11);
     Band& rf = l.reportFooter;
     rf.sumOf(QStringLiteral("summa"));
     rf.sum(QStringLiteral("summa/1.2"), [](const Context& c) { return n(c, "summa") / Value(1.2); });
     rf.add(value(QStringLiteral("summa"), {110, 1, 40, kBigRow}, sumExpr("summa"), QStringLiteral("#0.00")));
-    rf.add(value(QStringLiteral("summaNet"), {150, 1, 40, kBigRow}, sumExpr("summa/1.2"), QStringLiteral("#0.00")));
+    rf.add(value(QStringLiteral("summaNet"), {150, 1, 40, kBigRow}, sumExpr("summa/1.2"),
+                 QStringLiteral("#0.00")));
     allWorkersLines(rf, 1, 60, 110, 150, 40);
     return l;
 }
@@ -243,7 +284,8 @@ Layout workerDetailLayout(const QString& title) {
                    {"quantityCaption", "Количество", 130, 26},
                    {"amountCaption", "Сумма", 156, 34}};
     for (const auto& col : columns)
-        wh.add(label(QString::fromLatin1(col.name), {col.left, 5.5, col.width, kRow}, QString::fromUtf8(col.caption))
+        wh.add(label(QString::fromLatin1(col.name), {col.left, 5.5, col.width, kRow},
+                     QString::fromUtf8(col.caption))
                    .bold()
                    .size(9)
                    .center());
@@ -258,8 +300,11 @@ Layout workerDetailLayout(const QString& title) {
     total(wf, QStringLiteral("summa"), {156, 0, 34, kRow}, sumExpr("summa"), QStringLiteral("#0.00"));
     // line 2: captions of the three value columns below (hours 96..116, with 116..153, without 153..190)
     wf.add(label(QStringLiteral("hoursCaption"), {96, kRow, 20, kRow}, QStringLiteral("Часы")).center());
-    wf.add(label(QStringLiteral("withCaption"), {116, kRow, 37, kRow}, QStringLiteral("Сумма с р/к (р.)")).center());
-    wf.add(label(QStringLiteral("withoutCaption"), {153, kRow, 37, kRow}, QStringLiteral("Сумма без р/к (р.)")).center());
+    wf.add(label(QStringLiteral("withCaption"), {116, kRow, 37, kRow}, QStringLiteral("Сумма с р/к (р.)"))
+               .center());
+    wf.add(
+        label(QStringLiteral("withoutCaption"), {153, kRow, 37, kRow}, QStringLiteral("Сумма без р/к (р.)"))
+            .center());
     struct Line {
         const char* name;
         const char* caption;
@@ -269,7 +314,8 @@ Layout workerDetailLayout(const QString& title) {
     };
     const Value coefficient(1.2);
     auto fatigueTotal = [](const Context& c) {
-        return c.sum(QStringLiteral("summa")) + n(c, "f_sum7") + n(c, "f_sum7_n") + n(c, "f_sum8") + n(c, "f_sum8_n");
+        return c.sum(QStringLiteral("summa")) + n(c, "f_sum7") + n(c, "f_sum7_n") + n(c, "f_sum8") +
+               n(c, "f_sum8_n");
     };
     const Line lines[] = {
         {"household", "Хоз. раб. (дн.)", [](const Context& c) { return n(c, "f_sum7h"); },
@@ -283,8 +329,8 @@ Layout workerDetailLayout(const QString& title) {
         {"piecework", "Сдел.", sumExpr("sum_time"), sumExpr("summa"), true},
         {"total", "Итого:",
          [](const Context& c) {
-             return c.sum(QStringLiteral("sum_time")) + n(c, "f_sum7h") + n(c, "f_sum7h_n") + n(c, "f_sum8h") +
-                    n(c, "f_sum8h_n");
+             return c.sum(QStringLiteral("sum_time")) + n(c, "f_sum7h") + n(c, "f_sum7h_n") +
+                    n(c, "f_sum8h") + n(c, "f_sum8h_n");
          },
          fatigueTotal, true},
     };
@@ -297,21 +343,27 @@ Layout workerDetailLayout(const QString& title) {
         wf.add(value(name + QStringLiteral("Hours"), {96, y, 20, kRow}, ln.hours, mask));
         wf.add(value(name, {116, y, 37, kRow}, ln.amount, mask));
         const Expr amount = ln.amount;
-        wf.add(value(name + QStringLiteral("Net"), {153, y, 37, kRow},
-                     [amount, coefficient](const Context& c) { return amount(c) / coefficient; }, mask));
+        wf.add(value(
+            name + QStringLiteral("Net"), {153, y, 37, kRow},
+            [amount, coefficient](const Context& c) { return amount(c) / coefficient; }, mask));
         ++row;
     }
     // Earnings per hour of piece work; a worker without hours earns 0 per hour rather than failing.
     const double y9 = row * kRow;
-    wf.add(label(QStringLiteral("perHourCaption"), {40, y9, 56, kRow}, QStringLiteral("Цена ср. сд. за 1 ч.:")));
-    wf.add(value(QStringLiteral("perHour"), {116, y9, 37, kRow},
-                 [](const Context& c) { return divOrZero(c.sum(QStringLiteral("summa")), c.sum(QStringLiteral("sum_time"))); },
-                 QStringLiteral("#0.00")));
-    wf.add(value(QStringLiteral("perHourNet"), {153, y9, 37, kRow},
-                 [coefficient](const Context& c) {
-                     return divOrZero(c.sum(QStringLiteral("summa")), c.sum(QStringLiteral("sum_time"))) / coefficient;
-                 },
-                 QStringLiteral("#0.00")));
+    wf.add(
+        label(QStringLiteral("perHourCaption"), {40, y9, 56, kRow}, QStringLiteral("Цена ср. сд. за 1 ч.:")));
+    wf.add(value(
+        QStringLiteral("perHour"), {116, y9, 37, kRow},
+        [](const Context& c) {
+            return divOrZero(c.sum(QStringLiteral("summa")), c.sum(QStringLiteral("sum_time")));
+        },
+        QStringLiteral("#0.00")));
+    wf.add(value(
+        QStringLiteral("perHourNet"), {153, y9, 37, kRow},
+        [coefficient](const Context& c) {
+            return divOrZero(c.sum(QStringLiteral("summa")), c.sum(QStringLiteral("sum_time"))) / coefficient;
+        },
+        QStringLiteral("#0.00")));
     l.groups = {worker};
 
     l.detail = Band(QStringLiteral("detail"), 4).withFont(8);
@@ -319,11 +371,13 @@ Layout workerDetailLayout(const QString& title) {
     l.detail.add(field(QStringLiteral("vid"), {40, 0, 28, 4}, QStringLiteral("vid")).center());
     l.detail.add(field(QStringLiteral("color"), {68, 0, 8, 4}, QStringLiteral("color")).number().center());
     l.detail.add(expr(QStringLiteral("kind"), {76, 0, 26, 4}, kindText));
-    l.detail.add(field(QStringLiteral("sum_time"), {102, 0, 14, 4}, QStringLiteral("sum_time")).number().center());
+    l.detail.add(
+        field(QStringLiteral("sum_time"), {102, 0, 14, 4}, QStringLiteral("sum_time")).number().center());
     l.detail.add(field(QStringLiteral("brk"), {116, 0, 14, 4}, QStringLiteral("brk")).number().center());
     l.detail.add(field(QStringLiteral("kolvo"), {130, 0, 26, 4}, QStringLiteral("kolvo")).number().center());
-    l.detail.add(
-        field(QStringLiteral("summa"), {156, 0, 34, 4}, QStringLiteral("summa")).withMask(QStringLiteral("#0.00")).center());
+    l.detail.add(field(QStringLiteral("summa"), {156, 0, 34, 4}, QStringLiteral("summa"))
+                     .withMask(QStringLiteral("#0.00"))
+                     .center());
 
     l.reportFooter = reportFooterBox(4 * kBigRow + 2, 11);
     Band& rf = l.reportFooter;
@@ -340,9 +394,15 @@ Layout productSummaryLayout(const QString& title) {
     Layout l = frame(QStringLiteral("TForm17"), title, 10);
     // columns: kind 6..40, operation 40..90, colour 90..125, boxes 125..157, quantity 157..190
     l.reportHeader.height = 12; // the column captions under the title, which a long period would reach
-    l.reportHeader.add(label(QStringLiteral("boxesCaption"), {125, 6.5, 32, 5}, QStringLiteral("Коробки")).bold().size(10).center());
+    l.reportHeader.add(label(QStringLiteral("boxesCaption"), {125, 6.5, 32, 5}, QStringLiteral("Коробки"))
+                           .bold()
+                           .size(10)
+                           .center());
     l.reportHeader.add(
-        label(QStringLiteral("quantityCaption"), {157, 6.5, 33, 5}, QStringLiteral("Количество")).bold().size(10).center());
+        label(QStringLiteral("quantityCaption"), {157, 6.5, 33, 5}, QStringLiteral("Количество"))
+            .bold()
+            .size(10)
+            .center());
     Group product;
     product.name = QStringLiteral("product");
     product.key = [](const Context& c) { return c.text(QStringLiteral("nom")); };
@@ -361,7 +421,8 @@ Layout productSummaryLayout(const QString& title) {
     l.detail.add(field(QStringLiteral("vid"), {40, 0, 50, kRow}, QStringLiteral("vid")).center());
     l.detail.add(expr(QStringLiteral("colour"), {90, 0, 35, kRow}, colourSuffix));
     l.detail.add(field(QStringLiteral("mass"), {125, 0, 32, kRow}, QStringLiteral("mass")).number().center());
-    l.detail.add(field(QStringLiteral("kolvo"), {157, 0, 33, kRow}, QStringLiteral("kolvo")).number().center());
+    l.detail.add(
+        field(QStringLiteral("kolvo"), {157, 0, 33, kRow}, QStringLiteral("kolvo")).number().center());
 
     l.reportFooter = reportFooterBox(kBigRow + 2, 11);
     Band& rf = l.reportFooter;
@@ -388,11 +449,11 @@ Layout productDetailLayout(const QString& title) {
                    {"amountCaption", "Сумма", 166, 24}};
     l.reportHeader.height = 12; // the column captions under the title, which a long period would reach
     for (const auto& col : columns)
-        l.reportHeader.add(
-            label(QString::fromLatin1(col.name), {col.left, 6.5, col.width, 5}, QString::fromUtf8(col.caption))
-                .bold()
-                .size(10)
-                .center());
+        l.reportHeader.add(label(QString::fromLatin1(col.name), {col.left, 6.5, col.width, 5},
+                                 QString::fromUtf8(col.caption))
+                               .bold()
+                               .size(10)
+                               .center());
     Group product;
     product.name = QStringLiteral("product");
     product.key = [](const Context& c) { return c.text(QStringLiteral("nom")); };
@@ -415,9 +476,11 @@ Layout productDetailLayout(const QString& title) {
     l.detail.add(expr(QStringLiteral("kind"), {85, 0, 28, kRow}, kindText));
     l.detail.add(field(QStringLiteral("brk"), {113, 0, 13, kRow}, QStringLiteral("brk")).number().center());
     l.detail.add(field(QStringLiteral("mass"), {126, 0, 20, kRow}, QStringLiteral("mass")).number().center());
-    l.detail.add(field(QStringLiteral("kolvo"), {146, 0, 20, kRow}, QStringLiteral("kolvo")).number().center());
     l.detail.add(
-        field(QStringLiteral("summa"), {166, 0, 24, kRow}, QStringLiteral("summa")).withMask(QStringLiteral("#0.000")).center());
+        field(QStringLiteral("kolvo"), {146, 0, 20, kRow}, QStringLiteral("kolvo")).number().center());
+    l.detail.add(field(QStringLiteral("summa"), {166, 0, 24, kRow}, QStringLiteral("summa"))
+                     .withMask(QStringLiteral("#0.000"))
+                     .center());
 
     l.reportFooter = reportFooterBox(kBigRow + 2, 11);
     Band& rf = l.reportFooter;
@@ -448,9 +511,11 @@ KindInfo info(ReportKind kind) {
     case ReportKind::ProductSummary:
         return {"t_Report", kProductSummarySql, "   Отчет по продукции за период с ", productSummaryLayout};
     case ReportKind::WorkerDetail:
-        return {"w_Report", kWorkerDetailSql, "   Детальный отчет по рабочим за период с ", workerDetailLayout};
+        return {"w_Report", kWorkerDetailSql, "   Детальный отчет по рабочим за период с ",
+                workerDetailLayout};
     case ReportKind::ProductDetail:
-        return {"i_Report", kProductDetailSql, "   Детальный отчет по продукции за период с ", productDetailLayout};
+        return {"i_Report", kProductDetailSql, "   Детальный отчет по продукции за период с ",
+                productDetailLayout};
     }
     return {};
 }
@@ -460,7 +525,9 @@ ReportLayout::ReportLayout(Connection& connection, ReportKind kind)
     : kind_(kind), dataset_(std::make_unique<Dataset>(connection, QString::fromLatin1(info(kind).datasetName),
                                                       QString::fromUtf8(info(kind).sql))) {}
 
-Layout ReportLayout::layout() const { return info(kind_).build(QRLabel1); }
+Layout ReportLayout::layout() const {
+    return info(kind_).build(QRLabel1);
+}
 
 PageModel ReportLayout::prepare(const TextMeasurer& measurer, const QLocale& locale) const {
     const DatasetRows rows(*dataset_);

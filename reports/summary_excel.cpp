@@ -9,7 +9,8 @@
 const char* const kSummaryExcelSql =
     "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,\n"
     "izdel.nom, oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass \n"
-    "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where izdel.id=smena.i_id "
+    "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
+    "izdel.id=smena.i_id "
     "and vid_oper.id=oper.vid\n"
     "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 \n"
     "group by izdel.nom,color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom";
@@ -42,7 +43,8 @@ int exportSummaryExcel(Dataset& XLS_Rep, const QDate& from, const QDate& to, int
         progress(0, total);
     XLS_Rep.first();
     const QStringList header = {QStringLiteral("Наименование"), QStringLiteral("Операция"),
-                                QStringLiteral("Вид продукции"), QStringLiteral("Коробки"), QStringLiteral("Кол-во")};
+                                QStringLiteral("Вид продукции"), QStringLiteral("Коробки"),
+                                QStringLiteral("Кол-во")};
     for (int c = 0; c < header.size(); ++c)
         excel.ExcelWrite(1, c + 1, 1, header[c], true);
     int row = 2;
@@ -50,7 +52,8 @@ int exportSummaryExcel(Dataset& XLS_Rep, const QDate& from, const QDate& to, int
     while (!XLS_Rep.eof()) {
         excel.ExcelWrite(1, 1, row, XLS_Rep.asString(QStringLiteral("nom")), true);
         excel.ExcelWrite(1, 2, row,
-                         excelOperationText(XLS_Rep.asString(QStringLiteral("vid")), XLS_Rep.asInt64(QStringLiteral("color"))),
+                         excelOperationText(XLS_Rep.asString(QStringLiteral("vid")),
+                                            XLS_Rep.asInt64(QStringLiteral("color"))),
                          true);
         excel.ExcelWrite(1, 3, row, productKindText(XLS_Rep.asInt(QStringLiteral("naimen"))), true);
         const Decimal mass = Decimal::parse(XLS_Rep.asDecimal(QStringLiteral("mass"))).value_or(Decimal());

@@ -2,6 +2,7 @@
 
 #include "app/dataset.h"
 #include "reports/excel_export.h"
+#include "reports/engine/layout.h"
 #include "timesheets/monthly_sheet.h"
 
 namespace {
@@ -94,4 +95,62 @@ int exportMonthTotals(Dataset& totals, const QString& title, FormattedExcel& exc
     }
     excel.ExcelVisible(true);
     return 1;
+}
+
+report::Layout shiftSheetLayout(const QString& periodTitle) {
+    using namespace report;
+    Layout l;
+    l.name = QStringLiteral("TForm15");
+    l.orientation = Orientation::Landscape;
+    l.baseFont = {10};
+    const double width = l.body().width(); // 277 mm
+    const double nameWidth = width * 0.3;
+    const double totalWidth = 14;
+    const double dayWidth = (width - nameWidth - totalWidth) / 31;
+    auto dayLeft = [&](int d) { return nameWidth + (d - 1) * dayWidth; };
+    const QColor grey(128, 128, 128);
+    const QColor lightGrey(192, 192, 192);
+
+    l.pageHeader = Band(QStringLiteral("QRGroup1"), 7);
+    l.pageHeader.add(line(QStringLiteral("topLine"), 0, 0, width));
+    l.pageHeader.add(label(QStringLiteral("QRLabel33"), {0, 1, nameWidth, 5}, periodTitle).size(10).bold());
+    for (int d = 1; d <= 31; ++d) {
+        l.pageHeader.add(label(QStringLiteral("QRLabel%1").arg(d), {dayLeft(d), 1, dayWidth, 5}, QString::number(d))
+                             .size(10).bold()
+                             .center());
+        l.pageHeader.add(box(QStringLiteral("side%1").arg(d), {dayLeft(d), 0.5, 0.1, 6}, grey, false));
+    }
+    l.pageHeader.add(box(QStringLiteral("side32"), {dayLeft(32), 0.5, 0.1, 6}, grey, false));
+    l.pageHeader.add(
+        label(QStringLiteral("QRLabel32"), {width - totalWidth, 1, totalWidth, 5}, QStringLiteral("Итого")).size(10).bold());
+    l.pageHeader.add(line(QStringLiteral("bottomLine"), 0, 7, width));
+
+    l.detail = Band(QStringLiteral("QRBand1"), 5.5);
+    l.detail.add(line(QStringLiteral("topLine"), 0, 0, width));
+    l.detail.add(field(QStringLiteral("fio"), {0.5, 0.5, nameWidth - 1, 4.5}, QStringLiteral("fio")));
+    for (int d = 1; d <= 31; ++d) {
+        l.detail.add(field(QStringLiteral("sd%1").arg(d), {dayLeft(d), 0.5, dayWidth, 4.5}, QStringLiteral("sd%1").arg(d))
+                         .center()
+                         .size(9));
+        if (d % 2 == 0) {
+            l.detail.add(box(QStringLiteral("left%1").arg(d), {dayLeft(d), 0, 0.1, 5.5}, lightGrey, false));
+            l.detail.add(box(QStringLiteral("right%1").arg(d), {dayLeft(d + 1), 0, 0.1, 5.5}, lightGrey, false));
+        }
+    }
+    l.detail.add(expr(QStringLiteral("total"), {width - totalWidth, 0.5, totalWidth, 4.5}, [](const Context& c) {
+                     Value sum = c.field(QStringLiteral("sd1"));
+                     for (int d = 2; d <= 31; ++d)
+                         sum = sum + c.field(QStringLiteral("sd%1").arg(d));
+                     return sum;
+                 })
+                     .number()
+                     .size(10).bold()
+                     .center());
+    l.detail.add(line(QStringLiteral("bottomLine"), 0, 5.5, width));
+
+    l.pageFooter = Band(QStringLiteral("QRBand2"), 6);
+    l.pageFooter.add(expr(QStringLiteral("page"), {width - 40, 1, 40, 5}, [](const Context& c) {
+                         return Value(c.page());
+                     }).right());
+    return l;
 }

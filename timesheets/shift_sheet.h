@@ -24,3 +24,12 @@ QString shiftSheetPeriodTitle(int month, const QString& yearText);
 // be made (messages shown).
 int exportMonthTotals(Dataset& totals, const QString& title, FormattedExcel& excel,
                       const std::function<void(int, int)>& progress = {});
+
+namespace report {
+struct Layout;
+}
+
+// The printed month (layout TForm15): A4 landscape, Arial 10 pt; the period and the day numbers on
+// top of every page, one line per worker name with the hours of each day and their total, the page
+// number at the foot of every page.
+report::Layout shiftSheetLayout(const QString& periodTitle);

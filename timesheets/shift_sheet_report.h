@@ -18,6 +18,9 @@ public:
     // Caption of the period label, "Данные за:" until a print sets the period.
     QString QRLabel33 = QStringLiteral("Данные за:");
 
+    // Prepares the report over the open H_Tabel and shows its print preview until it is closed.
+    void Preview();
+
 private:
     Forms& forms_;
 };

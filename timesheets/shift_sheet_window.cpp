@@ -210,7 +210,18 @@ void TForm19::Button2Click() {
     });
 }
 
-void TForm19::Button6Click() {}
+void TForm19::Button6Click() {
+    TForm15& report = *forms_.Form15;
+    Dataset& totals = *report.H_Tabel;
+    setMonthTotalsParams(totals, selectedMonth(), selectedYear());
+    totals.open();
+    struct Close {
+        Dataset& d;
+        ~Close() { d.close(); }
+    } closeAfter{totals};
+    report.QRLabel33 = shiftSheetPeriodTitle(selectedMonth(), ComboBox2->currentText());
+    report.Preview();
+}
 
 void TForm19::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);

@@ -12,18 +12,24 @@ namespace report {
 
 Decimal Value::number() const {
     switch (kind_) {
-    case Kind::Number: return number_;
-    case Kind::Text: return Decimal::parse(text_).value_or(Decimal());
-    case Kind::Null: break;
+    case Kind::Number:
+        return number_;
+    case Kind::Text:
+        return Decimal::parse(text_).value_or(Decimal());
+    case Kind::Null:
+        break;
     }
     return {};
 }
 
 QString Value::text() const {
     switch (kind_) {
-    case Kind::Number: return number_.toString();
-    case Kind::Text: return text_;
-    case Kind::Null: break;
+    case Kind::Number:
+        return number_.toString();
+    case Kind::Text:
+        return text_;
+    case Kind::Null:
+        break;
     }
     return {};
 }
@@ -33,8 +39,12 @@ Value operator+(const Value& a, const Value& b) {
         return Value(a.text() + b.text());
     return Value(a.number() + b.number());
 }
-Value operator-(const Value& a, const Value& b) { return Value(a.number() - b.number()); }
-Value operator*(const Value& a, const Value& b) { return Value(a.number() * b.number()); }
+Value operator-(const Value& a, const Value& b) {
+    return Value(a.number() - b.number());
+}
+Value operator*(const Value& a, const Value& b) {
+    return Value(a.number() * b.number());
+}
 Value operator/(const Value& a, const Value& b) {
     return Value(a.number().divided(b.number(), kQuotientDecimals, Decimal::Rounding::HalfUp));
 }
@@ -68,7 +78,9 @@ int maskDecimals(const QString& mask) {
 }
 } // namespace
 
-QString STR(const Value& number) { return generalDigits(number.number()).toString(); }
+QString STR(const Value& number) {
+    return generalDigits(number.number()).toString();
+}
 
 QString formatNumber(const Decimal& value, const QString& mask, const QLocale& locale) {
     if (mask.isEmpty())
@@ -78,9 +90,15 @@ QString formatNumber(const Decimal& value, const QString& mask, const QLocale& l
 
 // ---- rows -----------------------------------------------------------------------------------
 
-int DatasetRows::rowCount() const { return ds_.isOpen() ? ds_.recordCount() : 0; }
-int DatasetRows::columnOf(const QString& field) const { return ds_.fieldIndex(field); }
-QVariant DatasetRows::value(int row, int column) const { return ds_.valueAt(row, column); }
+int DatasetRows::rowCount() const {
+    return ds_.isOpen() ? ds_.recordCount() : 0;
+}
+int DatasetRows::columnOf(const QString& field) const {
+    return ds_.fieldIndex(field);
+}
+QVariant DatasetRows::value(int row, int column) const {
+    return ds_.valueAt(row, column);
+}
 
 TableRows::TableRows(const QStringList& fields) {
     for (int i = 0; i < fields.size(); ++i)
@@ -107,11 +125,15 @@ Value fromVariant(const QVariant& v) {
     case QMetaType::Short:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: return Value(Decimal::fromInt(v.toLongLong()));
+    case QMetaType::ULongLong:
+        return Value(Decimal::fromInt(v.toLongLong()));
     case QMetaType::Double:
-    case QMetaType::Float: return Value(Decimal::fromDouble(v.toDouble()));
-    case QMetaType::Bool: return Value(v.toBool() ? 1 : 0);
-    default: return Value(v.toString());
+    case QMetaType::Float:
+        return Value(Decimal::fromDouble(v.toDouble()));
+    case QMetaType::Bool:
+        return Value(v.toBool() ? 1 : 0);
+    default:
+        return Value(v.toString());
     }
 }
 } // namespace
@@ -223,10 +245,11 @@ public:
     PageModel run() {
         const int n = rows_.rowCount();
         const int levels = static_cast<int>(l_.groups.size());
-        const std::vector<grouping::RowBreak> breaks = grouping::groupBreaks(n, levels, [this](int row, int level) {
-            Context c = context(row, nullptr, nullptr);
-            return l_.groups[static_cast<size_t>(level)].key(c);
-        });
+        const std::vector<grouping::RowBreak> breaks =
+            grouping::groupBreaks(n, levels, [this](int row, int level) {
+                Context c = context(row, nullptr, nullptr);
+                return l_.groups[static_cast<size_t>(level)].key(c);
+            });
         startPage();
         const int first = n > 0 ? 0 : -1;
         place(l_.title, first);
@@ -256,7 +279,7 @@ private:
 
     void checkHeights() const {
         auto check = [this](const Band& b) {
-            if (b.height > limit_ + kEpsilon)
+            if (b.height > limit_ - std::max(0.0, l_.pageHeader.height) + kEpsilon)
                 throw std::invalid_argument("report band taller than a page: " + b.name.toStdString());
         };
         check(l_.title);
@@ -290,7 +313,7 @@ private:
             need += l_.groups[level].header.height;
         if (!l_.groups.empty() && l_.groups.back().linkToFooter)
             need += l_.groups.back().footer.height;
-        if (y_ > kEpsilon && y_ + need > limit_ + kEpsilon)
+        if (y_ > pageTop() + kEpsilon && y_ + need > limit_ + kEpsilon)
             newPage();
     }
 
@@ -310,11 +333,18 @@ private:
             d = Decimal();
     }
 
+    // Where a page's own bands begin: under the page header.
+    double pageTop() const { return std::max(0.0, l_.pageHeader.height); }
+
     void startPage() {
         Page p;
         p.number = static_cast<int>(model_.pages.size()) + 1;
         model_.pages.push_back(std::move(p));
         y_ = 0;
+        if (l_.pageHeader.height > 0) {
+            produce(l_.pageHeader, 0, -1, nullptr);
+            y_ = l_.pageHeader.height;
+        }
     }
 
     void finishPage() {
@@ -333,7 +363,7 @@ private:
     void place(const Band& band, int row, size_t sumIndex = static_cast<size_t>(-1)) {
         if (band.height <= 0)
             return;
-        if (y_ > kEpsilon && y_ + band.height > limit_ + kEpsilon)
+        if (y_ > pageTop() + kEpsilon && y_ + band.height > limit_ + kEpsilon)
             newPage();
         const std::vector<Decimal>* sums = sumIndex < sums_.size() ? &sums_[sumIndex] : nullptr;
         produce(band, y_, row, sums);
@@ -366,10 +396,18 @@ private:
                 out.fill = item.fill;
                 out.frame = item.frame;
                 break;
-            case ItemKind::Line: out.kind = PageItem::Kind::Line; break;
-            case ItemKind::Label: out.text = item.text; break;
-            case ItemKind::Field: out.text = withoutTrailingBlanks(show(c.field(item.text), item)); break;
-            case ItemKind::Expr: out.text = show(item.expr(c), item); break;
+            case ItemKind::Line:
+                out.kind = PageItem::Kind::Line;
+                break;
+            case ItemKind::Label:
+                out.text = item.text;
+                break;
+            case ItemKind::Field:
+                out.text = withoutTrailingBlanks(show(c.field(item.text), item));
+                break;
+            case ItemKind::Expr:
+                out.text = show(item.expr(c), item);
+                break;
             }
             if (out.kind == PageItem::Kind::Text)
                 alignText(out);
@@ -396,9 +434,15 @@ private:
         item.textWidth = measurer_.width(item.text, item.font);
         const double spare = item.rect.width() - item.textWidth;
         switch (item.align) {
-        case Align::Left: item.textLeft = item.rect.left(); break;
-        case Align::Center: item.textLeft = item.rect.left() + spare / 2; break;
-        case Align::Right: item.textLeft = item.rect.right() - item.textWidth; break;
+        case Align::Left:
+            item.textLeft = item.rect.left();
+            break;
+        case Align::Center:
+            item.textLeft = item.rect.left() + spare / 2;
+            break;
+        case Align::Right:
+            item.textLeft = item.rect.right() - item.textWidth;
+            break;
         }
     }
 
@@ -413,7 +457,8 @@ private:
     std::vector<std::vector<Decimal>> sums_;
 };
 
-PageModel run(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer, const QLocale& locale) {
+PageModel run(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer,
+              const QLocale& locale) {
     return Runner(layout, rows, measurer, locale).run();
 }
 
@@ -449,8 +494,8 @@ QString PageModel::dump() const {
     for (const Page& p : pages) {
         out += QStringLiteral("page %1\n").arg(p.number);
         for (const PageItem& i : p.items) {
-            const QString where = mm(i.rect.left()) + u',' + mm(i.rect.top()) + u' ' + mm(i.rect.width()) + u'x' +
-                                  mm(i.rect.height());
+            const QString where = mm(i.rect.left()) + u',' + mm(i.rect.top()) + u' ' + mm(i.rect.width()) +
+                                  u'x' + mm(i.rect.height());
             QString what;
             switch (i.kind) {
             case PageItem::Kind::Text:
@@ -459,11 +504,13 @@ QString PageModel::dump() const {
                                 mm(i.textLeft), i.text);
                 break;
             case PageItem::Kind::Box:
-                what = QStringLiteral("box%1%2")
-                           .arg(i.fill.isValid() ? u' ' + i.fill.name().mid(1).toUpper() : QString(),
-                                i.frame ? QStringLiteral(" framed") : QString());
+                what = QStringLiteral("box%1%2").arg(i.fill.isValid() ? u' ' + i.fill.name().mid(1).toUpper()
+                                                                      : QString(),
+                                                     i.frame ? QStringLiteral(" framed") : QString());
                 break;
-            case PageItem::Kind::Line: what = QStringLiteral("line"); break;
+            case PageItem::Kind::Line:
+                what = QStringLiteral("line");
+                break;
             }
             out += QStringLiteral("  %1.%2 [%3] %4\n").arg(i.band, i.name, where, what);
         }

@@ -97,23 +97,47 @@ struct Item {
     ItemKind kind = ItemKind::Label;
     QString name;
     QRectF rect;
-    QString text;        // a label's caption, a field's name
-    Expr expr;           // a computed item's expression
+    QString text;         // a label's caption, a field's name
+    Expr expr;            // a computed item's expression
     bool numeric = false; // a field shown as a number (masks imply it)
-    QString mask;        // "#0", "#0.00", "#0.000"; empty: the general number format
+    QString mask;         // "#0", "#0.00", "#0.000"; empty: the general number format
     Align align = Align::Left;
     Font font;
     bool fontSet = false; // otherwise the band's font
     QColor fill;          // a box's fill; invalid: none
     bool frame = false;   // a box's frame
 
-    Item& left() { align = Align::Left; return *this; }
-    Item& center() { align = Align::Center; return *this; }
-    Item& right() { align = Align::Right; return *this; }
-    Item& withMask(const QString& m) { mask = m; numeric = true; return *this; }
-    Item& number() { numeric = true; return *this; }
-    Item& size(double pt) { font.pt = pt; fontSet = true; return *this; }
-    Item& bold(bool on = true) { font.bold = on; fontSet = true; return *this; }
+    Item& left() {
+        align = Align::Left;
+        return *this;
+    }
+    Item& center() {
+        align = Align::Center;
+        return *this;
+    }
+    Item& right() {
+        align = Align::Right;
+        return *this;
+    }
+    Item& withMask(const QString& m) {
+        mask = m;
+        numeric = true;
+        return *this;
+    }
+    Item& number() {
+        numeric = true;
+        return *this;
+    }
+    Item& size(double pt) {
+        font.pt = pt;
+        fontSet = true;
+        return *this;
+    }
+    Item& bold(bool on = true) {
+        font.bold = on;
+        fontSet = true;
+        return *this;
+    }
 };
 
 Item label(const QString& name, const QRectF& rect, const QString& caption);
@@ -140,12 +164,25 @@ struct Band {
 
     Band() = default;
     Band(const QString& n, double h) : name(n), height(h) {}
-    Band& add(Item item) { items.push_back(std::move(item)); return *this; }
-    Band& sum(const QString& sumName, Expr perRecord) { sums.push_back({sumName, std::move(perRecord)}); return *this; }
+    Band& add(Item item) {
+        items.push_back(std::move(item));
+        return *this;
+    }
+    Band& sum(const QString& sumName, Expr perRecord) {
+        sums.push_back({sumName, std::move(perRecord)});
+        return *this;
+    }
     // sum(field): the sum of a numeric field, named after the field.
     Band& sumOf(const QString& fieldName);
-    Band& withFill(const QColor& c) { fill = c; return *this; }
-    Band& withFont(double pt, bool bold = false) { font = {pt, bold}; fontSet = true; return *this; }
+    Band& withFill(const QColor& c) {
+        fill = c;
+        return *this;
+    }
+    Band& withFont(double pt, bool bold = false) {
+        font = {pt, bold};
+        fontSet = true;
+        return *this;
+    }
 };
 
 // A group band pair on a key. The header is produced when the key (or an outer group's key) changes;
@@ -176,6 +213,8 @@ struct Layout {
     std::vector<Group> groups;
     Band detail;
     Band reportFooter;
+    // Produced at the top of every page, above everything else (column titles that repeat).
+    Band pageHeader;
     Band pageFooter;
 
     // Paper size as oriented, and the printable body inside the margins.

@@ -21,9 +21,9 @@ struct PageItem {
     QString text;
     Font font;
     Align align = Align::Left;
-    double textLeft = 0;  // where the text begins, aligned on the output device's text widths
+    double textLeft = 0; // where the text begins, aligned on the output device's text widths
     double textWidth = 0;
-    QColor fill;          // a box's fill; invalid: none
+    QColor fill; // a box's fill; invalid: none
     bool frame = false;
 };
 
@@ -39,9 +39,9 @@ struct Page {
 struct PageModel {
     QString fontFamily;
     Orientation orientation = Orientation::Portrait;
-    QSizeF paper;  // oriented, millimetres
+    QSizeF paper; // oriented, millimetres
     double margin = 10;
-    QSizeF body;   // inside the margins
+    QSizeF body; // inside the margins
     std::vector<Page> pages;
 
     // Every text of a band's item (all items of the band when name is empty), page by page.

@@ -45,7 +45,8 @@ class ReportCommandTest : public ::testing::Test {
 protected:
     void SetUp() override { plant.fill(); }
     QStringList period() const {
-        return {QStringLiteral("--from"), QStringLiteral("01.03.2024"), QStringLiteral("--to"), QStringLiteral("01.04.2024")};
+        return {QStringLiteral("--from"), QStringLiteral("01.03.2024"), QStringLiteral("--to"),
+                QStringLiteral("01.04.2024")};
     }
     TestDb db;
     ReportPlant plant{db};
@@ -65,10 +66,10 @@ TEST_F(ReportCommandTest, WritesThePagesTheLayoutPrepares) {
     conn.open();
     for (const auto& r : reports) {
         const QString out = dir.filePath(QString::fromLatin1(r.name) + QStringLiteral(".pdf"));
-        const ProcessRun run = tabel(QStringList{QStringLiteral("report"), QString::fromLatin1(r.name)} + period() +
-                              QStringList{QStringLiteral("--kind"), QStringLiteral("blanks"), QStringLiteral("--out"),
-                                          out} +
-                              db.args());
+        const ProcessRun run = tabel(
+            QStringList{QStringLiteral("report"), QString::fromLatin1(r.name)} + period() +
+            QStringList{QStringLiteral("--kind"), QStringLiteral("blanks"), QStringLiteral("--out"), out} +
+            db.args());
         ASSERT_EQ(run.exitCode, 0) << r.name << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("pages written"))) << run.err.toStdString();
 
@@ -79,7 +80,8 @@ TEST_F(ReportCommandTest, WritesThePagesTheLayoutPrepares) {
         layout.dataset().open();
         layout.QRLabel1 = reportTitle(r.kind, ReportPlant::from(), ReportPlant::to());
         const QString mine = dir.filePath(QStringLiteral("mine.pdf"));
-        report::writePdf(mine, layout.layout(), [&](const report::TextMeasurer& m) { return layout.prepare(m); });
+        report::writePdf(mine, layout.layout(),
+                         [&](const report::TextMeasurer& m) { return layout.prepare(m); });
         const QString text = pdfText(out);
         EXPECT_FALSE(text.isEmpty());
         EXPECT_EQ(text.toStdString(), pdfText(mine).toStdString()) << r.name;
@@ -89,14 +91,15 @@ TEST_F(ReportCommandTest, WritesThePagesTheLayoutPrepares) {
     // hand-worked totals of the blanks: 15.50 + 4.50 with all household 600 and average piecework 180
     const QString detail = pdfText(dir.filePath(QStringLiteral("worker-detail.pdf")));
     const QString point = QLocale().decimalPoint();
-    EXPECT_TRUE(detail.contains(QStringLiteral("800") + point + QStringLiteral("00"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("800") + point + QStringLiteral("00")))
+        << detail.toStdString();
     EXPECT_TRUE(detail.contains(QStringLiteral("20") + point + QStringLiteral("00"))) << detail.toStdString();
 }
 
 TEST_F(ReportCommandTest, ExcelWritesTheWorkbookOfTheWindow) {
     const QString out = dir.filePath(QStringLiteral("out.xlsx"));
     const ProcessRun run = tabel(QStringList{QStringLiteral("report"), QStringLiteral("excel")} + period() +
-                          QStringList{QStringLiteral("--out"), out} + db.args());
+                                 QStringList{QStringLiteral("--out"), out} + db.args());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     XlsxFile x(out);
     ASSERT_TRUE(x.error().isEmpty()) << x.error().toStdString();
@@ -109,23 +112,28 @@ TEST_F(ReportCommandTest, ExcelWritesTheWorkbookOfTheWindow) {
 }
 
 TEST_F(ReportCommandTest, WrongLinesAndFailuresExitNonZeroWithTheReason) {
-    const ProcessRun noOut = tabel(QStringList{QStringLiteral("report"), QStringLiteral("worker")} + period() + db.args());
+    const ProcessRun noOut =
+        tabel(QStringList{QStringLiteral("report"), QStringLiteral("worker")} + period() + db.args());
     EXPECT_EQ(noOut.exitCode, 2);
     EXPECT_TRUE(noOut.err.contains(QStringLiteral("--out"))) << noOut.err.toStdString();
-    const ProcessRun badDate = tabel({QStringLiteral("report"), QStringLiteral("worker"), QStringLiteral("--from"),
-                               QStringLiteral("31.02.2024"), QStringLiteral("--to"), QStringLiteral("01.04.2024"),
-                               QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf"))});
+    const ProcessRun badDate =
+        tabel({QStringLiteral("report"), QStringLiteral("worker"), QStringLiteral("--from"),
+               QStringLiteral("31.02.2024"), QStringLiteral("--to"), QStringLiteral("01.04.2024"),
+               QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf"))});
     EXPECT_EQ(badDate.exitCode, 2);
-    const ProcessRun badKind = tabel(QStringList{QStringLiteral("report"), QStringLiteral("monthly")} + period());
+    const ProcessRun badKind =
+        tabel(QStringList{QStringLiteral("report"), QStringLiteral("monthly")} + period());
     EXPECT_EQ(badKind.exitCode, 2);
-    const ProcessRun noDatabase = tabel(QStringList{QStringLiteral("report"), QStringLiteral("worker")} + period() +
-                                 QStringList{QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf")),
-                                             QStringLiteral("no_such_database"), QStringLiteral("127.0.0.1")});
+    const ProcessRun noDatabase =
+        tabel(QStringList{QStringLiteral("report"), QStringLiteral("worker")} + period() +
+              QStringList{QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf")),
+                          QStringLiteral("no_such_database"), QStringLiteral("127.0.0.1")});
     EXPECT_EQ(noDatabase.exitCode, 1);
     EXPECT_TRUE(noDatabase.err.contains(QStringLiteral("tabel report:"))) << noDatabase.err.toStdString();
     const ProcessRun help = tabel({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("tabel report <worker|worker-detail|product|product-detail|excel>")));
+    EXPECT_TRUE(help.out.contains(
+        QStringLiteral("tabel report <worker|worker-detail|product|product-detail|excel>")));
 }
 
 } // namespace

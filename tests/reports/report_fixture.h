@@ -15,41 +15,65 @@ struct ReportPlant {
     int welding = 0, painting = 0;
 
     int person(const QString& name, const QVariant& code = {}) {
-        return db.scalar("insert into cmn_contractor.person(s_caption, s_code) values (:n, :c) returning s_code::integer",
-                         {{"n", name}, {"c", code}})
+        return db
+            .scalar("insert into cmn_contractor.person(s_caption, s_code) values (:n, :c) returning "
+                    "s_code::integer",
+                    {{"n", name}, {"c", code}})
             .toInt();
     }
     int group(const QString& caption) {
-        return db.scalar("insert into cmn_classifier.item(s_caption) values (:c) returning id", {{"c", caption}}).toInt();
+        return db
+            .scalar("insert into cmn_classifier.item(s_caption) values (:c) returning id", {{"c", caption}})
+            .toInt();
     }
     int product(const QString& mark, const QString& massa, int groupId) {
         return db
-            .scalar("insert into cmn_gds_and_srv.gds_and_srv(s_caption, massa, id_class_item) values (:m, :w, :g) "
+            .scalar("insert into cmn_gds_and_srv.gds_and_srv(s_caption, massa, id_class_item) values (:m, "
+                    ":w, :g) "
                     "returning id",
                     {{"m", mark}, {"w", massa}, {"g", groupId}})
             .toInt();
     }
     int kind(const QString& name) {
-        return db.scalar("insert into accounts_dep.vid_oper(vid) values (:v) returning id", {{"v", name}}).toInt();
+        return db.scalar("insert into accounts_dep.vid_oper(vid) values (:v) returning id", {{"v", name}})
+            .toInt();
     }
     int operation(int kindId, int naimen, int productId) {
         return db
-            .scalar("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values (:k, :n, :p, 1) returning id",
+            .scalar("insert into accounts_dep.oper(vid, naimen, i_id, cena_new) values (:k, :n, :p, 1) "
+                    "returning id",
                     {{"k", kindId}, {"n", naimen}, {"p", productId}})
             .toInt();
     }
-    void shift(const QDate& day, int worker, int productId, int operationId, int made, int rejected, double price,
-               int color, int hours) {
-        db.exec("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, "
+    void shift(const QDate& day, int worker, int productId, int operationId, int made, int rejected,
+               double price, int color, int hours) {
+        db.exec("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, "
+                "time, ok, "
                 "prize) values (:d, 1, :w, :i, :o, :c, :k, :b, :col, :t, 'ok', 10)",
-                {{"d", day}, {"w", worker}, {"i", productId}, {"o", operationId}, {"c", price}, {"k", made},
-                 {"b", rejected}, {"col", color}, {"t", hours}});
+                {{"d", day},
+                 {"w", worker},
+                 {"i", productId},
+                 {"o", operationId},
+                 {"c", price},
+                 {"k", made},
+                 {"b", rejected},
+                 {"col", color},
+                 {"t", hours}});
     }
-    void fatigue(const QDate& day, int worker, int code, int nomGroup, int hours, const QString& price, int night) {
-        db.exec("insert into accounts_dep.fatigue(id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
+    void fatigue(const QDate& day, int worker, int code, int nomGroup, int hours, const QString& price,
+                 int night) {
+        db.exec("insert into accounts_dep.fatigue(id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, "
+                "price, "
                 "i_night) values (:o, :p, :g, :d, :m, :y, 1, :c, :pr, :n)",
-                {{"o", code}, {"p", worker}, {"g", nomGroup}, {"d", day}, {"m", day.month()}, {"y", day.year()},
-                 {"c", hours}, {"pr", price}, {"n", night}});
+                {{"o", code},
+                 {"p", worker},
+                 {"g", nomGroup},
+                 {"d", day},
+                 {"m", day.month()},
+                 {"y", day.year()},
+                 {"c", hours},
+                 {"pr", price},
+                 {"n", night}});
     }
 
     static QDate from() { return {2024, 3, 1}; }
@@ -59,7 +83,7 @@ struct ReportPlant {
         ivanov = person(QStringLiteral("Иванов И.И."));
         petrov = person(QStringLiteral("Петров П.П."));
         person(QStringLiteral("Сидоров С.С."), QString::number(sidorovCode)); // known by its code only
-        kuznetsov = person(QStringLiteral("Кузнецов К.К."));                   // household work only
+        kuznetsov = person(QStringLiteral("Кузнецов К.К."));                  // household work only
         brackets = group(QStringLiteral("Кронштейны"));
         shelves = group(QStringLiteral("Полки"));
         kr1 = product(QStringLiteral("КР-1"), QStringLiteral("0.5"), brackets);

@@ -29,7 +29,8 @@ protected:
         setPeriodParams(layout->dataset(), ReportPlant::from(), ReportPlant::to());
         applyProductKindFilter(layout->dataset(), kindIndex);
         layout->dataset().open();
-        layout->QRLabel1 = reportTitle(kind, ReportPlant::from(), ReportPlant::to(), QLocale(QLocale::Russian));
+        layout->QRLabel1 =
+            reportTitle(kind, ReportPlant::from(), ReportPlant::to(), QLocale(QLocale::Russian));
         return layout->prepare(FixedTextMeasurer(), QLocale::c());
     }
 
@@ -82,7 +83,8 @@ TEST_F(ReportLayoutsTest, ProductKindFilterLeavesTheAllWorkerTotals) {
     EXPECT_EQ(texts(m, "workerHeader", "fio"), QStringList({"Иванов И.И.", "Сидоров С.С."}));
     EXPECT_EQ(texts(m, "detail", "kind"), QStringList({"Заготовки", "Заготовки"}));
     EXPECT_EQ(texts(m, "workerFooter", "summa"), QStringList({"15.50", "4.50"}));
-    EXPECT_EQ(texts(m, "workerFooter", "withFatigue"), QStringList({"495.500", "4.500"})); // 480 of fatigue stays
+    EXPECT_EQ(texts(m, "workerFooter", "withFatigue"),
+              QStringList({"495.500", "4.500"})); // 480 of fatigue stays
     EXPECT_EQ(texts(m, "reportFooter", "summa"), QStringList({"20.00"}));
     EXPECT_EQ(texts(m, "reportFooter", "household"), QStringList({"600.00"}));
     EXPECT_EQ(texts(m, "reportFooter", "average"), QStringList({"180.00"}));
@@ -157,8 +159,8 @@ TEST_F(ReportLayoutsTest, ProductSummaryAndDetail) {
 }
 
 TEST_F(ReportLayoutsTest, AnEmptyPeriodStillGivesItsPage) {
-    for (ReportKind kind :
-         {ReportKind::WorkerSummary, ReportKind::ProductSummary, ReportKind::WorkerDetail, ReportKind::ProductDetail}) {
+    for (ReportKind kind : {ReportKind::WorkerSummary, ReportKind::ProductSummary, ReportKind::WorkerDetail,
+                            ReportKind::ProductDetail}) {
         layout = std::make_unique<ReportLayout>(conn, kind);
         setPeriodParams(layout->dataset(), ReportPlant::to(), ReportPlant::to());
         layout->dataset().open();
@@ -187,7 +189,8 @@ TEST_F(ReportLayoutsTest, AFooterShowsTheLastRecordOfAGroupWithSameNamedProducts
             ds.valueAt(row, QStringLiteral("nom")).toString() == u"Полки")
             lastF8 = ds.valueAt(row, QStringLiteral("f_sum8")).toString();
     ASSERT_TRUE(lastF8 == u"180.00" || lastF8 == u"55.00") << lastF8.toStdString();
-    EXPECT_EQ(texts(m, "productFooter", "f_sum8")[1], lastF8 == u"180.00" ? QStringLiteral("180") : QStringLiteral("55"));
+    EXPECT_EQ(texts(m, "productFooter", "f_sum8")[1],
+              lastF8 == u"180.00" ? QStringLiteral("180") : QStringLiteral("55"));
     EXPECT_EQ(texts(m, "productFooter", "summa")[1], QStringLiteral("17.500")); // 15.50 + 2.00, both records
 }
 
@@ -204,7 +207,8 @@ TEST_F(ReportLayoutsTest, WholeReportsMatchTheirReviewedReferences) {
                    {ReportKind::ProductDetail, "product_detail.txt"}};
     for (const auto& r : reports) {
         const QString dump = run(r.kind).dump();
-        const QString path = QStringLiteral(TABEL_SOURCE_DIR "/tests/reports/references/") + QString::fromLatin1(r.file);
+        const QString path =
+            QStringLiteral(TABEL_SOURCE_DIR "/tests/reports/references/") + QString::fromLatin1(r.file);
         QFile f(path);
         QString expected;
         if (f.open(QIODevice::ReadOnly))

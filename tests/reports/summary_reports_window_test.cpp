@@ -135,8 +135,8 @@ TEST_F(SummaryReportsWindowTest, AdministratorAndPlannerKeepEverything) {
         other.forms->Form23->Edit1->setText(QString::fromLatin1(code));
         other.forms->Form23->Button1Click();
         TForm18* f = other.forms->Form18;
-        for (QWidget* c : std::initializer_list<QWidget*>{f->Button1, f->Button2, f->Button3, f->Button4, f->Button6,
-                                                         f->RadioGroup1})
+        for (QWidget* c : std::initializer_list<QWidget*>{f->Button1, f->Button2, f->Button3, f->Button4,
+                                                          f->Button6, f->RadioGroup1})
             EXPECT_TRUE(c->isEnabled()) << code << " " << c->objectName().toStdString();
     }
 }
@@ -146,7 +146,8 @@ TEST_F(SummaryReportsWindowTest, EachButtonPreviewsItsLayoutForThePeriodAndKind)
     plant.fill();
     setPeriod(ReportPlant::from(), ReportPlant::to());
     w->RadioGroup1->setItemIndex(2); // blanks
-    const QString dates = QLocale().toString(ReportPlant::from(), QLocale::ShortFormat) + QStringLiteral(" по ") +
+    const QString dates = QLocale().toString(ReportPlant::from(), QLocale::ShortFormat) +
+                          QStringLiteral(" по ") +
                           QLocale().toString(ReportPlant::to(), QLocale::ShortFormat);
     w->Button4->click();
     w->Button2->click();
@@ -165,7 +166,8 @@ TEST_F(SummaryReportsWindowTest, EachButtonPreviewsItsLayoutForThePeriodAndKind)
               QStringList({"Заготовки", "Заготовки"}));
     EXPECT_EQ(preview.models[0].texts(QStringLiteral("workerFooter"), QStringLiteral("summa")).size(), 2);
     EXPECT_EQ(preview.models[2].texts(QStringLiteral("reportFooter"), QStringLiteral("household")).size(), 1);
-    EXPECT_EQ(preview.models[3].texts(QStringLiteral("detail"), QStringLiteral("marka")), QStringList({"ПЛ-1", "ПЛ-1"}));
+    EXPECT_EQ(preview.models[3].texts(QStringLiteral("detail"), QStringLiteral("marka")),
+              QStringList({"ПЛ-1", "ПЛ-1"}));
     // the datasets are closed again, their filters left as set
     EXPECT_FALSE(h.forms->Form16->t_Report.isOpen());
     EXPECT_FALSE(h.forms->Form21->i_Report.isOpen());

@@ -10,7 +10,12 @@
 #include "timesheets/shift_sheet_window.h"
 #include "app/dataset.h"
 
+#include "reports/engine/engine.h"
+#include "reports/report_preview.h"
+
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QProgressBar>
@@ -213,4 +218,67 @@ TEST_F(ShiftSheetTest, ExportAddsEveryRowOfTheMonthPerWorkerName) {
         expected << XlsxFile::ref(1 + d, 2) + "=" + QString::number(d) + "!";
     expected.sort();
     EXPECT_EQ(got, expected);
+}
+
+// The print preview seam: lays the report out on fixed text widths and keeps the pages.
+class PagesPreview : public ReportPreview {
+public:
+    report::PageModel pages;
+    int shown = 0;
+    void show(const report::Layout&,
+              const std::function<report::PageModel(const report::TextMeasurer&)>& prepare) override {
+        pages = prepare(report::FixedTextMeasurer());
+        ++shown;
+    }
+};
+
+class ShiftSheetPrintTest : public ShiftSheetTest {
+protected:
+    PagesPreview preview;
+    void SetUp() override {
+        ShiftSheetTest::SetUp();
+        h.forms->services.reportPreview = &preview;
+    }
+};
+
+TEST_F(ShiftSheetPrintTest, ThePrintedMonthMatchesItsReviewedReference) {
+    plant.worker(15, "Иванов И.И.");
+    plant.row(12, 1, 0, 0, 3, 2024, {{1, 4}, {31, 2}});
+    plant.row(12, 2, 0, 0, 3, 2024, {{1, 3}});
+    plant.row(15, 0, 7777, 0, 3, 2024, {{2, 5}});
+    plant.row(13, 1, 0, 0, 3, 2024, {{3, 8}, {4, 12}});
+    plant.row(14, 3, 0, 0, 4, 2024, {{3, 8}}); // another month
+    whileOpen(QDate(2024, 3, 10), [&] { form().Button6Click(); });
+    ASSERT_EQ(preview.shown, 1);
+    EXPECT_FALSE(h.forms->Form15->H_Tabel->isOpen());
+    EXPECT_EQ(h.forms->Form15->QRLabel33, "Март 2024 г.");
+    const QString got = preview.pages.dump();
+    const QString path = QStringLiteral(TABEL_SOURCE_DIR "/tests/timesheets/references/shift_sheet_march_2024.txt");
+    QFile ref(path);
+    if (!ref.open(QIODevice::ReadOnly) || QString::fromUtf8(ref.readAll()) != got) {
+        QDir().mkpath(QStringLiteral("report-candidates"));
+        QFile out(QStringLiteral("report-candidates/shift_sheet_march_2024.txt"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(got.toUtf8());
+        FAIL() << "the page model differs from the reviewed reference " << path.toStdString()
+               << " (candidate in build/tests/timesheets/report-candidates)";
+    }
+}
+
+TEST_F(ShiftSheetPrintTest, EveryPageRepeatsThePeriodAndDaysAndIsNumbered) {
+    for (int w = 100; w < 140; ++w) {
+        plant.worker(w, QStringLiteral("Рабочий %1").arg(w));
+        plant.row(w, 1, 0, 0, 2, 2024, {{1, 1}});
+    }
+    whileOpen(QDate(2024, 2, 10), [&] { form().Button6Click(); });
+    const report::PageModel& m = preview.pages;
+    ASSERT_EQ(m.pages.size(), 2u);
+    EXPECT_EQ(m.orientation, report::Orientation::Landscape);
+    EXPECT_EQ(m.fontFamily, "Arial");
+    EXPECT_EQ(m.texts("QRGroup1", "QRLabel33"), (QStringList{"Февраль 2024 г.", "Февраль 2024 г."}));
+    EXPECT_EQ(m.texts("QRGroup1", "QRLabel31"), (QStringList{"31", "31"}));
+    EXPECT_EQ(m.texts("QRBand2", "page"), (QStringList{"1", "2"}));
+    EXPECT_EQ(m.texts("QRBand1", "fio").size(), 40);
+    for (const report::Page& p : m.pages)
+        EXPECT_EQ(p.find("QRGroup1", "QRLabel33").front()->rect.top(), 1.0) << "the period heads page " << p.number;
 }
