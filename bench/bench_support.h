@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 struct NullMessenger : Messenger {
@@ -13,6 +14,14 @@ struct NullMessenger : Messenger {
     bool question(const QString&, const QString&) override { return false; }
     void information(const QString&, const QString&) override {}
 };
+
+// One figure of a benchmark in the form bench/run-all collects: what was measured, its time, the
+// time of its bare baseline in the same run, and the goal for their ratio.
+inline void printFigure(const char* what, double ms, const char* baseline, double baselineMs, double goal) {
+    std::printf("figure: %s | %.3f ms | %s | %.3f ms | %.2f | %.2f\n", what, ms, baseline, baselineMs,
+                baselineMs > 0 ? ms / baselineMs : 0.0, goal);
+    std::fflush(stdout);
+}
 
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -1,6 +1,7 @@
 // Spreadsheet export of 50,000 rows × 6 columns: through the export component (plain and formatted
 // writes, then the hand-over that writes the .xlsx), against libxlsxwriter writing the same cells
 // directly. Prints the median of several runs and the peak resident memory.
+#include "bench/bench_support.h"
 #include "app/services.h"
 #include "reports/excel_export.h"
 
@@ -126,22 +127,34 @@ double median(const std::function<double()>& run) {
 }
 
 // Runs one measurement in a child process, so each figure comes with that run's own peak memory.
-void measure(const char* label, const std::function<double(QString&)>& run) {
+double measure(const char* label, const std::function<double(QString&)>& run) {
     std::fflush(stdout);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return 0;
     const pid_t pid = fork();
     if (pid == 0) {
+        close(channel[0]);
         QString file;
         const double ms = median([&] { return run(file); });
+        if (write(channel[1], &ms, sizeof ms) != sizeof ms)
+            _exit(1);
         std::printf("%-42s %8.1f ms", label, ms);
         if (!file.isEmpty())
             std::printf("   %s", qPrintable(file));
         std::fflush(stdout);
         _exit(0);
     }
+    close(channel[1]);
+    double ms = 0;
+    if (read(channel[0], &ms, sizeof ms) != sizeof ms)
+        ms = 0;
+    close(channel[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     std::printf("   peak RSS %ld kB\n", usage.ru_maxrss);
+    return ms;
 }
 
 } // namespace
@@ -149,9 +162,13 @@ void measure(const char* label, const std::function<double(QString&)>& run) {
 int main() {
     std::printf("%d rows x %d columns, median of %d runs\n", kRows, kColumns, kRuns);
     measure("libxlsxwriter directly, constant memory:", [](QString&) { return direct(true); });
-    measure("libxlsxwriter directly, in memory:", [](QString&) { return direct(false); });
-    measure("component, plain writes:", [](QString& f) { return throughComponent(ExcelExport::Variant::Plain, f); });
-    measure("component, formatted writes (fit, text):",
-            [](QString& f) { return throughComponent(ExcelExport::Variant::Formatted, f); });
+    const double bare = measure("libxlsxwriter directly, in memory:", [](QString&) { return direct(false); });
+    const double plain = measure("component, plain writes:",
+                                 [](QString& f) { return throughComponent(ExcelExport::Variant::Plain, f); });
+    const double formatted = measure("component, formatted writes (fit, text):", [](QString& f) {
+        return throughComponent(ExcelExport::Variant::Formatted, f);
+    });
+    printFigure("export 50,000 x 6, plain", plain, "libxlsxwriter alone", bare, 1.5);
+    printFigure("export 50,000 x 6, formatted", formatted, "libxlsxwriter alone", bare, 1.5);
     return 0;
 }

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
     std::printf("statement alone (libpq):          median %8.1f ms\n", s);
     std::printf("prepare pages (dataset + layout): median %8.1f ms  (%.2f x the statement)\n", pr, pr / s);
     std::printf("PDF writing:                      median %8.1f ms  (%.2f ms per page)\n", pd, pd / pages);
+    printFigure("detailed report by worker, a year, into pages", pr, "its statement through libpq", s, 2.0);
     layout.dataset().close();
     dropBenchDatabase(dbName);
     return 0;

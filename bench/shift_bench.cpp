@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     std::printf("shift record save with roll-up, median of %d: %.3f ms; bare insert with commit: %.3f ms; "
                 "ratio %.2f (%d time-sheet rows)\n",
                 runs, a, b, a / b, sheetRows);
+    printFigure("shift record save with roll-up", a, "bare insert with commit", b, 3.0);
 
     dropBenchDatabase(dbName);
     return 0;

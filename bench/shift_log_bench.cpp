@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     const double a = median(dataset), b = median(direct);
     std::printf("shift log, 4 datasets, %d rows, median of %d runs: datasets %.2f ms, libpq %.2f ms, ratio %.2f\n",
                 rows, runs, a, b, a / b);
+    printFigure("shift log open (4 datasets)", a, "the same statements through libpq", b, 1.5);
 
     dropBenchDatabase(dbName);
     return 0;

@@ -3,6 +3,7 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/main_window.h"
 #include "reports/excel_export.h"
 #include "reports/report_layout_windows.h"
 #include "reports/summary_excel.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 RadioGroup::RadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent)
@@ -111,6 +113,13 @@ TForm18::TForm18(Forms& forms)
 }
 
 TForm18::~TForm18() = default;
+
+void TForm18::showEvent(QShowEvent* e) {
+    // A fixed dialog centred on the main window.
+    if (QWidget* main = forms_.Form1; main && main->isVisible() && !e->spontaneous())
+        move(main->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    QDialog::showEvent(e);
+}
 
 void TForm18::presetPreviousMonth(const QDate& today) {
     const int month = today.month();

@@ -62,6 +62,9 @@ public:
     // The period of the menu item: the previous calendar month of today.
     void presetPreviousMonth(const QDate& today);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void previewReport(ReportLayoutWindow& layoutWindow, ReportKind kind);
     Forms& forms_;

@@ -11,6 +11,10 @@
 #include "tests/reports/xlsx_reader.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -239,6 +243,50 @@ TEST_F(SummaryReportsWindowTest, ExcelWithoutASpreadsheetApplicationWritesNothin
     EXPECT_TRUE(h.spreadsheet.opened.isEmpty());
     EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
     EXPECT_FALSE(w->XLS_Rep.isOpen());
+}
+
+TEST_F(SummaryReportsWindowTest, TheRealPreviewOpensMaximisedAtThePageWidth) {
+    h.forms->services.reportPreview = nullptr; // the print preview dialog itself
+    ReportPlant plant(h.db);
+    plant.fill();
+    setPeriod(ReportPlant::from(), ReportPlant::to());
+    bool seen = false;
+    bool maximised = false;
+    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+    int pages = 0;
+    // The dialog runs its own loop: look inside once it is up, then close it.
+    std::function<void()> inspect = [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(20, inspect);
+            return;
+        }
+        seen = true;
+        maximised = dialog->windowState().testFlag(Qt::WindowMaximized);
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            zoom = preview->zoomMode();
+            pages = preview->pageCount();
+        }
+        dialog->reject();
+    };
+    QTimer::singleShot(20, inspect);
+    w->Button3->click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(maximised);
+    EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(pages, 1);
+    EXPECT_FALSE(h.forms->Form21->i_Report.isOpen());
+}
+
+TEST_F(SummaryReportsWindowTest, ExitClosesTheWindow) {
+    h.modal.actions.push_back([&](QDialog& d) {
+        EXPECT_TRUE(d.isVisible());
+        w->Button5->click();
+        EXPECT_FALSE(d.isVisible());
+        return int(QDialog::Rejected);
+    });
+    h.forms->Form1->N10->trigger();
+    EXPECT_EQ(h.modal.shown, QStringList({"TForm18"}));
 }
 
 TEST(SummaryExcel, OperationTextAndKindText) {
