@@ -45,8 +45,10 @@ int usage(QTextStream& err, const QString& problem) {
 
 QString nomenclatureSheetCommandHelp() {
     return QStringLiteral(
-        "tabel timesheet nomenclature --month M --year Y --out FILE.xlsx [database server]\n"
-        "    the average-piecework sheet of a month by nomenclature group, as a workbook");
+        "tabel timesheet nomenclature --month M --year Y --out FILE.xlsx [<database> <server>]\n"
+        "    The average-piecework sheet of a month by nomenclature group written to a workbook as its\n"
+        "    window exports it: a line per group, its workers' lines and a total per group.\n"
+        "    Runs without a login.");
 }
 
 int runNomenclatureSheetCommand(const QStringList& args, QTextStream& err) {

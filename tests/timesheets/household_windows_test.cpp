@@ -264,3 +264,33 @@ TEST_F(HouseholdWindowsTest, RecomputeRepricesTheMonthAndStaysOnTheRow) {
                                            "Иванов И.И.|Баки|Хоз. работы|150|1|150||"}));
     });
 }
+
+TEST_F(HouseholdWindowsTest, EitherPickMissingRefusesTheSaveBeforeTheHours) {
+    struct Case {
+        const char* what;
+        int worker, group;
+        const char* hours;
+        QString message;
+    } cases[] = {
+        {"no group", P::kWorker, 0, "4", kFillAll},
+        {"no worker", 0, plant.frames, "4", kFillAll},
+        {"neither, no hours", 0, 0, "0", kFillAll},
+        {"no hours", P::kWorker, plant.frames, "0", kNoHours},
+    };
+    inRegister(kDay, [&] {
+        for (const Case& c : cases) {
+            h.messenger.clear();
+            h.modal.actions.push_back([&](QDialog& w) {
+                dialog().WorkerId = c.worker;
+                dialog().NomId = c.group;
+                edit("Edit6")->setText(QString::fromLatin1(c.hours));
+                button(&w, "Button1")->click();
+                EXPECT_TRUE(w.isVisible()) << c.what << ": the dialog stays open";
+                return w.result();
+            });
+            button(&reg(), "Button5")->click();
+            EXPECT_EQ(h.messenger.texts(), QStringList{c.message}) << c.what;
+        }
+    });
+    EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
+}
