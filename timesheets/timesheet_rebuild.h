@@ -19,9 +19,12 @@ void rebuildHouseholdRows(TDataModule6& dm, int month, int year, const RebuildPr
 // shift records in the month, each day the sum of the records' hours. Household rows stay.
 void rebuildPieceworkRows(TDataModule6& dm, int month, int year, const RebuildProgress& progress = {});
 
-// The day sources, as the rebuilds read them one day at a time (parameter :data).
-inline constexpr const char* kHouseholdDaySql =
-    " select f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim from accounts_dep.fatigue f where f.d_date =:data "
-    "group by f.id_p, f.id_o, f.i_night order by id_p;";
-inline constexpr const char* kPieceworkDaySql =
-    " select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data group by smena,w_id;";
+// The month's sources, grouped and ordered by day as the day-by-day build reads them (:d1 the 1st
+// of the month, :d2 the 1st of the next).
+inline constexpr const char* kHouseholdMonthSql =
+    "select f.d_date, f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim from accounts_dep.fatigue f "
+    "where f.d_date >= :d1 and f.d_date < :d2 group by f.d_date, f.id_p, f.id_o, f.i_night "
+    "order by f.d_date, f.id_p";
+inline constexpr const char* kPieceworkMonthSql =
+    "select data, smena, w_id, sum(time) as tim from accounts_dep.smena where data >= :d1 and data < :d2 "
+    "group by data, smena, w_id order by data";
