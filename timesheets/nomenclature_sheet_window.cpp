@@ -7,6 +7,7 @@
 #include "reports/excel_export.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/grouped_grid.h"
+#include "timesheets/monthly_sheet.h"
 #include "timesheets/nomenclature_sheet.h"
 
 #include <QApplication>
@@ -77,14 +78,20 @@ TForm31::TForm31(Forms& forms)
     model.setHeaderStyler([this](int column) {
         CellStyle st;
         const auto& cs = DBGridEh1->sheetModel().columns();
-        const int d =
-            column >= 0 && column < static_cast<int>(cs.size()) ? dayOf(cs[static_cast<size_t>(column)].field) : 0;
+        const int d = column >= 0 && column < static_cast<int>(cs.size())
+                          ? dayOf(cs[static_cast<size_t>(column)].field)
+                          : 0;
         if (d == 0)
             return st;
         switch (dayTitle(isWeekendDay(d, month_, year_), isInsideMonth(d, month_, year_))) {
-        case DayTitle::Red: st.foreground = kWeekendRed; break;
-        case DayTitle::Silver: st.foreground = kSilver; break;
-        case DayTitle::Normal: break;
+        case DayTitle::Red:
+            st.foreground = kWeekendRed;
+            break;
+        case DayTitle::Silver:
+            st.foreground = kSilver;
+            break;
+        case DayTitle::Normal:
+            break;
         }
         return st;
     });
@@ -148,11 +155,11 @@ void TForm31::setYearKey(int year) {
 }
 
 void TForm31::fillYears() {
+    // The same years as the monthly sheets offer: the time sheet's, and today's even before it
+    // has rows.
     cb_year->clear();
-    for (int r = 0; r < q_year.recordCount(); ++r) {
-        const int y = q_year.valueAt(r, QStringLiteral("year")).toInt();
+    for (int y : sheetYears(q_year, forms_.services.clock.today()))
         cb_year->addItem(QString::number(y), y);
-    }
     cb_year->setCurrentIndex(cb_year->findData(yearKey_));
 }
 

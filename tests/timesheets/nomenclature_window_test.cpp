@@ -232,3 +232,21 @@ TEST_F(NomenclatureWindowTest, HeadlessCommandWritesTheSameWorkbook) {
         EXPECT_FALSE(messages.isEmpty());
     }
 }
+
+TEST_F(NomenclatureWindowTest, TodaysYearIsOfferedBeforeTheTimeSheetHasRowsForIt) {
+    h.clock.date = QDate(2025, 1, 10);
+    h.modal.actions.push_back([&](QDialog& w) {
+        auto* years = named<QComboBox>(&w, "cb_year");
+        QStringList offered;
+        for (int i = 0; i < years->count(); ++i)
+            offered << years->itemText(i);
+        EXPECT_EQ(offered.join(u','), "2023,2024,2025");
+        EXPECT_EQ(years->currentText(), "2025");
+        EXPECT_EQ(named<QComboBox>(&w, "ComboBox1")->currentText(), "Январь");
+        EXPECT_EQ(lines(), "");
+        choose(3, 2024);
+        EXPECT_EQ(lineCount(), 8);
+        return w.result();
+    });
+    h.forms->Form1->N19->trigger();
+}
