@@ -4,6 +4,8 @@
 #include "app/sql_params.h"
 
 #include <QAtomicInt>
+#include <libpq-fe.h>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -76,14 +78,29 @@ Connection::~Connection() {
     QSqlDatabase::removeDatabase(name_);
 }
 
+namespace {
+const QString kLost = QStringLiteral(
+    "Связь с сервером базы данных потеряна, действие не выполнено. При следующем действии программа "
+    "подключится заново.");
+const QString kAway = QStringLiteral(
+    "Нет связи с сервером базы данных, действие не выполнено. Повторите его, когда сервер станет доступен.\n%1");
+} // namespace
+
 void Connection::open() {
+    close();
+    connectToServer();
+    wanted_ = true;
+}
+
+void Connection::connectToServer() {
     if (driver_ == Driver::Odbc) {
         openOdbc();
+        ++session_;
+        lost_ = false;
         return;
     }
     if (!db_.isValid())
         throw DbError(QStringLiteral("Драйвер PostgreSQL (QPSQL) не найден"));
-    close();
     const ConnectionParams p = parseConnectionText(text_);
     db_.setDatabaseName(p.database);
     db_.setHostName(p.server);
@@ -97,6 +114,8 @@ void Connection::open() {
     if (!db_.open())
         throw DbError(serverMessage(db_.lastError()));
     prepareSession();
+    ++session_;
+    lost_ = false;
 }
 
 void Connection::prepareSession() {
@@ -114,7 +133,6 @@ void Connection::prepareSession() {
 void Connection::openOdbc() {
     if (!db_.isValid())
         throw DbError(QStringLiteral("Драйвер ODBC (QODBC) не найден"));
-    close();
     // The driver manager takes the data source by name and the login separately.
     QString dsn;
     QString user;
@@ -143,33 +161,95 @@ void Connection::close() {
     if (db_.isOpen())
         db_.close();
     txDepth_ = 0;
+    lost_ = false;
+    wanted_ = false;
 }
 
-bool Connection::isOpen() const { return db_.isOpen(); }
+bool Connection::isOpen() const { return db_.isOpen() || lost_; }
+
+bool Connection::linkBroken() const {
+    if (!db_.isOpen())
+        return true;
+    const QVariant handle = db_.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    if (pg == nullptr || PQstatus(pg) == CONNECTION_BAD)
+        return true;
+    // The client library learns of a session the server ended only when it next talks to it:
+    // an empty statement costs one round trip, and only after a failure.
+    PQclear(PQexec(pg, ""));
+    return PQstatus(pg) == CONNECTION_BAD;
+}
+
+void Connection::ensureReady() {
+    if (!lost_)
+        return;
+    // A transaction that saw the loss is gone on the server; its guard must end it first.
+    if (txDepth_ > 0)
+        throw DbError(kLost, DbError::Kind::ConnectionLost);
+    db_.close();
+    try {
+        connectToServer();
+    } catch (const DbError& e) {
+        db_.close();
+        lost_ = true;
+        throw DbError(kAway.arg(e.text()), DbError::Kind::ServerAway);
+    }
+}
+
+void Connection::noticeLoss(const QString& sqlState) {
+    // Class 08 is a connection failure; 57P01..57P03: the server ended the session or is going down.
+    const bool sessionEnded = sqlState.startsWith(u"08") || sqlState == u"57P01" || sqlState == u"57P02" ||
+                              sqlState == u"57P03";
+    // The driver may already have closed a session it found broken.
+    if (lost_ || !wanted_ || (!sessionEnded && !linkBroken()))
+        return;
+    db_.close();
+    lost_ = true;
+    throw DbError(kLost, DbError::Kind::ConnectionLost);
+}
 
 int Connection::exec(const QString& sql, const QVariantMap& params) {
+    ensureReady();
     QSqlQuery q(db_);
-    runStatement(q, sql, params);
+    try {
+        runStatement(q, sql, params);
+    } catch (const DbError&) {
+        noticeLoss(q.lastError().nativeErrorCode());
+        throw;
+    }
     return q.numRowsAffected();
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantMap& params) {
+    ensureReady();
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    runStatement(q, sql, params);
+    try {
+        runStatement(q, sql, params);
+    } catch (const DbError&) {
+        noticeLoss(q.lastError().nativeErrorCode());
+        throw;
+    }
     return q.next() ? q.value(0) : QVariant();
 }
 
 void Connection::begin() {
-    if (txDepth_++ > 0)
+    if (txDepth_ > 0) {
+        ++txDepth_;
         return;
+    }
+    ensureReady();
     if (!db_.isOpen())
         throw DbError(QStringLiteral("Нет подключения к базе данных"));
     if (!db_.transaction()) {
-        txDepth_ = 0;
-        throw DbError(serverMessage(db_.lastError()));
+        const QString msg = serverMessage(db_.lastError());
+        noticeLoss(db_.lastError().nativeErrorCode());
+        throw DbError(msg);
     }
+    txDepth_ = 1;
 }
 
 void Connection::commit() {
@@ -179,7 +259,9 @@ void Connection::commit() {
         return;
     if (!db_.commit()) {
         const QString msg = serverMessage(db_.lastError());
+        const QString state = db_.lastError().nativeErrorCode();
         db_.rollback();
+        noticeLoss(state);
         throw DbError(msg);
     }
 }
@@ -188,7 +270,8 @@ void Connection::rollback() {
     if (txDepth_ == 0)
         return;
     txDepth_ = 0;
-    db_.rollback();
+    if (!lost_)
+        db_.rollback();
 }
 
 Transaction::Transaction(Connection& c) : c_(c), outer_(!c.inTransaction()) {

@@ -46,7 +46,22 @@ public:
 
     void open();
     void close();
+    // Open, or lost and to be made again at the next statement.
     bool isOpen() const;
+
+    // The server session: a new number after every reconnect, so statements prepared on an older
+    // session are prepared again.
+    int session() const { return session_; }
+    // Whether the connection broke and has not been made again yet.
+    bool lost() const { return lost_; }
+
+    // Every statement calls this first: after a loss it connects again (outside a transaction).
+    // Throws DbError (ServerAway) when the server cannot be reached.
+    void ensureReady();
+    // Every failed statement calls this: when the connection itself has broken, throws DbError
+    // (ConnectionLost the first time, ServerAway after) instead of the statement's error.
+    // sqlState is the failed statement's SQLSTATE, when known.
+    void noticeLoss(const QString& sqlState = {});
 
     QSqlDatabase& db() { return db_; }
     Driver driver() const { return driver_; }
@@ -65,12 +80,18 @@ private:
     void openOdbc();
     // What every session of the program relies on, set right after connecting.
     void prepareSession();
+    void connectToServer();
+    bool linkBroken() const;
 
     Driver driver_;
     QString name_;
     QString text_;
     QSqlDatabase db_;
     int txDepth_ = 0;
+    int session_ = 0;
+    bool lost_ = false;
+    // Opened by open() and not closed since: a session that ends now was lost, not closed.
+    bool wanted_ = false;
 };
 
 // Runs a sequence as one unit: commits on commit(), rolls back when left without it.

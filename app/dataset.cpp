@@ -4,6 +4,7 @@
 #include "app/db_error.h"
 #include "app/sql_params.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 Dataset::Dataset(Connection& connection, const QString& name, const QString& sql, QObject* parent)
@@ -32,31 +33,38 @@ void Dataset::open() {
     std::unique_ptr<QSqlQuery> plain;
     if (!conn_.isOpen())
         throw DbError(QStringLiteral("Нет подключения к базе данных"));
+    conn_.ensureReady();
     const QStringList names = sqlParameterNames(sql_);
-    if (names.isEmpty()) {
-        plain = std::make_unique<QSqlQuery>(conn_.db());
-        plain->setForwardOnly(true);
-        plain->setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!plain->exec(sql_))
-            throw DbError(queryErrorText(*plain));
-        q = plain.get();
-    } else {
-        if (!prepared_) {
-            auto p = std::make_unique<QSqlQuery>(conn_.db());
-            p->setForwardOnly(true);
-            p->setNumericalPrecisionPolicy(QSql::HighPrecision);
-            if (!p->prepare(sql_))
-                throw DbError(queryErrorText(*p));
-            prepared_ = std::move(p);
-            preparedNames_ = names;
-        }
-        q = prepared_.get();
-        try {
+    try {
+        requireNoNul(sql_);
+        if (names.isEmpty()) {
+            plain = std::make_unique<QSqlQuery>(conn_.db());
+            plain->setForwardOnly(true);
+            plain->setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!plain->exec(sql_))
+                throw DbError(queryErrorText(*plain));
+            q = plain.get();
+        } else {
+            // A statement prepared on a session that has since been lost is prepared again.
+            if (!prepared_ || preparedSession_ != conn_.session()) {
+                auto p = std::make_unique<QSqlQuery>(conn_.db());
+                p->setForwardOnly(true);
+                p->setNumericalPrecisionPolicy(QSql::HighPrecision);
+                if (!p->prepare(sql_))
+                    throw DbError(queryErrorText(*p));
+                prepared_ = std::move(p);
+                preparedNames_ = names;
+                preparedSession_ = conn_.session();
+            }
+            q = prepared_.get();
             execPrepared(*q, preparedNames_, params_);
-        } catch (...) {
-            prepared_.reset(); // a failed statement may have lost its preparation (lost connection)
-            throw;
         }
+    } catch (const DbError&) {
+        const QSqlQuery* failed = plain ? plain.get() : prepared_.get();
+        const QString state = failed ? failed->lastError().nativeErrorCode() : QString();
+        prepared_.reset(); // a failed statement may have lost its preparation
+        conn_.noticeLoss(state);
+        throw;
     }
 
     const QSqlRecord rec = q->record();

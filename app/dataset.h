@@ -115,6 +115,7 @@ private:
     // The prepared statement is kept while the text stays the same.
     std::unique_ptr<QSqlQuery> prepared_;
     QStringList preparedNames_;
+    int preparedSession_ = 0;
 };
 
 // A statement with named parameters that is executed, not opened.

@@ -321,6 +321,7 @@ void TForm1::reloadShiftDatasets() {
 }
 
 void TForm1::FormActivate() {
+    activatedOnce_ = true;
     const QDate today = forms_.services.clock.today();
     DateT->setDate(today);
     if (today.dayOfWeek() >= 6)
@@ -346,10 +347,17 @@ void TForm1::shiftChosen(int shift) {
     QRadioButton* buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
     if (!buttons[shift - 1]->isChecked())
         return;
-    DBGrid2->setDataset(&smenaQuery(shift));
+    Dataset& log = smenaQuery(shift);
+    DBGrid2->setDataset(&log);
     for (int i = 0; i < 4; ++i)
         markControl(buttons[i], i == shift - 1, kGreen);
     CurSmena = shift;
+    // A log that could not be read (the connection was away) is read now, or the failure is said:
+    // an empty list would read as "no records".
+    if (!log.isOpen() && activatedOnce_) {
+        log.setParam(QStringLiteral("data"), DateT->date());
+        log.open();
+    }
 }
 
 void TForm1::RadioButton1Click() { shiftChosen(1); }
@@ -404,8 +412,16 @@ void TForm1::DBGrid2DblClick() {
 }
 
 void TForm1::Timer1Timer() {
-    if (forms_.Form23 && forms_.DataModule6->ADO_DB.isOpen())
+    if (!forms_.Form23 || !forms_.DataModule6->ADO_DB.isOpen())
+        return;
+    try {
         forms_.Form23->CheckVersion();
+    } catch (const DbError& e) {
+        // The loss itself is said once; while the server stays away the check tries again
+        // quietly every time and goes on once it is back.
+        if (e.kind() != DbError::Kind::ServerAway)
+            throw;
+    }
 }
 
 void TForm1::Button4Click() { close(); }

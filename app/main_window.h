@@ -112,5 +112,6 @@ private:
 
     Forms& forms_;
     std::unique_ptr<Command> updtOK_;
+    // The shift logs have been read once (a closed one then means a failed read).
     bool activatedOnce_ = false;
 };

@@ -3,6 +3,7 @@
 #include "app/db_error.h"
 
 #include <QSqlDriver>
+#include <QRegularExpression>
 #include <QSqlError>
 
 QStringList sqlParameterNames(const QString& sql) {
@@ -39,6 +40,14 @@ QStringList sqlParameterNames(const QString& sql) {
     return names;
 }
 
+namespace {
+// "value too long for type character varying(128)" -> "128"
+QString typeLength(const QString& serverText) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\((\\d+)\\)")).match(serverText);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+} // namespace
+
 QString queryErrorText(const QSqlQuery& q) {
     const QSqlError e = q.lastError();
     QString msg = e.databaseText().trimmed();
@@ -46,7 +55,22 @@ QString queryErrorText(const QSqlQuery& q) {
         msg = e.driverText().trimmed();
     if (msg.isEmpty())
         msg = QStringLiteral("Ошибка выполнения запроса");
+    const QString state = e.nativeErrorCode();
+    if (state == u"22001") {
+        const QString limit = typeLength(msg);
+        return (limit.isEmpty() ? QStringLiteral("Текст длиннее, чем допускает поле базы данных.")
+                                : QStringLiteral("Текст длиннее, чем допускает поле базы данных (не более %1 символов).")
+                                      .arg(limit)) +
+               QStringLiteral(" Сократите его и повторите.\n") + msg;
+    }
+    if (state == u"22003")
+        return QStringLiteral("Число слишком велико для поля базы данных. Исправьте его и повторите.\n") + msg;
     return msg;
+}
+
+void requireNoNul(const QString& text) {
+    if (text.contains(QChar(0)))
+        throw DbError(QStringLiteral("Текст содержит недопустимый символ (код 0): удалите его и повторите."));
 }
 
 static QVariant paramValue(const QVariantMap& params, const QString& name) {
@@ -57,8 +81,12 @@ static QVariant paramValue(const QVariantMap& params, const QString& name) {
 }
 
 void execPrepared(QSqlQuery& q, const QStringList& names, const QVariantMap& params) {
-    for (const QString& name : names)
-        q.bindValue(u':' + name, paramValue(params, name));
+    for (const QString& name : names) {
+        const QVariant value = paramValue(params, name);
+        if (value.typeId() == QMetaType::QString)
+            requireNoNul(value.toString());
+        q.bindValue(u':' + name, value);
+    }
     if (!q.exec())
         throw DbError(queryErrorText(q));
 }
@@ -66,6 +94,7 @@ void execPrepared(QSqlQuery& q, const QStringList& names, const QVariantMap& par
 void runStatement(QSqlQuery& q, const QString& sql, const QVariantMap& params) {
     if (!q.driver() || !q.driver()->isOpen())
         throw DbError(QStringLiteral("Нет подключения к базе данных"));
+    requireNoNul(sql);
     const QStringList names = sqlParameterNames(sql);
     if (names.isEmpty()) {
         if (!q.exec(sql))

@@ -15,5 +15,10 @@ void runStatement(QSqlQuery& q, const QString& sql, const QVariantMap& params);
 // Binds the values of a statement already prepared and executes it.
 void execPrepared(QSqlQuery& q, const QStringList& names, const QVariantMap& params);
 
-// The server's message of the last error of the query.
+// The server's message of the last error of the query; causes a user can act on (a text longer
+// than its column, a number out of its column's range) are said in Russian first.
 QString queryErrorText(const QSqlQuery& q);
+
+// Throws DbError when a text would not reach the server as it stands: a NUL character ends a text
+// in the client library, so the rest would be lost without a word.
+void requireNoNul(const QString& text);

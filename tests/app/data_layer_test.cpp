@@ -227,3 +227,48 @@ TEST(ToDbDecimal, ReplacesTheFirstSeparatorOnly) {
     dm.Delim = "";
     EXPECT_EQ(dm.ToDbDecimal("1.5"), "15");
 }
+
+// Causes a user can act on are said in Russian with the limit; a NUL never reaches the server,
+// where the client library would cut the text at it without a word.
+TEST(StatementErrors, TooLongTooLargeAndNulAreRefusedInRussian) {
+    TestDb db;
+    Connection& c = db.sql();
+    struct Case {
+        const char* what;
+        QString sql;
+        QVariantMap params;
+        QString starts; // empty: accepted
+    } cases[] = {
+        {"a kind of 129 characters", "insert into accounts_dep.vid_oper (vid) values (:v)",
+         {{"v", QString(129, u'Ж')}}, "Текст длиннее, чем допускает поле базы данных (не более 128 символов)"},
+        {"a kind of 128 characters", "insert into accounts_dep.vid_oper (vid) values (:v)", {{"v", QString(128, u'Ж')}},
+         ""},
+        {"a kind with a NUL", "insert into accounts_dep.vid_oper (vid) values (:v)",
+         {{"v", QStringLiteral("Сварка") + QChar(0) + QStringLiteral("хвост")}}, "Текст содержит недопустимый символ"},
+        {"a NUL in the statement text", QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('a") + QChar(0) +
+                                            QStringLiteral("b')"),
+         {}, "Текст содержит недопустимый символ"},
+        {"rejects beyond a smallint", "insert into accounts_dep.smena (brak) values (40000)", {},
+         "Число слишком велико для поля базы данных"},
+    };
+    for (const Case& k : cases) {
+        const int before = db.scalar("select count(*) from accounts_dep.vid_oper").toInt();
+        QString error;
+        try {
+            c.exec(k.sql, k.params);
+        } catch (const DbError& e) {
+            error = e.text();
+        }
+        if (k.starts.isEmpty()) {
+            EXPECT_EQ(error, "") << k.what;
+        } else {
+            EXPECT_TRUE(error.startsWith(k.starts)) << k.what << ": " << error.toStdString();
+            EXPECT_EQ(db.scalar("select count(*) from accounts_dep.vid_oper").toInt(), before) << k.what;
+        }
+    }
+    // datasets refuse a NUL the same way
+    Dataset ds(c, QStringLiteral("ds"), QStringLiteral("select count(*) as n from accounts_dep.vid_oper where vid=:v"));
+    ds.setParam("v", QStringLiteral("a") + QChar(0));
+    EXPECT_THROW(ds.open(), DbError);
+    EXPECT_FALSE(ds.isOpen());
+}
