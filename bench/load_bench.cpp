@@ -14,6 +14,7 @@
 #include "app/db_error.h"
 #include "shift/shift_record.h"
 #include "timesheets/household_steps.h"
+#include "timesheets/timesheet_rebuild.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -159,7 +160,7 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
                     continue;
                 const HouseholdSaveOutcome o = saveHouseholdRecord(dm, randomHousehold(), id);
                 counts.bump(o == HouseholdSaveOutcome::Saved ? "household_changed" : "household_change_gone");
-            } else if (roll < 93) {
+            } else if (roll < 90) {
                 Dataset& q = dm.Control;
                 q.setSql("select id, id_p, id_o, i_night, d_date from accounts_dep.fatigue order by random() limit 1");
                 q.open();
@@ -173,6 +174,12 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
                 q.close();
                 deleteHouseholdRecord(dm, id, w, kind, night, day);
                 counts.bump("household_deleted");
+            } else if (roll < 96) {
+                rebuildPieceworkRows(dm, 3, 2024);
+                counts.bump("piecework_rebuilds");
+            } else if (roll < 98) {
+                rebuildHouseholdRows(dm, 3, 2024);
+                counts.bump("household_rebuilds");
             } else {
                 // accepting a record
                 const int id = randomId("smena");
