@@ -182,8 +182,12 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
     connectGuarded(m, CBox1, &QCheckBox::toggled, this, [this] { CBox1Click(); });
     // The list is reloaded when the calendar closes with a date (Enter: eventFilter).
-    connectGuarded(m, DateT->calendarWidget(), &QCalendarWidget::clicked, this,
-                   [this] { QTimer::singleShot(0, this, [this] { guarded(forms_.services.messenger, [this] { DateTChange(); }); }); });
+    // The calendar closes with a date on a click or on Enter on a day (activated); either way the
+    // list follows the date new records take.
+    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connectGuarded(m, DateT->calendarWidget(), signal, this, [this] {
+            QTimer::singleShot(0, this, [this] { guarded(forms_.services.messenger, [this] { DateTChange(); }); });
+        });
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connectGuarded(m, N21, &QAction::triggered, this, [this] { N21Click(); });
