@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -145,6 +146,11 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     Timer1->setInterval(30000);
 
     buildMenu();
+    N12->setVisible(forms_.services.maintenance);
+    N16->setVisible(forms_.services.maintenance);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setMinimumWidth(320);
 
     auto* top = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2),
@@ -157,6 +163,8 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     auto* bottom = new QHBoxLayout;
     for (QPushButton* b : {Button1, Button2, Button3, Button8})
         bottom->addWidget(b);
+    bottom->addSpacing(20);
+    bottom->addWidget(Label1);
     bottom->addStretch();
     bottom->addWidget(Button5);
     bottom->addWidget(Button4);
@@ -174,8 +182,12 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
     connectGuarded(m, CBox1, &QCheckBox::toggled, this, [this] { CBox1Click(); });
     // The list is reloaded when the calendar closes with a date (Enter: eventFilter).
-    connectGuarded(m, DateT->calendarWidget(), &QCalendarWidget::clicked, this,
-                   [this] { QTimer::singleShot(0, this, [this] { guarded(forms_.services.messenger, [this] { DateTChange(); }); }); });
+    // The calendar closes with a date on a click or on Enter on a day (activated); either way the
+    // list follows the date new records take.
+    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connectGuarded(m, DateT->calendarWidget(), signal, this, [this] {
+            QTimer::singleShot(0, this, [this] { guarded(forms_.services.messenger, [this] { DateTChange(); }); });
+        });
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connectGuarded(m, N21, &QAction::triggered, this, [this] { N21Click(); });
@@ -185,6 +197,8 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, DBGrid2, &QAbstractItemView::doubleClicked, this, [this] { DBGrid2DblClick(); });
     connectGuarded(m, Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connectGuarded(m, N5, &QAction::triggered, this, [this] { N5Click(); });
+    connectGuarded(m, N12, &QAction::triggered, this, [this] { N12Click(); });
+    connectGuarded(m, N16, &QAction::triggered, this, [this] { N16Click(); });
     connectGuarded(m, N1, &QAction::triggered, this, [this] { forms_.Form5->openForBrowse(); });
     connectGuarded(m, N3, &QAction::triggered, this, [this] { forms_.Form3->openForBrowse(); });
     connectGuarded(m, N4, &QAction::triggered, this, [this] { forms_.Form4->openForBrowse(); });
@@ -256,8 +270,7 @@ void TForm1::buildMenu() {
 bool TForm1::FormCreate(const QStringList& positionalArgs) {
     forms_.createDataModule();
     TDataModule6& dm = *forms_.DataModule6;
-    updtOK_ = std::make_unique<Command>(dm.ADO_DB, QStringLiteral("updtOK"),
-                                        QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
+    updtOK_ = std::make_unique<Command>(dm.ADO_DB, QStringLiteral("updtOK"));
     updtOK = updtOK_.get();
     DBGrid2->setDataset(&dm.Smena1);
     Timer1->start();
@@ -393,9 +406,7 @@ void TForm1::DBGrid2DblClick() {
         return;
     const QString mark = isAccepted(CurQuery->asString(QStringLiteral("ok"))) ? QStringLiteral("no")
                                                                               : QStringLiteral("ok");
-    updtOK->setParam(QStringLiteral("ok"), mark);
-    updtOK->setParam(QStringLiteral("id"), CurQuery->asInt(QStringLiteral("id")));
-    updtOK->execute();
+    setAcceptMark(*updtOK, CurQuery->asInt(QStringLiteral("id")), mark);
     const int recNo = CurQuery->recNo();
     CurQuery->reopen();
     CurQuery->setRecNo(recNo);
