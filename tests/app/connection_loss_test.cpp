@@ -159,8 +159,9 @@ TEST(ServerRestart, ActionsSayTheServerIsAwayAndWorkAgainOnceItIsBack) {
             ADD_FAILURE() << "a log was read from a stopped server";
         } catch (const DbError& e) {
             EXPECT_EQ(e.kind(), kind) << e.text().toStdString();
-            if (kind == DbError::Kind::ServerAway)
+            if (kind == DbError::Kind::ServerAway) {
                 EXPECT_TRUE(e.text().startsWith(kAwayStart)) << e.text().toStdString();
+            }
         }
         EXPECT_FALSE(log.isOpen()) << "no empty list stands for a failed read";
     };
