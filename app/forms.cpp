@@ -1,6 +1,7 @@
 #include "app/forms.h"
 
 #include "app/data_module.h"
+#include "app/db_error.h"
 #include "app/gui_services.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
@@ -60,13 +61,22 @@ bool Forms::createAll(const QStringList& positionalArgs) {
     // (a number no folder builds yet is skipped).
     static constexpr int kOrder[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21,
                                      15, 16, 17, 20, 22, 24, 25, 26, 27, 29, 31};
-    for (const int number : kOrder) {
-        for (const WindowCreator create : windowCreators()) {
-            if (QWidget* window = create(*this, number)) {
-                adopt(w, creationOrder, window);
-                break;
+    try {
+        for (const int number : kOrder) {
+            for (const WindowCreator create : windowCreators()) {
+                if (QWidget* window = create(*this, number)) {
+                    adopt(w, creationOrder, window);
+                    break;
+                }
             }
         }
+    } catch (const std::exception& e) {
+        // A statement a window runs while it is made failed (a host-ERP table missing, no
+        // permission): the program cannot work on this database. Say why and end cleanly.
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        services.messenger.error(db ? db->text() : QString::fromUtf8(e.what()), QStringLiteral("Ошибка"));
+        terminate();
+        return false;
     }
     return connected;
 }

@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
                 median(pieceRaw), median(piece) / median(pieceRaw));
     std::printf("household rebuild      %8.2f ms   one INSERT...SELECT %8.2f ms   ratio %.2f\n", median(household),
                 median(householdRaw), median(household) / median(householdRaw));
+    printFigure("month rebuild, piece work", median(piece), "one INSERT...SELECT", median(pieceRaw), 2.0);
+    printFigure("month rebuild, household", median(household), "one INSERT...SELECT", median(householdRaw), 2.0);
 
     // the general sheet: the window's whole opening beside its statement with the month written in
     QString sheetSql = monthlySheetSql(SheetMode::General);
@@ -175,6 +177,7 @@ int main(int argc, char** argv) {
     }
     std::printf("general sheet (%d lines): window opening %8.2f ms   statement alone %8.2f ms   ratio %.2f\n", lines,
                 median(open), median(statement), median(open) / median(statement));
+    printFigure("monthly sheet open, general mode", median(open), "its statement through libpq", median(statement), 1.5);
     PQfinish(raw);
     formsOwner.reset();
     dropBenchDatabase(dbName);

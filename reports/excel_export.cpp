@@ -3,6 +3,7 @@
 #include "app/services.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -244,7 +245,21 @@ QString DesktopSpreadsheetApp::workbookFolder() {
 }
 
 bool DesktopSpreadsheetApp::open(const QString& path) {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(opener, {path});
+    if (!process->waitForStarted(5000)) {
+        delete process;
+        return false;
+    }
+    if (process->waitForFinished(openerWaitMs)) {
+        const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        process->deleteLater();
+        return opened;
+    }
+    // Still running: the opener runs the application in its own foreground. It is left to run.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -322,6 +337,15 @@ int ExcelExport::ExcelVisible(bool visible, ExcelApp& excelApp) {
 
 int ExcelExport::ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit,
                             bool bold, ExcelApp& excelApp) {
+    return write(sheet, column, row, text, asText, false, autoFit, bold, excelApp);
+}
+
+int ExcelExport::ExcelWriteText(int sheet, int column, int row, const QString& text, ExcelApp& excelApp) {
+    return write(sheet, column, row, text, true, true, false, false, excelApp);
+}
+
+int ExcelExport::write(int sheet, int column, int row, const QString& text, bool asText, bool keepText,
+                       bool autoFit, bool bold, ExcelApp& excelApp) {
     if (text.isEmpty())
         return 1;
     const QString where =
@@ -340,7 +364,7 @@ int ExcelExport::ExcelWrite(int sheet, int column, int row, const QString& text,
     if (formatted && asText)
         cell->textFormat = true;
     // A text-formatted cell keeps the value as typed; any other converts a number-looking value.
-    const std::optional<double> number = cell->textFormat ? std::nullopt : spreadsheetNumber(text);
+    const std::optional<double> number = cell->textFormat || keepText ? std::nullopt : spreadsheetNumber(text);
     cell->isSet = true;
     cell->isNumber = number.has_value();
     cell->number = number.value_or(0);
@@ -373,6 +397,10 @@ int PlainExcel::ExcelWrite(int sheet, int column, int row, const QString& text, 
     return excel_.ExcelWrite(sheet, column, row, text, asText, false, false, handle());
 }
 
+int PlainExcel::ExcelWriteText(int sheet, int column, int row, const QString& text) {
+    return excel_.ExcelWriteText(sheet, column, row, text, handle());
+}
+
 FormattedExcel::FormattedExcel(Messenger& messenger, SpreadsheetApp* app)
     : excel_(ExcelExport::Variant::Formatted, messenger, app), app_(app) {}
 
@@ -387,4 +415,8 @@ int FormattedExcel::ExcelVisible(bool visible) { return excel_.ExcelVisible(visi
 int FormattedExcel::ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit,
                                bool bold) {
     return excel_.ExcelWrite(sheet, column, row, text, asText, autoFit, bold, handle());
+}
+
+int FormattedExcel::ExcelWriteText(int sheet, int column, int row, const QString& text) {
+    return excel_.ExcelWriteText(sheet, column, row, text, handle());
 }

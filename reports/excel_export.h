@@ -81,7 +81,12 @@ class DesktopSpreadsheetApp : public SpreadsheetApp {
 public:
     bool available() override;
     QString workbookFolder() override;
+    // Waits for the opener's exit status: a handler that is set but broken fails here, not silently.
+    // An opener still running after openerWaitMs runs the application itself: that counts as opened.
     bool open(const QString& path) override;
+
+    QString opener = QStringLiteral("xdg-open");
+    int openerWaitMs = 20000;
 };
 
 // The operations of the export, in the variant of a caller: plain writes store the value only (a text
@@ -102,10 +107,15 @@ public:
     int ExcelVisible(bool visible, ExcelApp& excelApp);
     int ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit, bool bold,
                    ExcelApp& excelApp);
+    // Writes a text that must stay as typed (a product mark or name such as "0012", "1E5", "12.10"):
+    // stored as a string in every variant, in a text-formatted cell where the variant formats.
+    int ExcelWriteText(int sheet, int column, int row, const QString& text, ExcelApp& excelApp);
 
     Variant variant() const { return variant_; }
 
 private:
+    int write(int sheet, int column, int row, const QString& text, bool asText, bool keepText, bool autoFit,
+              bool bold, ExcelApp& excelApp);
     void handOver(SpreadsheetWorkbook& book, ExcelApp& excelApp);
     Variant variant_;
     Messenger& messenger_;
@@ -120,6 +130,8 @@ public:
     int ExcelVisible(bool visible);
     // asText is taken and has no effect.
     int ExcelWrite(int sheet, int column, int row, const QString& text, bool asText = false);
+    // A mark or a name: never turned into a number.
+    int ExcelWriteText(int sheet, int column, int row, const QString& text);
     ExcelApp& handle();
 
 private:
@@ -135,6 +147,8 @@ public:
     int ExcelOpen(const QString& fileName, const QString& title = {});
     int ExcelVisible(bool visible);
     int ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit, bool bold);
+    // A mark or a name: never turned into a number.
+    int ExcelWriteText(int sheet, int column, int row, const QString& text);
     ExcelApp& handle();
 
 private:

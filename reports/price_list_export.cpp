@@ -8,7 +8,8 @@
 
 const char* const kXlsRepSql =
     "select izdel.MARKA, vid_oper.VID, oper.NAIMEN,(SELECT (CASE naimen WHEN 0 THEN 'Готовая продукция' ELSE "
-    "'Заготовки' END)) as nmn, oper.CENA_new as cena, oper.id, oper.i_id,"
+    "'Заготовки' END)) as nmn, (select min(norm.price) from accounts_dep.norm where norm.o_id=oper.id) as cena, "
+    "oper.id, oper.i_id,"
     " oper.VID as oper_vid from accounts_dep.OPER,accounts_dep.IZDEL,accounts_dep.VID_OPER where OPER.i_id=IZDEL.id "
     "and oper.vid=vid_oper.id order by izdel.marka, vid_oper.vid, oper.naimen";
 
@@ -40,9 +41,12 @@ int exportPriceList(TDataModule6& dm, PlainExcel& excel) {
     excel.ExcelWrite(1, 4, 1, QStringLiteral("Вид"));
     int row = 2;
     while (!XLS_Rep.eof()) {
-        excel.ExcelWrite(1, 1, row, XLS_Rep.asString(QStringLiteral("MARKA")));
-        excel.ExcelWrite(1, 2, row, XLS_Rep.asString(QStringLiteral("VID")));
-        excel.ExcelWrite(1, 3, row, systemNumberText(XLS_Rep.asDecimal(QStringLiteral("cena"))));
+        excel.ExcelWriteText(1, 1, row, XLS_Rep.asString(QStringLiteral("MARKA")));
+        // vid_oper.vid is a fixed-width text: shown, as everywhere, without its trailing blanks.
+        excel.ExcelWriteText(1, 2, row, XLS_Rep.asString(QStringLiteral("VID")).trimmed());
+        // Without norms the operation has no price: the cell stays empty, as in the list.
+        if (!XLS_Rep.isNull(QStringLiteral("cena")))
+            excel.ExcelWrite(1, 3, row, systemNumberText(XLS_Rep.asDecimal(QStringLiteral("cena"))));
         excel.ExcelWrite(1, 4, row,
                          XLS_Rep.asInt(QStringLiteral("naimen")) == 0 ? QStringLiteral("Готовая продукция")
                                                                       : QStringLiteral("Заготовки"));

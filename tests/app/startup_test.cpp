@@ -28,6 +28,17 @@ TEST(Startup, ConnectionFailureShowsOneMessageAndEnds) {
     EXPECT_TRUE(h.modal.shown.isEmpty());
 }
 
+TEST(Startup, AStatementFailingWhileTheWindowsAreMadeShowsTheServersMessageAndEnds) {
+    // a plant database without the classifier the nomenclature groups list reads at start-up
+    AppHarness h(true, [](TestDb& db) { db.exec("drop table cmn_classifier.item cascade"); });
+    EXPECT_FALSE(h.connected);
+    ASSERT_EQ(h.messenger.messages.size(), 1u) << h.messenger.texts().join('\n').toStdString();
+    EXPECT_TRUE(h.messenger.messages[0].text.contains("cmn_classifier.item")) << h.messenger.messages[0].text.toStdString();
+    EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");
+    EXPECT_GE(h.terminateCalls, 1);
+    EXPECT_TRUE(h.modal.shown.isEmpty());
+}
+
 TEST(Startup, CreationOrderAndInitialState) {
     AppHarness h;
     ASSERT_TRUE(h.connected);

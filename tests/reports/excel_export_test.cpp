@@ -305,6 +305,61 @@ TEST_F(ExcelExportTest, AFailedHandOverIsReportedNotHidden) {
     }
 }
 
+TEST_F(ExcelExportTest, MarksAndNamesStayAsTypedInEveryVariant) {
+    const char* const marks[] = {"0012", "1E5", "12.10", "-7", "1 234", "=1+2"};
+    for (ExcelExport* excel : {&plain, &formatted}) {
+        ExcelApp own;
+        ASSERT_EQ(excel->ExcelOpen(QString(), own), 1);
+        int row = 0;
+        for (const char* mark : marks)
+            EXPECT_EQ(excel->ExcelWriteText(1, 1, ++row, QString::fromLatin1(mark), own), 1);
+        excel->ExcelVisible(true, own);
+        XlsxFile x = lastOpened();
+        ASSERT_TRUE(x.error().isEmpty()) << x.error().toStdString();
+        row = 0;
+        for (const char* mark : marks) {
+            auto c = x.cell(XlsxFile::ref(1, ++row));
+            ASSERT_TRUE(c.has_value()) << mark;
+            EXPECT_FALSE(c->isNumber) << mark;
+            EXPECT_EQ(c->value, QString::fromLatin1(mark));
+            // where the variant formats, the cell is text-formatted so an edit keeps it a text too
+            EXPECT_EQ(c->textFormat, excel == &formatted) << mark;
+        }
+    }
+    // the module handles' writers take the same path
+    PlainExcel reports(messenger, &app);
+    ASSERT_EQ(reports.ExcelOpen(QString()), 1);
+    reports.ExcelWriteText(1, 1, 1, "0012");
+    reports.ExcelVisible(true);
+    EXPECT_EQ(lastOpened().cell("A1")->value, "0012");
+}
+
+// The desktop's opener is waited for: a handler that is set but broken is an error the user sees.
+TEST(DesktopSpreadsheetApp, ABrokenOpenerIsReportedAndAWorkingOneIsNot) {
+    QTemporaryDir temp;
+    auto script = [&](const char* name, const char* body) {
+        const QString path = temp.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\n") + body + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    };
+    DesktopSpreadsheetApp desktop;
+    desktop.opener = script("broken", "echo 'no application for this file' >&2; exit 4");
+    EXPECT_FALSE(desktop.open(temp.filePath("book.xlsx")));
+    desktop.opener = script("works", "exit 0");
+    EXPECT_TRUE(desktop.open(temp.filePath("book.xlsx")));
+    desktop.opener = temp.filePath("missing");
+    EXPECT_FALSE(desktop.open(temp.filePath("book.xlsx")));
+    // an opener that runs the application in its foreground has opened it
+    desktop.opener = script("foreground", "sleep 3");
+    desktop.openerWaitMs = 300;
+    EXPECT_TRUE(desktop.open(temp.filePath("book.xlsx")));
+
+}
+
 TEST_F(ExcelExportTest, AFailedOpenKeepsTheHandle) {
     ASSERT_EQ(plain.ExcelOpen(QString(), handle), 1);
     app.installed = false;

@@ -5,7 +5,9 @@
 #include "tests/reports/xlsx_reader.h"
 #include "tests/support/test_support.h"
 
+#include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -31,7 +33,40 @@ protected:
     }
 };
 
-TEST_F(PriceListExportTest, ExportsEveryOperationPriceWithItsOwnPrice) {
+// Every cell of a written workbook, one line each: "A1|s|text" for a string, "C2|n|12.5" for a number,
+// with "|bold" and "|@" (text format) where set.
+QString cellDump(const XlsxFile& x) {
+    QStringList lines;
+    std::vector<std::pair<std::pair<int, QString>, QString>> ordered;
+    for (auto it = x.cells().cbegin(); it != x.cells().cend(); ++it) {
+        const QString ref = it.key();
+        qsizetype digits = 0;
+        while (digits < ref.size() && !ref.at(digits).isDigit())
+            ++digits;
+        QString line = ref + (it->isNumber ? "|n|" : "|s|") + it->value;
+        if (it->bold)
+            line += "|bold";
+        if (it->textFormat)
+            line += "|@";
+        ordered.push_back({{ref.mid(digits).toInt(), ref.left(digits)}, line});
+    }
+    std::sort(ordered.begin(), ordered.end());
+    for (const auto& o : ordered)
+        lines << o.second;
+    return lines.join('\n') + '\n';
+}
+
+// A reviewed reference kept with the tests; a missing one fails, it is never written from the output.
+QString reference(const char* name) {
+    QFile f(QStringLiteral(TABEL_SOURCE_DIR "/tests/reports/reference/") + QString::fromLatin1(name));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing reference " << f.fileName().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+TEST_F(PriceListExportTest, ExportsEveryOperationPriceWithThePriceOfTheList) {
     ASSERT_TRUE(h.connected);
     const int painting = kind("Покраска");
     const int cutting = kind("Резка");
@@ -42,9 +77,15 @@ TEST_F(PriceListExportTest, ExportsEveryOperationPriceWithItsOwnPrice) {
     operation(cutting, 0, lid, "100.0000");
     const int withoutNorms = operation(cutting, 1, lid, QVariant());
     const int cheapNorm = operation(painting, 0, lid, "7.0000");
-    // One operation price has no norm at all, another a norm cheaper than its own price.
-    h.db.exec("delete from accounts_dep.norm where o_id = :o", {{"o", withoutNorms}});
-    h.db.exec("update accounts_dep.norm set price = 1 where o_id = :o", {{"o", cheapNorm}});
+    // marks that read as numbers stay as typed
+    for (const char* mark : {"0012", "1E5", "12.10"})
+        operation(cutting, 0, product(QString::fromLatin1(mark)), "0");
+    // The list's price is the lowest norm price: norms of this test's own making only.
+    h.db.exec("delete from accounts_dep.norm where o_id <> all (array[7777, 7778])");
+    h.db.exec("insert into accounts_dep.norm (o_id, norma, prize, price) select id, 1, 0, coalesce(cena_new, 0) + 1.5 "
+              "from accounts_dep.oper where id not in (7777, 7778, :none)",
+              {{"none", withoutNorms}});
+    h.db.exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 2, 0, 0.125)", {{"o", cheapNorm}});
 
     PlainExcel excel(h.messenger, &h.spreadsheet);
     ASSERT_EQ(exportPriceList(dm(), excel), 1);
@@ -52,40 +93,7 @@ TEST_F(PriceListExportTest, ExportsEveryOperationPriceWithItsOwnPrice) {
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     XlsxFile x(h.spreadsheet.opened[0]);
     ASSERT_TRUE(x.error().isEmpty()) << x.error().toStdString();
-
-    EXPECT_EQ(x.cell("A1")->value, "Марка");
-    EXPECT_EQ(x.cell("B1")->value, "Операция");
-    EXPECT_EQ(x.cell("C1")->value, "Цена");
-    EXPECT_EQ(x.cell("D1")->value, "Вид");
-
-    // Independently of the export's statement: every operation price of a product, in list order.
-    QSqlQuery q(h.db.sql().db());
-    ASSERT_TRUE(q.exec("select g.s_caption, v.vid, o.naimen, coalesce(o.cena_new, 0)::float8"
-                       "  from accounts_dep.oper o join cmn_gds_and_srv.gds_and_srv g on g.id = o.i_id"
-                       "  join accounts_dep.vid_oper v on v.id = o.vid order by g.s_caption, v.vid, o.naimen"));
-    int row = 1;
-    while (q.next()) {
-        ++row;
-        SCOPED_TRACE(row);
-        auto mark = x.cell(XlsxFile::ref(1, row));
-        auto kindName = x.cell(XlsxFile::ref(2, row));
-        auto price = x.cell(XlsxFile::ref(3, row));
-        auto naimen = x.cell(XlsxFile::ref(4, row));
-        ASSERT_TRUE(mark && kindName && price && naimen);
-        EXPECT_EQ(mark->value, q.value(0).toString());
-        EXPECT_EQ(kindName->value, q.value(1).toString());
-        EXPECT_TRUE(price->isNumber) << price->value.toStdString();
-        EXPECT_DOUBLE_EQ(price->value.toDouble(), q.value(3).toDouble());
-        EXPECT_EQ(naimen->value, q.value(2).toInt() == 0 ? "Готовая продукция" : "Заготовки");
-        for (const auto& c : {mark, kindName, price, naimen})
-            EXPECT_FALSE(c->bold || c->textFormat);
-    }
-    EXPECT_EQ(row, 6);
-    EXPECT_EQ(x.lastRow(), 6);
-    EXPECT_EQ(x.cells().size(), 24);
-    // The price column holds cena_new, not the lowest norm price.
-    EXPECT_EQ(x.cell("C4")->value, "7");
-    EXPECT_EQ(x.cell("C6")->value, "0") << "no stored price reads as 0";
+    EXPECT_EQ(cellDump(x), reference("price_list.txt"));
 }
 
 TEST_F(PriceListExportTest, WithoutTheApplicationNothingIsExported) {

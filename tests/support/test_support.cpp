@@ -112,7 +112,9 @@ int ScriptedModal::showModal(QDialog& window) {
     return result;
 }
 
-AppHarness::AppHarness(bool connect) {
+AppHarness::AppHarness(bool connect, const std::function<void(TestDb&)>& arrange) {
+    if (arrange)
+        arrange(db);
     Services s{messenger, modal, clock, [this] { return stamp; }, [this] { ++terminateCalls; }};
     s.spreadsheet = &spreadsheet;
     forms = std::make_unique<Forms>(s);

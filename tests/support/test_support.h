@@ -93,7 +93,8 @@ public:
 
 // The whole program on a fresh database, with scripted messages, windows, today and build stamp.
 struct AppHarness {
-    explicit AppHarness(bool connect = true);
+    // arrange runs on the fresh database before the program starts on it.
+    explicit AppHarness(bool connect = true, const std::function<void(TestDb&)>& arrange = {});
     ~AppHarness();
     TestDb db;
     ScriptedMessenger messenger;
