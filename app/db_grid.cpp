@@ -105,9 +105,22 @@ void DatasetModel::restyle() {
                          {Qt::FontRole, Qt::ForegroundRole, Qt::BackgroundRole});
 }
 
+void KeepCellColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A cell with a colour of its own (the acceptance mark) keeps it on the selected row: the
+    // selected row is the one a user has just double-clicked to change that mark.
+    const QVariant own = index.data(Qt::ForegroundRole);
+    if (own.canConvert<QBrush>() && own.isValid()) {
+        const QBrush brush = qvariant_cast<QBrush>(own);
+        option->palette.setBrush(QPalette::Active, QPalette::HighlightedText, brush);
+        option->palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, brush);
+    }
+}
+
 DBGrid::DBGrid(const QString& name, QWidget* parent) : QTableView(parent) {
     setObjectName(name);
     setModel(&model_);
+    setItemDelegate(new KeepCellColourDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStyledItemDelegate>
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -59,6 +60,13 @@ private:
     std::vector<GridColumn> columns_;
     CellStyler styler_;
     HeaderStyler headerStyler_;
+};
+
+// Paints a cell that has a foreground colour of its own in that colour on a selected row too.
+class KeepCellColourDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // The data grid: shows a dataset, whole-row selection, no editing; the selected row and the

@@ -174,8 +174,12 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
     connectGuarded(m, CBox1, &QCheckBox::toggled, this, [this] { CBox1Click(); });
     // The list is reloaded when the calendar closes with a date (Enter: eventFilter).
-    connectGuarded(m, DateT->calendarWidget(), &QCalendarWidget::clicked, this,
-                   [this] { QTimer::singleShot(0, this, [this] { guarded(forms_.services.messenger, [this] { DateTChange(); }); }); });
+    // The calendar closes with a date on a click or on Enter on a day (activated); either way the
+    // list follows the date new records take.
+    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connectGuarded(m, DateT->calendarWidget(), signal, this, [this] {
+            QTimer::singleShot(0, this, [this] { guarded(forms_.services.messenger, [this] { DateTChange(); }); });
+        });
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connectGuarded(m, N21, &QAction::triggered, this, [this] { N21Click(); });
@@ -256,8 +260,7 @@ void TForm1::buildMenu() {
 bool TForm1::FormCreate(const QStringList& positionalArgs) {
     forms_.createDataModule();
     TDataModule6& dm = *forms_.DataModule6;
-    updtOK_ = std::make_unique<Command>(dm.ADO_DB, QStringLiteral("updtOK"),
-                                        QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
+    updtOK_ = std::make_unique<Command>(dm.ADO_DB, QStringLiteral("updtOK"));
     updtOK = updtOK_.get();
     DBGrid2->setDataset(&dm.Smena1);
     Timer1->start();
@@ -393,9 +396,7 @@ void TForm1::DBGrid2DblClick() {
         return;
     const QString mark = isAccepted(CurQuery->asString(QStringLiteral("ok"))) ? QStringLiteral("no")
                                                                               : QStringLiteral("ok");
-    updtOK->setParam(QStringLiteral("ok"), mark);
-    updtOK->setParam(QStringLiteral("id"), CurQuery->asInt(QStringLiteral("id")));
-    updtOK->execute();
+    setAcceptMark(*updtOK, CurQuery->asInt(QStringLiteral("id")), mark);
     const int recNo = CurQuery->recNo();
     CurQuery->reopen();
     CurQuery->setRecNo(recNo);

@@ -233,6 +233,13 @@ SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecor
     return found ? outcome : SaveOutcome::NotFound;
 }
 
+int setAcceptMark(Command& updtOK, int recordId, const QString& mark) {
+    updtOK.setSql(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
+    updtOK.setParam(QStringLiteral("ok"), mark);
+    updtOK.setParam(QStringLiteral("id"), recordId);
+    return updtOK.execute();
+}
+
 bool deleteShiftRecord(TDataModule6& dm, int recordId) {
     // The day recomputed is the record's own as stored, whatever the caller's list still shows.
     return withRecordLocked(dm, recordId, std::nullopt, [&](const RecordDay& day) {

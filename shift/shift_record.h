@@ -43,6 +43,10 @@ enum class SaveOutcome { Saved, Duplicate, NotFound };
 SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecord& record, int changedId,
                             const QDate& today);
 
+// Writes a record's acceptance mark ("ok" or "no") through the main window's command updtOK.
+// Returns the number of records marked (0 when the record is gone).
+int setAcceptMark(Command& updtOK, int recordId, const QString& mark);
+
 // Deletes a record and recomputes the hours of its worker, shift and date as stored, as one unit.
 // False when there was no such record (nothing is written then).
 bool deleteShiftRecord(TDataModule6& dm, int recordId);

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,6 +98,12 @@ TForm11::TForm11(Forms& forms) : forms_(forms) {
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     for (QLineEdit* e : {Edit3, Edit5, Edit4, Edit6})
         e->setValidator(digits);
+    // As many digits as every value of that many fits its column: quantity and colour are integers,
+    // rejects a smallint, and hours go into the time sheet's smallint day.
+    Edit3->setMaxLength(9);
+    Edit5->setMaxLength(9);
+    Edit4->setMaxLength(4);
+    Edit6->setMaxLength(4);
 
     Label6 = label("Label6", QStringLiteral("Цвет"));
     auto* grid = new QGridLayout(GroupBox1);
@@ -170,7 +177,11 @@ bool TForm11::eventFilter(QObject* watched, QEvent* e) {
         else if (watched == Edit2)
             guarded(forms_.services.messenger, [this] { Button4Click(); });
     } else if (e->type() == QEvent::FocusOut && (watched == Edit3 || watched == Edit6)) {
-        guarded(forms_.services.messenger, [this] { Edit6Exit(); });
+        // A message box or a popup taking the focus is not the user leaving the field: an emptied
+        // box must stay empty after "Все поля должны быть заполнены!", not turn into a savable "0".
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            guarded(forms_.services.messenger, [this] { Edit6Exit(); });
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -119,7 +121,47 @@ TEST_F(MainWindowTest, GridColumnsAndOkColours) {
         EXPECT_TRUE(model->data(ok, Qt::FontRole).value<QFont>().bold());
         EXPECT_FALSE(model->data(model->index(0, 0), Qt::ForegroundRole).isValid());
         EXPECT_EQ(w().DBGrid2->cellText(0, "vvod"), "05.03.2024");
+        // on the selected row the mark keeps its colour and weight instead of the selection's
+        auto* delegate = dynamic_cast<KeepCellColourDelegate*>(w().DBGrid2->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        for (int row : {0, 1}) {
+            w().DBGrid2->selectRow(row);
+            QStyleOptionViewItem option;
+            option.initFrom(w().DBGrid2);
+            option.state |= QStyle::State_Selected;
+            delegate->initStyleOption(&option, model->index(row, 10));
+            const QColor expected = row == 0 ? QColor(255, 0, 0) : QColor(0, 128, 0);
+            EXPECT_EQ(option.palette.color(QPalette::Active, QPalette::HighlightedText), expected) << row;
+            EXPECT_EQ(option.palette.color(QPalette::Inactive, QPalette::HighlightedText), expected) << row;
+            EXPECT_TRUE(option.font.bold()) << row;
+            QStyleOptionViewItem name;
+            name.initFrom(w().DBGrid2);
+            delegate->initStyleOption(&name, model->index(row, 0));
+            EXPECT_EQ(name.palette.color(QPalette::HighlightedText), w().DBGrid2->palette().color(QPalette::HighlightedText))
+                << "other cells keep the selection's colours";
+        }
     });
+}
+
+TEST_F(MainWindowTest, TheCalendarAppliesItsDateOnEnterAsOnAClick) {
+    plant.record(h.db, plant.worker1, day.addDays(1), 1, "no");
+    plant.record(h.db, plant.worker2, day.addDays(2), 1, "no");
+    showMain("63527140", [&] {
+        ASSERT_EQ(h.forms->DataModule6->Smena1.recordCount(), 0);
+        QCalendarWidget* calendar = w().DateT->calendarWidget();
+        QTableView* days = calendar->findChild<QTableView*>();
+        ASSERT_NE(days, nullptr);
+        calendar->setSelectedDate(day.addDays(1));
+        QTest::keyClick(days, Qt::Key_Return); // Enter on the day
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w().DateT->date(), day.addDays(1));
+        EXPECT_EQ(column(*w().DBGrid2, "fio"), QStringList{"Иванов И.И."}) << "the list follows the date";
+        calendar->setSelectedDate(day.addDays(2));
+        emit calendar->clicked(day.addDays(2)); // a click on the day
+        QCoreApplication::processEvents();
+        EXPECT_EQ(column(*w().DBGrid2, "fio"), QStringList{"Петров П.П."});
+    });
+    EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('\n').toStdString();
 }
 
 TEST_F(MainWindowTest, DayOffBoxFollowsWeekends) {
@@ -141,6 +183,10 @@ TEST_F(MainWindowTest, DayOffBoxFollowsWeekends) {
 }
 
 TEST_F(MainWindowTest, ShowingOnAWeekdayLeavesTheBoxAsItWas) {
+    // ticked before: a weekday showing neither ticks nor clears it
+    w().CBox1->setChecked(true);
+    showMain("63527140", [&] { EXPECT_TRUE(w().CBox1->isChecked()); });
+    w().CBox1->setChecked(false);
     showMain("63527140", [&] { EXPECT_FALSE(w().CBox1->isChecked()); });
 }
 
@@ -192,7 +238,12 @@ TEST_F(MainWindowTest, DeleteAsksAndNoDeletesNothing) {
         h.messenger.clear();
         w().Button3Click(); // empty log: nothing asked
         EXPECT_TRUE(h.messenger.messages.empty());
+        const int other = plant.record(h.db, plant.worker1, day.addDays(1), 1, "no"); // not listed
         w().DBGrid2DblClick(); // empty log: nothing accepted
+        EXPECT_TRUE(h.messenger.messages.empty());
+        EXPECT_EQ(h.db.scalar("select ok from accounts_dep.smena where id=:id", {{"id", other}}).toString().trimmed(),
+                  "no");
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
     });
 }
 
@@ -211,8 +262,19 @@ TEST_F(MainWindowTest, DatabaseErrorsAreShownAndTheWindowGoesOn) {
         h.forms->DataModule6->ADO_DB.close();
         w().Button8->click();
         EXPECT_EQ(h.messenger.messages.size(), 1u);
+        // with no log read, delete asks nothing and the double-click accepts nothing
+        const int listed = plant.record(h.db, plant.worker1, day, 1, "no");
+        h.messenger.answers = {true};
         w().Button3->click();
         w().DBGrid2DblClick();
+        EXPECT_EQ(h.messenger.messages.size(), 1u) << h.messenger.texts().join('\n').toStdString();
+        EXPECT_EQ(h.db.scalar("select ok from accounts_dep.smena where id=:id", {{"id", listed}}).toString().trimmed(),
+                  "no");
+        // the window goes on once connected again
+        h.forms->DataModule6->ADO_DB.open();
+        w().Button8->click();
+        EXPECT_EQ(h.messenger.messages.size(), 1u);
+        EXPECT_EQ(w().DBGrid2->model()->rowCount(), 1);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "app/db_grid.h"
@@ -44,6 +45,23 @@ TEST(Startup, CreationOrderAndInitialState) {
     ASSERT_TRUE(h.connected);
     ASSERT_GE(h.forms->creationOrder.size(), 3);
     EXPECT_EQ(h.forms->creationOrder.mid(0, 3), (QStringList{"TForm1", "DataModule6", "TForm23"}));
+    // Every further entry is a window of the fixed order, in that order, each once; the windows built
+    // so far are all there.
+    const int order[] = {2, 3, 4, 5, 7, 8, 9, 10, 11, 18, 19, 21, 15, 16, 17, 20, 22, 24, 25, 26, 27, 29, 31};
+    int last = -1;
+    QList<int> made;
+    for (const QString& name : h.forms->creationOrder.mid(3)) {
+        bool isNumber = false;
+        const int number = name.startsWith("TForm") ? name.mid(5).toInt(&isNumber) : 0;
+        ASSERT_TRUE(isNumber) << name.toStdString();
+        const int position = static_cast<int>(std::find(std::begin(order), std::end(order), number) - std::begin(order));
+        ASSERT_LT(position, static_cast<int>(std::size(order))) << name.toStdString() << " is not in the order";
+        EXPECT_GT(position, last) << name.toStdString() << " out of order: " << h.forms->creationOrder.join(' ').toStdString();
+        last = position;
+        made << number;
+    }
+    for (int built : {2, 3, 4, 5, 7, 8, 9, 10, 11, 26})
+        EXPECT_TRUE(made.contains(built)) << "TForm" << built << " missing";
     TDataModule6& dm = *h.forms->DataModule6;
     EXPECT_EQ(dm.Smena1.param("ok").toString(), "ok");
     EXPECT_EQ(dm.Smena4.param("ok").toString(), "ta");

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFocusEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -188,6 +189,48 @@ TEST_F(ShiftDialogTest, ValidationRefusesTheFirstMissingField) {
     }
     EXPECT_EQ(h.db.scalar("select string_agg(color::text, ',' order by id) from accounts_dep.smena").toString(),
               "0,9010");
+}
+
+TEST_F(ShiftDialogTest, NumberBoxesTakeNoMoreDigitsThanTheirColumnsHold) {
+    const struct {
+        const char* box;
+        const char* kept;
+    } cases[] = {{"Edit3", "123456789"}, {"Edit5", "123456789"}, {"Edit4", "1234"}, {"Edit6", "1234"}};
+    for (const auto& c : cases) {
+        QLineEdit* box = edit(c.box);
+        box->setEnabled(true);
+        box->clear();
+        QTest::keyClicks(box, "123456789012");
+        EXPECT_EQ(box->text(), c.kept) << c.box;
+    }
+    // the longest accepted values save
+    fillWelding();
+    edit("Edit3")->setText("999999999");
+    edit("Edit4")->setText("9999");
+    edit("Edit6")->setText("9999");
+    dialog().Button1Click();
+    EXPECT_EQ(h.messenger.texts(), QStringList{});
+    EXPECT_EQ(records(), 1);
+}
+
+TEST_F(ShiftDialogTest, AValidationMessageIsNotLeavingTheField) {
+    fillWelding();
+    edit("Edit3")->clear();
+    dialog().Button1Click();
+    ASSERT_EQ(h.messenger.texts(), QStringList{kFillAll});
+    // the message box takes the focus from the emptied quantity: it stays empty
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(edit("Edit3"), &out);
+        EXPECT_EQ(edit("Edit3")->text(), "") << reason;
+    }
+    dialog().Button1Click();
+    EXPECT_EQ(records(), 0) << "a second Enter saves nothing";
+    EXPECT_EQ(h.messenger.texts(), (QStringList{kFillAll, kFillAll}));
+    // the user leaving the field still completes it
+    QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edit("Edit3"), &tab);
+    EXPECT_EQ(edit("Edit3")->text(), "0");
 }
 
 TEST_F(ShiftDialogTest, DigitsOnlyInQuantityColourRejectsAndHours) {
