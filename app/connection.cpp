@@ -67,8 +67,9 @@ ConnectionParams parseConnectionText(const QString& text) {
     return p;
 }
 
-Connection::Connection() : name_(QStringLiteral("tabel-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+Connection::Connection(Driver driver)
+    : driver_(driver), name_(QStringLiteral("tabel-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {
+    db_ = QSqlDatabase::addDatabase(driver == Driver::Odbc ? QStringLiteral("QODBC") : QStringLiteral("QPSQL"), name_);
 }
 
 Connection::~Connection() {
@@ -92,6 +93,12 @@ void Connection::open() {
 }
 
 void Connection::connectToServer() {
+    if (driver_ == Driver::Odbc) {
+        openOdbc();
+        ++session_;
+        lost_ = false;
+        return;
+    }
     if (!db_.isValid())
         throw DbError(QStringLiteral("Драйвер PostgreSQL (QPSQL) не найден"));
     const ConnectionParams p = parseConnectionText(text_);
@@ -121,6 +128,33 @@ void Connection::prepareSession() {
         db_.close();
         throw DbError(msg);
     }
+}
+
+void Connection::openOdbc() {
+    if (!db_.isValid())
+        throw DbError(QStringLiteral("Драйвер ODBC (QODBC) не найден"));
+    // The driver manager takes the data source by name and the login separately.
+    QString dsn;
+    QString user;
+    QString password;
+    for (const QString& part : text_.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = part.left(eq).trimmed().toUpper();
+        const QString value = part.mid(eq + 1);
+        if (key == u"DSN" || key == u"DATA SOURCE")
+            dsn = value;
+        else if (key == u"UID" || key == u"USER ID")
+            user = value;
+        else if (key == u"PWD" || key == u"PASSWORD")
+            password = value;
+    }
+    db_.setDatabaseName(dsn);
+    db_.setUserName(user);
+    db_.setPassword(password);
+    if (!db_.open())
+        throw DbError(QStringLiteral("Источник данных ODBC \"%1\": %2").arg(dsn, serverMessage(db_.lastError())));
 }
 
 void Connection::close() {

@@ -28,10 +28,15 @@ struct ConnectionParams {
 // Reads "KEY=value;" pairs (keys case-insensitive). Port override from the environment applies.
 ConnectionParams parseConnectionText(const QString& text);
 
-// The one connection of the program. Every error becomes a DbError with the server's message.
+// The program's connection to its PostgreSQL database, or (for the legacy import) to an ODBC
+// data source. Every error becomes a DbError with the server's message.
 class Connection {
 public:
-    Connection();
+    enum class Driver {
+        PostgreSQL, // connection text as buildConnectionText gives it, reached through libpq
+        Odbc,       // "DSN=…;UID=…;PWD=…" (or "Data Source=…;User ID=…;Password=…")
+    };
+    explicit Connection(Driver driver = Driver::PostgreSQL);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -59,6 +64,7 @@ public:
     void noticeLoss(const QString& sqlState = {});
 
     QSqlDatabase& db() { return db_; }
+    Driver driver() const { return driver_; }
 
     // Runs one statement; returns the number of rows it touched.
     int exec(const QString& sql, const QVariantMap& params = {});
@@ -71,11 +77,13 @@ public:
     bool inTransaction() const { return txDepth_ > 0; }
 
 private:
+    void openOdbc();
     // What every session of the program relies on, set right after connecting.
     void prepareSession();
     void connectToServer();
     bool linkBroken() const;
 
+    Driver driver_;
     QString name_;
     QString text_;
     QSqlDatabase db_;

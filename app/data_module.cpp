@@ -60,14 +60,12 @@ Dataset& TDataModule6::smena(int shift) {
     }
 }
 
-bool TDataModule6::CheckExists(const QString& sql, const QString& message) {
+bool TDataModule6::CheckExists(const QString& sql) {
     Control.setSql(sql);
     Control.open();
     Control.first();
     const bool exists = Control.asInt(QStringLiteral("cnt")) > 0;
     Control.close();
-    if (exists)
-        messenger_.error(message, QStringLiteral("Ошибка"));
     return exists;
 }
 

@@ -40,9 +40,9 @@ public:
     // The shift dataset of a shift number: 1..4, anything else gives Smena1.
     Dataset& smena(int shift);
 
-    // Runs a count statement (field "cnt"); when it counts a row, shows the message as an error
-    // and returns true.
-    bool CheckExists(const QString& sql, const QString& message);
+    // Runs a count statement (field "cnt"); true when it counts a row. The window that asked says
+    // what that means.
+    bool CheckExists(const QString& sql);
     // Replaces the first "," (or, when there is none, the first ".") by Delim.
     QString ToDbDecimal(const QString& number) const;
 

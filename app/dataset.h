@@ -123,6 +123,7 @@ class Command {
 public:
     Command(Connection& connection, const QString& name, const QString& sql = {});
     const QString& name() const { return name_; }
+    Connection& connection() { return conn_; }
     void setSql(const QString& sql) { sql_ = sql; }
     const QString& sql() const { return sql_; }
     void setParam(const QString& name, const QVariant& value) { params_.insert(name.toLower(), value); }

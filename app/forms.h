@@ -50,6 +50,8 @@ struct Services {
     SpreadsheetApp* spreadsheet = nullptr;
     // The reports' print preview; nullptr: the print preview dialog.
     ReportPreview* reportPreview = nullptr;
+    // Shows the maintainer's hidden menu items (import, database structure): `tabel --maintenance`.
+    bool maintenance = false;
 };
 
 // Creates every window once, in the fixed start-up order, owns them until exit, and hands each

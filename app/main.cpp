@@ -3,6 +3,7 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/login_window.h"
+#include "maintenance/import_command.h"
 #include "reports/excel_export.h"
 #include "reports/report_command.h"
 #include "timesheets/nomenclature_command.h"
@@ -55,6 +56,12 @@ int timesheetNomenclatureCommand(int argc, char** argv) {
     return runNomenclatureSheetCommand(QCoreApplication::arguments().mid(3), err);
 }
 
+int importCommand(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    return runImportCommand(QCoreApplication::arguments().mid(2), err);
+}
+
 const Subcommand kSubcommands[] = {
     {"report", reportCommand, [] { return QString::fromUtf8(kReportCommandHelp); }},
     {"timesheet nomenclature", timesheetNomenclatureCommand,
@@ -64,6 +71,7 @@ const Subcommand kSubcommands[] = {
      }},
     // after "timesheet nomenclature", which it would otherwise take
     {"timesheet", timesheetCommand, timesheetCommandHelp},
+    {"import", importCommand, importCommandHelp},
 };
 
 void printHelp() {
@@ -95,8 +103,9 @@ int main(int argc, char** argv) {
                       [] { QCoreApplication::exit(0); }};
     DesktopSpreadsheetApp spreadsheet;
     services.spreadsheet = &spreadsheet;
-    Forms forms(services);
     QStringList positional = QCoreApplication::arguments().mid(1);
+    services.maintenance = positional.removeAll(QStringLiteral("--maintenance")) > 0;
+    Forms forms(services);
     if (!forms.createAll(positional) || forms.terminateRequested)
         return 0;
     forms.Form23->show();

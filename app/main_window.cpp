@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -145,6 +146,11 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     Timer1->setInterval(30000);
 
     buildMenu();
+    N12->setVisible(forms_.services.maintenance);
+    N16->setVisible(forms_.services.maintenance);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setMinimumWidth(320);
 
     auto* top = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2),
@@ -157,6 +163,8 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     auto* bottom = new QHBoxLayout;
     for (QPushButton* b : {Button1, Button2, Button3, Button8})
         bottom->addWidget(b);
+    bottom->addSpacing(20);
+    bottom->addWidget(Label1);
     bottom->addStretch();
     bottom->addWidget(Button5);
     bottom->addWidget(Button4);
@@ -189,6 +197,8 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, DBGrid2, &QAbstractItemView::doubleClicked, this, [this] { DBGrid2DblClick(); });
     connectGuarded(m, Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connectGuarded(m, N5, &QAction::triggered, this, [this] { N5Click(); });
+    connectGuarded(m, N12, &QAction::triggered, this, [this] { N12Click(); });
+    connectGuarded(m, N16, &QAction::triggered, this, [this] { N16Click(); });
     connectGuarded(m, N1, &QAction::triggered, this, [this] { forms_.Form5->openForBrowse(); });
     connectGuarded(m, N3, &QAction::triggered, this, [this] { forms_.Form3->openForBrowse(); });
     connectGuarded(m, N4, &QAction::triggered, this, [this] { forms_.Form4->openForBrowse(); });

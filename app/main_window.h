@@ -12,6 +12,7 @@ class DBGrid;
 class QAction;
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
@@ -67,6 +68,7 @@ public:
     QAction* N5;
     QAction* N12;
     QAction* N16;
+    QLabel* Label1; // progress of the legacy import
     QTimer* Timer1;
     Command* updtOK;
 
@@ -90,6 +92,8 @@ public:
     void Timer1Timer();
     void N5Click();
     void N10Click(); // Сводные отчеты
+    void N12Click(); // legacy import (maintenance/maintenance_menu.cpp)
+    void N16Click(); // database structure command (maintenance/maintenance_menu.cpp)
 
     // The restrictions of a role on this window and the menu.
     void applyRole(Role role);

@@ -325,8 +325,8 @@ DROP TABLE demo_rec, demo_op, demo_plan, demo_worker, demo_day, demo_kind;
 
 COMMIT;
 
--- A few operation prices whose norms have been removed again: they stay in the
--- price list window but cannot be entered into a shift.  This runs after the
--- commit above because a new operation price gets a first norm at commit.
+-- A few operation prices whose norms have been removed again, as older data of
+-- a plant has them: the price list window does not show them and they cannot be
+-- entered into a shift; the price list export still lists them.
 DELETE FROM accounts_dep.norm
  WHERE o_id IN (SELECT id FROM accounts_dep.oper WHERE id % 19 = 0 AND vid NOT IN (7777, 7778));

@@ -17,7 +17,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TForm29::TForm29(Forms& forms) : forms_(forms) {
+TForm29::TForm29(Forms& forms)
+    : forms_(forms), book_(std::make_unique<NomenclatureGroupsBook>(*forms.DataModule6)) {
     setObjectName(QStringLiteral("TForm29"));
     setWindowTitle(QStringLiteral("Ведение групп (29)"));
     setWindowIcon(QApplication::windowIcon());
@@ -43,20 +44,32 @@ TForm29::TForm29(Forms& forms) : forms_(forms) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
+TForm29::~TForm29() = default;
+
+int TForm29::openForAdd() {
+    Edit1->clear();
+    Tag = 1;
+    GroupId = 0;
+    return forms_.services.modal.showModal(*this);
+}
+
+int TForm29::openForChange(const NomenclatureGroup& group) {
+    Tag = 2;
+    GroupId = group.id;
+    Edit1->setText(group.caption);
+    CheckBox1->setChecked(group.excluded);
+    return forms_.services.modal.showModal(*this);
+}
+
 void TForm29::Button1Click() {
-    Dataset& item = forms_.Form26->item;
-    Command& cmd = forms_.DataModule6->SQL_exec;
-    const QString flag = CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (Tag == 1)
-        cmd.setSql(QStringLiteral("INSERT INTO cmn_classifier.item(s_caption, b_excluded) VALUES(:name, ") + flag +
-                   QStringLiteral(")"));
-    else if (Tag == 2)
-        cmd.setSql(QStringLiteral("UPDATE cmn_classifier.item SET s_caption=:name, b_excluded=") + flag +
-                   QStringLiteral(" where id=") + QString::number(item.asInt(QStringLiteral("id"))));
-    else
+    if (Tag != 1 && Tag != 2)
         return;
-    cmd.setParam(QStringLiteral("name"), Edit1->text().trimmed());
-    cmd.execute();
-    item.reopen();
+    if (book_->save(Tag, Edit1->text(), CheckBox1->isChecked(), GroupId) == BookOutcome::NotFound) {
+        forms_.services.messenger.error(
+            QStringLiteral("Номенклатурная группа не найдена: её удалили. Ничего не записано."),
+            QStringLiteral("Ошибка"));
+        return;
+    }
+    forms_.Form26->item.reopen();
     accept();
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "app/dataset.h"
+#include "refbooks/nomenclature_groups_steps.h"
 #include "refbooks/reference_list.h"
 
 #include <functional>
+#include <memory>
 
 class QPushButton;
 
@@ -18,9 +20,9 @@ class TForm26 : public ReferenceList {
     Q_OBJECT
 public:
     explicit TForm26(Forms& forms);
+    ~TForm26() override;
 
-    Dataset item;     // the level-2 items of the classifier
-    Dataset item_gds; // what still uses a group: products, household records, shift records
+    Dataset item; // the level-2 items of the classifier
 
     QPushButton* Button2; // "Добавить"
     QPushButton* Button3; // "Изменить" / "Выбрать"
@@ -42,4 +44,7 @@ public:
 
 protected:
     void editCurrent() override;
+
+private:
+    std::unique_ptr<NomenclatureGroupsBook> book_;
 };

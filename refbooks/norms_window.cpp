@@ -131,6 +131,21 @@ public:
         return w;
     }
 
+protected:
+    // Enter and Esc in an open cell keep what was typed and press "Сохранить", as they do outside
+    // the cell; the plain delegate would throw the typed text away on Esc.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                grid_->commitOpenEditor();
+                emit grid_->saveRequested();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, e);
+    }
+
 private:
     NormGrid* grid_;
 };
@@ -149,6 +164,7 @@ NormGrid::NormGrid(QWidget* parent) : QTableView(parent) {
 void NormGrid::commitOpenEditor() {
     if (editor_) {
         QWidget* w = editor_;
+        editor_ = nullptr;
         commitData(w);
         closeEditor(w, QAbstractItemDelegate::NoHint);
     }
@@ -200,6 +216,8 @@ TForm22::TForm22(Forms& forms)
     });
     connect(DBGrid1, &NormGrid::appendRequested, this,
             [this] { guarded(forms_.services.messenger, [this] { appendRow(); }); });
+    connect(DBGrid1, &NormGrid::saveRequested, this,
+            [this] { guarded(forms_.services.messenger, [this] { Button1Click(); }); });
 }
 
 TForm22::~TForm22() = default;
@@ -258,7 +276,7 @@ void TForm22::DBGrid1ColExit() {
     if (!norm.modified())
         return;
     if (newRow && norm.state() == NormTable::State::Insert)
-        norm.setValue(QStringLiteral("o_id"), forms_.DataModule6->Oper.asInt(QStringLiteral("id")));
+        norm.setValue(QStringLiteral("o_id"), norm.operId());
     norm.requery();
 }
 
@@ -276,7 +294,7 @@ void TForm22::Button1Click() {
     DBGrid1->commitOpenEditor();
     if (norm.modified()) {
         if (newRow && norm.state() == NormTable::State::Insert)
-            norm.setValue(QStringLiteral("o_id"), forms_.DataModule6->Oper.asInt(QStringLiteral("id")));
+            norm.setValue(QStringLiteral("o_id"), norm.operId());
         norm.post();
     }
     Dataset& oper = forms_.DataModule6->Oper;

@@ -34,8 +34,8 @@ private:
     Messenger& messenger_;
 };
 
-// The editable grid: reports every move of the current cell, and a Down arrow on the last row
-// starts a new row.
+// The editable grid: reports every move of the current cell, a Down arrow on the last row starts
+// a new row, and Enter or Esc in an open cell keeps its text and asks for the save.
 class NormGrid : public QTableView {
     Q_OBJECT
 public:
@@ -46,6 +46,8 @@ public:
 signals:
     void cellMoved(const QModelIndex& current, const QModelIndex& previous);
     void appendRequested();
+    // Enter or Esc in an open cell editor, after its text was handed to the model.
+    void saveRequested();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

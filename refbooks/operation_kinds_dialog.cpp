@@ -3,6 +3,7 @@
 #include "refbooks/dialog_layout.h"
 
 #include "app/data_module.h"
+#include "app/named_control.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 
@@ -32,31 +33,43 @@ TForm9::TForm9(Forms& forms) : forms_(forms) {
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+int TForm9::openForAdd() {
+    Edit1->clear();
+    setWindowTitle(QStringLiteral("Заведение нового вида операций"));
+    Tag = 1;
+    KindId = 0;
+    return forms_.services.modal.showModal(*this);
+}
+
+int TForm9::openForChange(const OperationKind& kind) {
+    setWindowTitle(QStringLiteral("Изменение данных вида операции"));
+    Tag = 2;
+    KindId = kind.id;
+    Edit1->setText(kind.name);
+    return forms_.services.modal.showModal(*this);
+}
+
 void TForm9::Button1Click() {
     TDataModule6& dm = *forms_.DataModule6;
-    Dataset& kinds = dm.Vid_oper;
-    const QString name = Edit1->text().trimmed();
-    if (name.isEmpty()) {
-        forms_.services.messenger.error(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"));
+    Messenger& m = forms_.services.messenger;
+    const QString error = QStringLiteral("Ошибка");
+    switch (saveOperationKind(dm, Tag, Edit1->text(), KindId)) {
+    case BookOutcome::Saved:
+        dm.Vid_oper.reopen();
+        accept();
+        return;
+    case BookOutcome::Empty:
+        m.error(QStringLiteral("Все поля должны быть заполнены!"), error);
+        return;
+    case BookOutcome::Duplicate:
+        m.error(QStringLiteral("Такая операция уже заведена!"), error);
+        return;
+    default:
+        m.error(QStringLiteral("Изменяемый вид операции не найден: список был пуст или вид операции удалён. "
+                               "Ничего не записано."),
+                error);
         return;
     }
-    QString count = QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid)=:vid");
-    if (Tag != 1)
-        count += QStringLiteral(" and id<>") + QString::number(kinds.asInt(QStringLiteral("id")));
-    dm.Control.setParam(QStringLiteral("vid"), name.toUpper());
-    if (dm.CheckExists(count, QStringLiteral("Такая операция уже заведена!")))
-        return;
-
-    if (Tag == 1) {
-        dm.SQL_exec.setSql(QStringLiteral("insert into accounts_dep.vid_oper (vid) values (:vid)"));
-    } else {
-        dm.SQL_exec.setSql(QStringLiteral("update accounts_dep.vid_oper set vid=:vid where id=:id"));
-        dm.SQL_exec.setParam(QStringLiteral("id"), kinds.asInt(QStringLiteral("id")));
-    }
-    dm.SQL_exec.setParam(QStringLiteral("vid"), name);
-    dm.SQL_exec.execute();
-    kinds.reopen();
-    accept();
 }
 
 void TForm9::FormActivate() { Edit1->setFocus(Qt::ActiveWindowFocusReason); }

@@ -1,4 +1,6 @@
 #pragma once
+#include "refbooks/operation_kinds_steps.h"
+
 #include <QDialog>
 
 class Forms;
@@ -13,9 +15,15 @@ public:
 
     // 1 add, 2 change.
     int Tag = 0;
+    // The kind being renamed (0 in add mode).
+    int KindId = 0;
     QLineEdit* Edit1;
     QPushButton* Button1;
     QPushButton* Button2;
+
+    // The openers: set the mode, the caption and the name, and show the dialog modally.
+    int openForAdd();
+    int openForChange(const OperationKind& kind);
 
     void Button1Click();
     void FormActivate();

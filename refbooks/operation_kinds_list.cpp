@@ -5,19 +5,10 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "refbooks/operation_kinds_dialog.h"
+#include "refbooks/operation_kinds_steps.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-} // namespace
 
 TForm8::TForm8(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm8"), forms.DataModule6->Vid_oper) {
     setWindowTitle(QStringLiteral("Виды операций (8)"));
@@ -25,23 +16,13 @@ TForm8::TForm8(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm8"), fo
     DBGrid1->setColumns({GridColumn(QStringLiteral("vid"), QStringLiteral("Операции"), 360)});
     DBGrid1->setMinimumSize(400, 380);
 
-    Button1 = makeButton(this, "Button1", QStringLiteral("Добавить"));
-    Button2 = makeButton(this, "Button2", QStringLiteral("Изменить"));
-    Button3 = makeButton(this, "Button3", QStringLiteral("Удалить"));
-    Button4 = makeButton(this, "Button4", QStringLiteral("Выход"));
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(Button1);
-    bar->addWidget(Button2);
-    bar->addWidget(Button3);
-    bar->addStretch();
-    bar->addWidget(Button4);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1);
-    layout->addWidget(Edit1);
-    layout->addLayout(bar);
+    Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("Добавить"));
+    Button2 = makeButton(QStringLiteral("Button2"), QStringLiteral("Изменить"));
+    Button3 = makeButton(QStringLiteral("Button3"), QStringLiteral("Удалить"));
+    Button4 = makeButton(QStringLiteral("Button4"), QStringLiteral("Выход"));
+    layOutList({Button1, Button2, Button3}, Button4, true, false);
 
     setupConventions({Button1, Button2, Button3, Button4, true}, {QStringLiteral("vid")}, true);
-    pickNeedsRow = true;
     Edit1->setVisible(false);
 
     Messenger& m = forms_.services.messenger;
@@ -51,31 +32,38 @@ TForm8::TForm8(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm8"), fo
 
 void TForm8::beforeBrowseOpen() { dataset().setFiltered(false); }
 
-void TForm8::Button1Click() {
-    TForm9& dialog = *forms_.Form9;
-    dialog.Edit1->clear();
-    dialog.setWindowTitle(QStringLiteral("Заведение нового вида операций"));
-    dialog.Tag = 1;
-    forms_.services.modal.showModal(dialog);
-}
+void TForm8::Button1Click() { forms_.Form9->openForAdd(); }
 
 void TForm8::editCurrent() {
-    TForm9& dialog = *forms_.Form9;
-    dialog.setWindowTitle(QStringLiteral("Изменение данных вида операции"));
-    dialog.Tag = 2;
-    dialog.Edit1->setText(dataset().asString(QStringLiteral("vid")).trimmed());
-    forms_.services.modal.showModal(dialog);
+    Dataset& kinds = dataset();
+    // An empty (filtered) list has no kind to change: the dialog then says so when saving.
+    OperationKind kind;
+    if (!kinds.isEmpty())
+        kind = {kinds.asInt(QStringLiteral("id")), kinds.asString(QStringLiteral("vid")).trimmed()};
+    forms_.Form9->openForChange(kind);
 }
 
 void TForm8::Button3Click() {
+    Dataset& kinds = dataset();
+    Messenger& m = forms_.services.messenger;
+    const QString title = QStringLiteral("Удаление");
+    if (!kinds.isEmpty() && isReservedKind(kinds.asInt(QStringLiteral("id")))) {
+        m.error(QStringLiteral("Вид операции «%1» служебный: на нём держатся хозяйственные работы и средняя "
+                               "сдельная. Он не удаляется.")
+                    .arg(kinds.asString(QStringLiteral("vid")).trimmed()),
+                title);
+        return;
+    }
     if (!confirmDelete(QStringLiteral("Удалить вид операции?")))
         return;
-    Dataset& kinds = dataset();
     if (kinds.isEmpty())
         return;
-    TDataModule6& dm = *forms_.DataModule6;
-    dm.SQL_exec.setSql(QStringLiteral("delete from accounts_dep.vid_oper where id=:id"));
-    dm.SQL_exec.setParam(QStringLiteral("id"), kinds.asInt(QStringLiteral("id")));
-    dm.SQL_exec.execute();
-    refresh(false);
+    switch (deleteOperationKind(*forms_.DataModule6, kinds.asInt(QStringLiteral("id")))) {
+    case BookOutcome::InUse:
+        m.error(QStringLiteral("Вид операции используется в записях смен и не удаляется."), title);
+        return;
+    default: // deleted, or gone already: the list shows what is left
+        refresh(false);
+        return;
+    }
 }

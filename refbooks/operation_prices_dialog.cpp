@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "refbooks/operation_kinds_list.h"
+#include "refbooks/norms_window.h"
 #include "refbooks/operation_prices_steps.h"
 #include "refbooks/products_list.h"
 
@@ -97,10 +98,61 @@ void TForm10::Button4Click() {
     }, options);
 }
 
+bool reportOperationPriceSave(Messenger& messenger, BookOutcome outcome) {
+    const QString title = QStringLiteral("Ошибка");
+    switch (outcome) {
+    case BookOutcome::Saved:
+        return true;
+    case BookOutcome::Empty:
+        messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title);
+        return false;
+    case BookOutcome::Duplicate:
+        messenger.error(QStringLiteral("Операция с такими параметрами уже заведена!"), title);
+        return false;
+    default:
+        messenger.error(QStringLiteral("Цена за операцию не найдена: её удалили. Ничего не записано."), title);
+        return false;
+    }
+}
+
+int TForm10::openForAdd() {
+    Edit1->clear();
+    Edit2->clear();
+    ComboBox1->setCurrentIndex(0);
+    setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
+    Tag = 1;
+    OperId = 0;
+    const int result = forms_.services.modal.showModal(*this);
+    // A save sets the id of the price written; leaving the dialog leaves it 0.
+    if (OperId == 0)
+        return result;
+    forms_.Form22->openFor(OperId);
+    if (withdrawPriceWithoutNorms(*forms_.DataModule6, OperId)) {
+        OperId = 0;
+        forms_.services.messenger.information(
+            QStringLiteral("Цена за операцию не записана: у неё нет ни одной нормы."), QStringLiteral("Норматив"));
+    }
+    return result;
+}
+
+int TForm10::openForChange(const OperationPrice& price) {
+    setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
+    Tag = 2;
+    OperId = price.id;
+    Edit1->setText(price.mark);
+    Edit2->setText(price.kindName);
+    ComboBox1->setCurrentIndex(price.naimen == 0 ? 0 : 1);
+    ProductId = price.productId;
+    KindId = price.kindId;
+    return forms_.services.modal.showModal(*this);
+}
+
 void TForm10::Button1Click() {
     TDataModule6& dm = *forms_.DataModule6;
-    const int current = Tag == 1 || dm.Oper.isEmpty() ? 0 : dm.Oper.asInt(QStringLiteral("id"));
-    if (saveOperationPrice(dm, Tag, Edit1->text(), Edit2->text(), ProductId, KindId, ComboBox1->currentIndex(),
-                           current))
-        accept();
+    const PriceSave saved = saveOperationPrice(dm, Tag, Edit1->text(), Edit2->text(), ProductId, KindId,
+                                               ComboBox1->currentIndex(), Tag == 1 ? 0 : OperId);
+    if (!reportOperationPriceSave(forms_.services.messenger, saved.outcome))
+        return;
+    OperId = saved.id;
+    accept();
 }

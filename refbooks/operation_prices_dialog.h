@@ -1,4 +1,6 @@
 #pragma once
+#include "refbooks/operation_prices_steps.h"
+
 #include <QDialog>
 
 class Forms;
@@ -7,13 +9,20 @@ class QLineEdit;
 class QPushButton;
 
 // The operation price dialog: product, operation kind and product kind of one operation price.
+class Messenger;
+
+// Says what a save of the operation price dialog came to; true when it was saved.
+bool reportOperationPriceSave(Messenger& messenger, BookOutcome outcome);
+
 class TForm10 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm10(Forms& forms);
 
-    // 1 add, 2 change (of the current row of Oper).
+    // 1 add, 2 change.
     int Tag = 0;
+    // The operation price being changed; after an add, the one written (0 when none).
+    int OperId = 0;
     // What the picks chose; the statements use these, the texts only show them.
     int ProductId = 0;
     int KindId = 0;
@@ -25,6 +34,12 @@ public:
     QComboBox* ComboBox1;   // "Вид": 0 finished product, 1 blanks
     QPushButton* Button1;   // "Записать"
     QPushButton* Button2;   // "Отмена"
+
+    // The openers: set the mode, the caption and the fields and show the dialog modally. A new
+    // operation price gets its first norm at once: its norms window opens after the save, and a
+    // price left without any norm there is withdrawn (it could never be listed or picked).
+    int openForAdd();
+    int openForChange(const OperationPrice& price);
 
     void FormActivate();
     void Button1Click();

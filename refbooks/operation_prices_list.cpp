@@ -4,6 +4,7 @@
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
 #include "refbooks/norms_window.h"
 #include "refbooks/operation_prices_dialog.h"
 #include "refbooks/operation_prices_steps.h"
@@ -12,20 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
 
 TForm4::TForm4(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm4"), forms.DataModule6->Oper) {
     setWindowTitle(QStringLiteral("Операции"));
@@ -44,22 +33,14 @@ TForm4::TForm4(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm4"), fo
     });
     DBGrid1->setMinimumSize(800, 420);
 
-    Button1 = makeButton(this, "Button1", QStringLiteral("Добавить"));
-    Button2 = makeButton(this, "Button2", QStringLiteral("Изменить"));
-    Button3 = makeButton(this, "Button3", QStringLiteral("Удалить"));
-    Button5 = makeButton(this, "Button5", QStringLiteral("Excel"));
-    CheckBox1 = new QCheckBox(QStringLiteral("Цены"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Button4 = makeButton(this, "Button4", QStringLiteral("Выход"));
-    auto* bar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button5, CheckBox1, Edit1})
-        bar->addWidget(w);
-    bar->addStretch();
-    bar->addWidget(Button4);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1);
-    layout->addLayout(bar);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("Добавить"));
+    Button2 = makeButton(QStringLiteral("Button2"), QStringLiteral("Изменить"));
+    Button3 = makeButton(QStringLiteral("Button3"), QStringLiteral("Удалить"));
+    Button5 = makeButton(QStringLiteral("Button5"), QStringLiteral("Excel"));
+    Button5->setAutoDefault(false);
+    CheckBox1 = makeNamed<QCheckBox>(this, QStringLiteral("CheckBox1"), QStringLiteral("Цены"));
+    Button4 = makeButton(QStringLiteral("Button4"), QStringLiteral("Выход"));
+    layOutList({Button1, Button2, Button3, Button5, CheckBox1, Edit1}, Button4, false, true);
 
     ReferenceList::SearchRule rule;
     rule.field = QStringLiteral("marka");
@@ -74,27 +55,16 @@ TForm4::TForm4(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm4"), fo
     connectGuarded(m, DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
 }
 
-void TForm4::Button1Click() {
-    TForm10& dialog = *forms_.Form10;
-    dialog.Edit1->clear();
-    dialog.Edit2->clear();
-    dialog.ComboBox1->setCurrentIndex(0);
-    dialog.setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
-    dialog.Tag = 1;
-    forms_.services.modal.showModal(dialog);
-}
+void TForm4::Button1Click() { forms_.Form10->openForAdd(); }
 
 void TForm4::editCurrent() {
     Dataset& oper = dataset();
-    TForm10& dialog = *forms_.Form10;
-    dialog.setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
-    dialog.Tag = 2;
-    dialog.Edit1->setText(oper.asString(QStringLiteral("MARKA")).trimmed());
-    dialog.Edit2->setText(oper.asString(QStringLiteral("VID")).trimmed());
-    dialog.ComboBox1->setCurrentIndex(oper.asInt(QStringLiteral("NAIMEN")) == 0 ? 0 : 1);
-    dialog.ProductId = oper.asInt(QStringLiteral("i_id"));
-    dialog.KindId = oper.asInt(QStringLiteral("oper_vid"));
-    forms_.services.modal.showModal(dialog);
+    OperationPrice price;
+    if (!oper.isEmpty())
+        price = {oper.asInt(QStringLiteral("id")),        oper.asString(QStringLiteral("MARKA")).trimmed(),
+                 oper.asString(QStringLiteral("VID")).trimmed(), oper.asInt(QStringLiteral("NAIMEN")),
+                 oper.asInt(QStringLiteral("i_id")),      oper.asInt(QStringLiteral("oper_vid"))};
+    forms_.Form10->openForChange(price);
 }
 
 void TForm4::Button3Click() {
@@ -103,7 +73,21 @@ void TForm4::Button3Click() {
     Dataset& oper = dataset();
     if (oper.isEmpty())
         return;
-    deleteOperationPrice(*forms_.DataModule6, oper.asInt(QStringLiteral("id")));
+    if (deleteOperationPrice(*forms_.DataModule6, oper.asInt(QStringLiteral("id"))) == BookOutcome::InUse)
+        forms_.services.messenger.error(QStringLiteral("Цена за операцию используется в записях смен и не удаляется."),
+                                        QStringLiteral("Удаление"));
+}
+
+bool TForm4::canPick() {
+    // The lowest norm price is the price of every piece of the record: an operation whose norms
+    // carry no price would be entered at 0.
+    Dataset& oper = dataset();
+    if (!oper.isNull(QStringLiteral("cena")) && oper.asDouble(QStringLiteral("cena")) > 0)
+        return true;
+    forms_.services.messenger.error(QStringLiteral("У операции нет цены: задайте цену в её нормах (список «Цены», "
+                                                   "отметка «Цены», двойной щелчок по операции)."),
+                                    QStringLiteral("Ошибка"));
+    return false;
 }
 
 void TForm4::DBGrid1DblClick() {

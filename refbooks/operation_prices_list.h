@@ -26,4 +26,6 @@ public:
 
 protected:
     void editCurrent() override;
+    // A pick needs a price above 0: the lowest norm price becomes the record's price per piece.
+    bool canPick() override;
 };

@@ -1,48 +1,76 @@
 #include "refbooks/operation_prices_steps.h"
 
 #include "app/data_module.h"
-#include "app/services.h"
+#include "app/connection.h"
+#include "app/dataset.h"
 
-bool saveOperationPrice(TDataModule6& dm, int tag, const QString& productText, const QString& kindText,
-                        int productId, int kindId, int naimen, int currentId) {
-    if (productText.trimmed().isEmpty() || kindText.trimmed().isEmpty()) {
-        dm.messenger().error(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"));
-        return false;
-    }
-    const QString message = QStringLiteral("Операция с такими параметрами уже заведена!");
+PriceSave saveOperationPrice(TDataModule6& dm, int tag, const QString& productText, const QString& kindText,
+                             int productId, int kindId, int naimen, int currentId) {
+    if (productText.trimmed().isEmpty() || kindText.trimmed().isEmpty())
+        return {BookOutcome::Empty, 0};
+    const bool adding = tag == 1;
+    if (!adding && currentId == 0)
+        return {BookOutcome::NotFound, 0};
     const QString kind = QString::number(kindId);
     const QString kindOfProduct = QString::number(naimen);
     const QString product = QString::number(productId);
-    if (tag == 1) {
+
+    Transaction tx(dm.ADO_DB);
+    lockBookKey(dm.ADO_DB, BookLock::OperationPrices, kind + u'|' + kindOfProduct + u'|' + product);
+    int id = currentId;
+    if (adding) {
         if (dm.CheckExists(QStringLiteral("select count(ID) as cnt from accounts_dep.OPER where vid=") + kind +
-                               QStringLiteral(" and naimen=") + kindOfProduct + QStringLiteral(" and i_id=") + product,
-                           message))
-            return false;
+                           QStringLiteral(" and naimen=") + kindOfProduct + QStringLiteral(" and i_id=") + product))
+            return {BookOutcome::Duplicate, 0};
         dm.Oper_ins.setSql(QStringLiteral("insert into accounts_dep.oper(vid, naimen, i_id, cena_new)values (") + kind +
                            QStringLiteral(", ") + kindOfProduct + QStringLiteral(", ") + product +
                            QStringLiteral(", 0)"));
         dm.Oper_ins.execute();
+        // Under the lock the three name exactly the row just written, whatever fills its key.
+        id = dm.ADO_DB
+                 .scalar(QStringLiteral("select max(id) from accounts_dep.oper where vid=") + kind +
+                         QStringLiteral(" and naimen=") + kindOfProduct + QStringLiteral(" and i_id=") + product)
+                 .toInt();
     } else {
         if (dm.CheckExists(QStringLiteral("select count(*) as cnt from accounts_dep.OPER where vid=") + kind +
-                               QStringLiteral(" and naimen=") + kindOfProduct + QStringLiteral(" and i_id=") +
-                               product + QStringLiteral(" and id<>") + QString::number(currentId),
-                           message))
-            return false;
+                           QStringLiteral(" and naimen=") + kindOfProduct + QStringLiteral(" and i_id=") + product +
+                           QStringLiteral(" and id<>") + QString::number(currentId)))
+            return {BookOutcome::Duplicate, 0};
         dm.Oper_ed.setSql(QStringLiteral("update accounts_dep.oper set vid=") + kind + QStringLiteral(", naimen=") +
                           kindOfProduct + QStringLiteral(",  i_id=") + product + QStringLiteral(" where id=") +
                           QString::number(currentId));
-        dm.Oper_ed.execute();
+        if (dm.Oper_ed.execute() == 0)
+            return {BookOutcome::NotFound, 0};
     }
+    tx.commit();
     dm.Oper.close();
     dm.Oper.open();
-    return true;
+    return {BookOutcome::Saved, id};
 }
 
-void deleteOperationPrice(TDataModule6& dm, int id) {
+bool withdrawPriceWithoutNorms(TDataModule6& dm, int id) {
+    Command& cmd = dm.SQL_exec;
+    cmd.setSql(QStringLiteral("delete from accounts_dep.oper o where o.id=:id and not exists (select 1 from "
+                              "accounts_dep.norm n where n.o_id=o.id) and not exists (select 1 from "
+                              "accounts_dep.smena s where s.o_id=o.id)"));
+    cmd.setParam(QStringLiteral("id"), id);
+    return cmd.execute() > 0;
+}
+
+BookOutcome deleteOperationPrice(TDataModule6& dm, int id) {
+    Transaction tx(dm.ADO_DB);
+    // The shift log reaches a record's product and kind through its operation price: without it
+    // the records would drop out of the log while their hours stay in the time sheet.
+    if (dm.ADO_DB.scalar(QStringLiteral("select count(*) from accounts_dep.smena where o_id=:id"),
+                         {{QStringLiteral("id"), id}})
+            .toLongLong() > 0)
+        return BookOutcome::InUse;
     dm.Oper_del.setParam(QStringLiteral("id"), id);
     dm.Oper_del.execute();
+    tx.commit();
     dm.Oper.close();
     dm.Oper.open();
+    return BookOutcome::Deleted;
 }
 
 QString productKindText(int naimen) {

@@ -1,18 +1,43 @@
 #pragma once
+#include "refbooks/book_steps.h"
+
 #include <QString>
 
 class TDataModule6;
 
+// One operation price as the list hands it to the dialog.
+struct OperationPrice {
+    int id = 0;
+    QString mark;     // trimmed
+    QString kindName; // trimmed
+    int naimen = 0;   // 0 finished product, 1 blanks
+    int productId = 0;
+    int kindId = 0;
+};
+
+// What a save of the operation price dialog came to, and the id of the price written.
+struct PriceSave {
+    BookOutcome outcome = BookOutcome::Empty;
+    int id = 0;
+};
+
 // "Записать" of the operation price dialog (tag 1 add, otherwise change of currentId): an
 // operation price is one operation kind on one product for one product kind (0 finished
-// product, 1 blanks). False, with the message shown, when the product or the kind is not chosen
-// or the same three already make another operation price; nothing is written then. Reopens
-// Oper after a write.
-bool saveOperationPrice(TDataModule6& dm, int tag, const QString& productText, const QString& kindText,
-                        int productId, int kindId, int naimen, int currentId);
+// product, 1 blanks). Empty when the product or the kind is not chosen, Duplicate when the same
+// three make another operation price, NotFound when the price to change is not there, else Saved
+// (Oper reopened). The check and the write form one transaction under the book's lock on the
+// three, so two clients cannot both add them. A new price has no norm yet: the caller has its
+// first norm entered (see withdrawPriceWithoutNorms).
+PriceSave saveOperationPrice(TDataModule6& dm, int tag, const QString& productText, const QString& kindText,
+                             int productId, int kindId, int naimen, int currentId);
 
-// Deletes an operation price (its norms and shift records stay) and reopens Oper.
-void deleteOperationPrice(TDataModule6& dm, int id);
+// A new operation price whose first norm was not entered cannot be listed, picked or reached
+// again: removes it when it still has no norm and nothing refers to it. True when removed.
+bool withdrawPriceWithoutNorms(TDataModule6& dm, int id);
+
+// Deletes an operation price (its norms stay) and reopens Oper: InUse while shift records refer to
+// it (nothing deleted), else Deleted.
+BookOutcome deleteOperationPrice(TDataModule6& dm, int id);
 
 // The product kind as the lists show it.
 QString productKindText(int naimen);

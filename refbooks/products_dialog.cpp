@@ -5,6 +5,7 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -27,8 +28,8 @@ TForm7::TForm7(Forms& forms)
 
     auto* frame = new QGroupBox(QStringLiteral("Данные об изделии"), this);
     frame->setObjectName(QStringLiteral("GroupBox1"));
-    Edit1 = new QLineEdit(frame);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = makeNamed<QLineEdit>(frame, QStringLiteral("Edit1"));
+    Edit1->setMaxLength(kProductMarkLength);
     Edit1->setMinimumWidth(320);
     Edit2 = new QLineEdit(frame);
     Edit2->setObjectName(QStringLiteral("Edit2"));
@@ -112,9 +113,54 @@ bool TForm7::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
+bool reportProductSave(Messenger& messenger, BookOutcome outcome) {
+    const QString title = QStringLiteral("Ошибка");
+    switch (outcome) {
+    case BookOutcome::Saved:
+        return true;
+    case BookOutcome::Empty:
+        messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title);
+        return false;
+    case BookOutcome::Duplicate:
+        messenger.error(QStringLiteral("Такая марка изделия уже заведена!"), title);
+        return false;
+    case BookOutcome::BadNumber:
+        messenger.error(QStringLiteral("Расценка должна быть числом: не больше 22 цифр до запятой."), title);
+        return false;
+    default:
+        messenger.error(QStringLiteral("Изделие не найдено: его удалили. Ничего не записано."), title);
+        return false;
+    }
+}
+
+int TForm7::openForAdd() {
+    Edit1->clear();
+    Edit2->clear();
+    setWindowTitle(QStringLiteral("Заведение нового изделия (7)"));
+    Tag = 1;
+    ProductId = 0;
+    // the group lookup keeps the group it showed last
+    openItem();
+    const int result = forms_.services.modal.showModal(*this);
+    closeItem();
+    return result;
+}
+
+int TForm7::openForChange(const Product& product) {
+    setWindowTitle(QStringLiteral("Изменение данных изделия (7)"));
+    Tag = 2;
+    ProductId = product.id;
+    Edit1->setText(product.mark);
+    Edit2->setText(product.numberText);
+    openItem();
+    setKeyValue(product.groupId);
+    const int result = forms_.services.modal.showModal(*this);
+    closeItem();
+    return result;
+}
+
 void TForm7::Button1Click() {
-    TDataModule6& dm = *forms_.DataModule6;
-    const qint64 current = Tag == 1 || dm.Izdel.isEmpty() ? 0 : dm.Izdel.asInt64(QStringLiteral("id"));
-    if (book_->save(Tag, Edit1->text(), Edit2->text(), key_, current))
+    if (reportProductSave(forms_.services.messenger,
+                          book_->save(Tag, Edit1->text(), Edit2->text(), key_, Tag == 1 ? 0 : ProductId)))
         accept();
 }

@@ -6,20 +6,32 @@
 #include "app/gui_services.h"
 #include "refbooks/products_dialog.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
+const QString kDeleteTitle = QStringLiteral("Удаление");
 } // namespace
+
+bool deleteProductAsking(ProductsBook& book, Messenger& messenger, qint64 id, const QDate& today) {
+    const ProductsBook::Use use = book.use(id, today);
+    // Every question is answered before anything is written, so the confirmed deletes run as one
+    // unit: prices are never left deleted while the product stays.
+    ProductsBook::Deletion what;
+    what.prices = use.prices > 0 &&
+                  messenger.question(QStringLiteral("По изделию есть расценки они будут удалены!!!"), kDeleteTitle);
+    if (use.records > 0) {
+        what.product = messenger.question(QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и "
+                                                         "ранее, они будут удалены. Удалить изделие? "),
+                                          kDeleteTitle);
+        what.records = what.product;
+    } else {
+        what.product = messenger.question(QStringLiteral("Удалить изделие? "), kDeleteTitle);
+    }
+    book.deleteProduct(id, what);
+    return what.product;
+}
 
 TForm3::TForm3(Forms& forms)
     : ReferenceList(forms, QStringLiteral("TForm3"), forms.DataModule6->Izdel),
@@ -34,27 +46,13 @@ TForm3::TForm3(Forms& forms)
                        return v.isNull() ? QString() : productNumberText(v.toString(), QLocale().decimalPoint().at(0));
                    }),
     });
-    QFont titles = DBGrid1->horizontalHeader()->font();
-    titles.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(titles);
-    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     DBGrid1->setMinimumSize(680, 420);
 
-    Button1 = makeButton(this, "Button1", QStringLiteral("Добавить"));
-    Button2 = makeButton(this, "Button2", QStringLiteral("Изменить"));
-    Button3 = makeButton(this, "Button3", QStringLiteral("Удалить"));
-    Button4 = makeButton(this, "Button4", QStringLiteral("Выход"));
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(Button1);
-    bar->addWidget(Button2);
-    bar->addWidget(Button3);
-    bar->addStretch();
-    bar->addWidget(Button4);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1);
-    layout->addWidget(Edit1);
-    layout->addLayout(bar);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("Добавить"));
+    Button2 = makeButton(QStringLiteral("Button2"), QStringLiteral("Изменить"));
+    Button3 = makeButton(QStringLiteral("Button3"), QStringLiteral("Удалить"));
+    Button4 = makeButton(QStringLiteral("Button4"), QStringLiteral("Выход"));
+    layOutList({Button1, Button2, Button3}, Button4, true, true);
 
     ReferenceList::SearchRule rule;
     rule.field = QStringLiteral("marka");
@@ -71,15 +69,7 @@ TForm3::~TForm3() = default;
 void TForm3::Button1Click() {
     Dataset& izdel = dataset();
     const int recNo = izdel.recNo();
-    TForm7& dialog = *forms_.Form7;
-    dialog.Edit1->clear();
-    dialog.Edit2->clear();
-    dialog.setWindowTitle(QStringLiteral("Заведение нового изделия (7)"));
-    dialog.Tag = 1;
-    // the group lookup keeps the group it showed last
-    dialog.openItem();
-    forms_.services.modal.showModal(dialog);
-    dialog.closeItem();
+    forms_.Form7->openForAdd();
     if (izdel.isOpen() && !izdel.isEmpty())
         izdel.setRecNo(recNo);
 }
@@ -87,16 +77,13 @@ void TForm3::Button1Click() {
 void TForm3::editCurrent() {
     Dataset& izdel = dataset();
     const int recNo = izdel.recNo();
-    TForm7& dialog = *forms_.Form7;
-    dialog.setWindowTitle(QStringLiteral("Изменение данных изделия (7)"));
-    dialog.Tag = 2;
-    dialog.Edit1->setText(izdel.asString(QStringLiteral("marka")).trimmed());
-    dialog.Edit2->setText(
-        productNumberText(izdel.asDecimal(QStringLiteral("massa")), QLocale().decimalPoint().at(0)).trimmed());
-    dialog.openItem();
-    dialog.setKeyValue(izdel.asInt(QStringLiteral("id_class_item")));
-    forms_.services.modal.showModal(dialog);
-    dialog.closeItem();
+    Product product;
+    if (!izdel.isEmpty())
+        product = {izdel.asInt64(QStringLiteral("id")), izdel.asString(QStringLiteral("marka")).trimmed(),
+                   productNumberText(izdel.asDecimal(QStringLiteral("massa")), QLocale().decimalPoint().at(0))
+                       .trimmed(),
+                   izdel.asInt(QStringLiteral("id_class_item"))};
+    forms_.Form7->openForChange(product);
     if (izdel.isOpen() && !izdel.isEmpty())
         izdel.setRecNo(recNo);
 }
@@ -105,5 +92,6 @@ void TForm3::Button3Click() {
     Dataset& izdel = dataset();
     if (izdel.isEmpty())
         return;
-    book_->deleteProduct(izdel.asInt64(QStringLiteral("id")), forms_.services.clock.today());
+    deleteProductAsking(*book_, forms_.services.messenger, izdel.asInt64(QStringLiteral("id")),
+                        forms_.services.clock.today());
 }

@@ -4,7 +4,14 @@
 
 #include <memory>
 
+class Messenger;
+class QDate;
 class QPushButton;
+
+// The delete of a product from the list: asks about its operation prices, then about the product
+// (mentioning its shift records when it has any), and deletes what was confirmed. True when the
+// product was deleted.
+bool deleteProductAsking(ProductsBook& book, Messenger& messenger, qint64 id, const QDate& today);
 
 // The products list "Изделия (3)".
 class TForm3 : public ReferenceList {

@@ -2,11 +2,11 @@
 
 #include "app/connection.h"
 #include "app/data_module.h"
-#include "app/services.h"
+#include "app/dataset.h"
+
+#include <QRegularExpression>
 
 namespace {
-const QString kDeleteTitle = QStringLiteral("Удаление");
-
 QString deleteProductSql(qint64 id) {
     return QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + QString::number(id);
 }
@@ -29,73 +29,88 @@ ProductsBook::ProductsBook(TDataModule6& dm)
                                  "s.\"data\">=:dt")),
       dm_(dm) {}
 
-bool ProductsBook::deleteProduct(qint64 id, const QDate& today) {
-    // The first day of the previous month of the year 2000 (January counts as the 13th month):
-    // every record of the product counts in practice.
+ProductsBook::Use ProductsBook::use(qint64 id, const QDate& today) {
     const int month = today.month() == 1 ? 13 : today.month();
     Izdel_Smena.setParam(QStringLiteral("id_ii"), id);
     Izdel_Smena.setParam(QStringLiteral("dt"), QDate(2000, month - 1, 1));
-    const int records = countOf(Izdel_Smena);
+    Use use;
+    use.records = countOf(Izdel_Smena);
     ii_oper.setParam(QStringLiteral("id_ii"), id);
-    const int prices = countOf(ii_oper);
+    use.prices = countOf(ii_oper);
+    return use;
+}
 
-    Messenger& ask = dm_.messenger();
-    const bool dropPrices =
-        prices > 0 && ask.question(QStringLiteral("По изделию есть расценки они будут удалены!!!"), kDeleteTitle);
-    bool dropProduct = false;
-    bool dropRecords = false;
-    if (records > 0) {
-        dropProduct = ask.question(QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и ранее, "
-                                                  "они будут удалены. Удалить изделие? "),
-                                   kDeleteTitle);
-        dropRecords = dropProduct;
-    } else {
-        dropProduct = ask.question(QStringLiteral("Удалить изделие? "), kDeleteTitle);
-    }
-
-    // The answers are all in before anything is written, so the confirmed statements can run
-    // as one unit: prices are never left deleted while the product stays.
-    if (dropPrices || dropProduct) {
+void ProductsBook::deleteProduct(qint64 id, const Deletion& what) {
+    if (what.prices || what.product) {
         Transaction tx(dm_.ADO_DB);
         auto run = [this](const QString& sql) {
             dm_.DelSmena.setSql(sql);
             dm_.DelSmena.execute();
         };
         const QString key = QString::number(id);
-        if (dropPrices)
+        if (what.prices)
             run(QStringLiteral("delete from accounts_dep.oper o where o.i_id =") + key);
-        if (dropRecords)
+        if (what.product && what.records)
             run(QStringLiteral("delete from accounts_dep.smena s where s.i_id =") + key);
-        if (dropProduct)
+        if (what.product)
             run(deleteProductSql(id));
         tx.commit();
     }
     dm_.Izdel.close();
     dm_.Izdel.open();
-    return dropProduct;
 }
 
-bool ProductsBook::save(int tag, const QString& markText, const QString& numberText, qint64 groupId,
-                        qint64 currentId) {
-    const QString mark = markText.trimmed();
-    const QString number = numberText.trimmed();
-    if (mark.isEmpty() || number.isEmpty() || groupId <= 0) {
-        dm_.messenger().error(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"));
-        return false;
-    }
-    const bool adding = tag == 1;
-    // The mark is compared in capitals on both sides, and goes in as a bound parameter.
-    QString check = QStringLiteral("select count(*) as cnt from accounts_dep.izdel where upper(marka)=upper(:marka)");
-    if (!adding)
-        check += QStringLiteral("and id<>") + QString::number(currentId);
-    dm_.Control.setParam(QStringLiteral("marka"), mark.toUpper());
-    if (dm_.CheckExists(check, QStringLiteral("Такая марка изделия уже заведена!")))
-        return false;
-
+namespace {
+// The number as the goods table takes it (numeric(28,6)): digits with at most one point, at most
+// 22 digits before it. Empty when it is no such number.
+QString massaText(const QString& typed) {
+    QString number = typed;
     // The number box lets only digits and "." through; a number loaded from the list carries the
     // display's separator, which is read as the decimal point as well.
-    QString massa = number;
-    massa.replace(u',', u'.');
+    number.replace(u',', u'.');
+    static const QRegularExpression decimal(QStringLiteral("^(\\d*)\\.?\\d*$"));
+    const QRegularExpressionMatch m = decimal.match(number);
+    if (!m.hasMatch() || number == u"." )
+        return {};
+    QString whole = m.captured(1);
+    while (whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    return whole.size() > 22 ? QString() : number;
+}
+
+// Whether another product than `except` has the mark, in any letter case. Only marks of the same
+// length can match; they are compared on the client, whatever the server's collation.
+bool markTaken(TDataModule6& dm, const QString& mark, qint64 except) {
+    Dataset& marks = dm.Control;
+    marks.setSql(QStringLiteral("select id, marka from accounts_dep.izdel where char_length(marka)=char_length(:marka)"));
+    marks.setParam(QStringLiteral("marka"), mark);
+    marks.open();
+    bool taken = false;
+    for (int row = 0; row < marks.recordCount() && !taken; ++row)
+        taken = marks.valueAt(row, QStringLiteral("id")).toLongLong() != except &&
+                sameIgnoringCase(marks.valueAt(row, QStringLiteral("marka")).toString(), mark);
+    marks.close();
+    return taken;
+}
+} // namespace
+
+BookOutcome ProductsBook::save(int tag, const QString& markText, const QString& numberText, qint64 groupId,
+                               qint64 currentId) {
+    const QString mark = markText.trimmed();
+    const QString number = numberText.trimmed();
+    if (mark.isEmpty() || number.isEmpty() || groupId <= 0)
+        return BookOutcome::Empty;
+    const QString massa = massaText(number);
+    if (massa.isEmpty())
+        return BookOutcome::BadNumber;
+    const bool adding = tag == 1;
+    if (!adding && currentId == 0)
+        return BookOutcome::NotFound;
+
+    Transaction tx(dm_.ADO_DB);
+    lockBookKey(dm_.ADO_DB, BookLock::Products, mark.toUpper());
+    if (markTaken(dm_, mark, adding ? 0 : currentId))
+        return BookOutcome::Duplicate;
     Command& cmd = dm_.SQL_exec;
     if (adding)
         cmd.setSql(QStringLiteral("INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, "
@@ -107,10 +122,12 @@ bool ProductsBook::save(int tag, const QString& markText, const QString& numberT
                    QString::number(groupId) + QStringLiteral(" where id=") + QString::number(currentId));
     cmd.setParam(QStringLiteral("mark"), mark);
     cmd.setParam(QStringLiteral("massa"), massa);
-    cmd.execute();
+    if (cmd.execute() == 0)
+        return BookOutcome::NotFound;
+    tx.commit();
     dm_.Izdel.close();
     dm_.Izdel.open();
-    return true;
+    return BookOutcome::Saved;
 }
 
 QString productNumberText(const QString& decimalText, QChar separator) {

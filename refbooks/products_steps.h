@@ -1,10 +1,19 @@
 #pragma once
 #include "app/dataset.h"
+#include "refbooks/book_steps.h"
 
 #include <QDate>
 #include <QString>
 
 class TDataModule6;
+
+// One product as the list hands it to the dialog.
+struct Product {
+    qint64 id = 0;
+    QString mark;       // trimmed
+    QString numberText; // as the list shows it
+    int groupId = 0;    // 0: none
+};
 
 // Writes of the products book: the mark, the number and the nomenclature group of a goods item,
 // and the delete of a product with its operation prices and shift records.
@@ -17,18 +26,38 @@ public:
     // Number of shift records of a product from a date on (parameters id_ii, dt).
     Dataset Izdel_Smena;
 
-    // Asks the delete questions in their order and runs what was confirmed; all confirmed
-    // statements form one transaction, so a refused one leaves nothing half deleted. Reopens
-    // Izdel afterwards. True when the product itself was deleted.
-    bool deleteProduct(qint64 id, const QDate& today);
+    // What a product's delete would take along: its operation prices, and its shift records
+    // from the first day of the previous month of the year 2000 on (January counts as the 13th
+    // month), i.e. in practice all of them.
+    struct Use {
+        int prices = 0;
+        int records = 0;
+    };
+    Use use(qint64 id, const QDate& today);
 
-    // "Записать" of the product dialog (tag 1 add, otherwise change of currentId). False, with
-    // the message shown, when a field is empty or the mark is taken; nothing is written then.
-    bool save(int tag, const QString& markText, const QString& numberText, qint64 groupId, qint64 currentId);
+    // What the user confirmed to delete.
+    struct Deletion {
+        bool prices = false;
+        bool records = false;
+        bool product = false;
+    };
+    // Runs the confirmed deletes as one transaction, so a refused statement leaves nothing half
+    // deleted; reopens Izdel afterwards.
+    void deleteProduct(qint64 id, const Deletion& what);
+
+    // "Записать" of the product dialog (tag 1 add, otherwise change of currentId): Empty when a
+    // field is empty or no group is chosen, BadNumber when the number is none or too long for its
+    // column, Duplicate when another product has the mark in any letter case, NotFound when the
+    // product to change is not there, else Saved (and Izdel reopened). The check and the write
+    // form one transaction under the book's lock on the mark, so two clients cannot both add it.
+    BookOutcome save(int tag, const QString& markText, const QString& numberText, qint64 groupId, qint64 currentId);
 
 private:
     TDataModule6& dm_;
 };
+
+// Longest mark the goods table takes.
+inline constexpr int kProductMarkLength = 254;
 
 // The product's number as the list shows it and the dialog takes it: no trailing zeros of the
 // fraction, the given decimal separator ("12.500000" -> "12,5").

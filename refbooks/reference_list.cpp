@@ -5,6 +5,10 @@
 #include "app/filter_expr.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,8 +34,26 @@ ReferenceList::ReferenceList(Forms& forms, const QString& name, Dataset& dataset
 void ReferenceList::createGridAndSearch() {
     DBGrid1 = new DBGrid(QStringLiteral("DBGrid1"), this);
     DBGrid1->setDataset(ds_);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = makeNamed<QLineEdit>(this, QStringLiteral("Edit1"));
+}
+
+QPushButton* ReferenceList::makeButton(const QString& name, const QString& caption) {
+    return makeNamed<QPushButton>(this, name, caption);
+}
+
+void ReferenceList::layOutList(const QList<QWidget*>& bar, QPushButton* exit, bool searchUnderGrid, bool fixedSize) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : bar)
+        row->addWidget(w);
+    row->addStretch();
+    row->addWidget(exit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid1);
+    if (searchUnderGrid)
+        layout->addWidget(Edit1);
+    layout->addLayout(row);
+    if (fixedSize)
+        layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void ReferenceList::setupConventions(const Controls& controls, const SearchRule& rule, bool focusSearchOnActivate) {
@@ -138,7 +160,11 @@ void ReferenceList::choose() {
 }
 
 void ReferenceList::pickCurrent() {
-    if (!(pickNeedsRow && ds_->isEmpty()) && onPick_) {
+    // An empty list (a search that matched nothing) hands nothing over: every field of a missing
+    // row would read as empty or 0 and be written into the caller as if chosen.
+    if (!ds_->isEmpty() && onPick_) {
+        if (!canPick())
+            return;
         picked_ = true;
         onPick_(*ds_);
     }

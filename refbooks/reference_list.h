@@ -118,13 +118,20 @@ protected:
 
     // Creates the grid (DBGrid1) and the search box (Edit1) as children of this window.
     void createGridAndSearch();
+    // A button of the list with its specified name and caption.
+    QPushButton* makeButton(const QString& name, const QString& caption);
+    // Lays the list out: the grid on top, the search box under it when searchUnderGrid (else the
+    // caller puts Edit1 into the bar), and the bottom bar: the given controls from the left, the
+    // exit button at the right. fixedSize keeps the window at its fitted size.
+    void layOutList(const QList<QWidget*>& bar, QPushButton* exit, bool searchUnderGrid, bool fixedSize);
 
     // Browse-mode choose: opens the book's edit dialog in change mode on the current row.
     virtual void editCurrent() = 0;
     // Steps of the browse opener before the dataset opens (e.g. switching a filter off).
     virtual void beforeBrowseOpen() {}
-    // Whether a pick needs at least one row to hand over (the list closes either way).
-    bool pickNeedsRow = false;
+    // Whether the current row may be handed to the caller; a list that refuses says why (the
+    // list then stays open).
+    virtual bool canPick() { return true; }
 
     // The current row to the caller's handler, then close.
     void pickCurrent();

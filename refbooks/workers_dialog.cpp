@@ -6,6 +6,7 @@
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -49,8 +50,8 @@ TForm2::TForm2(Forms& forms)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* frame = new QGroupBox(QStringLiteral("Данные о работнике"), this);
-    Edit1 = new QLineEdit(frame);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = makeNamed<QLineEdit>(frame, QStringLiteral("Edit1"));
+    Edit1->setMaxLength(kWorkerTextLength);
     LCB_department = makeLookup(frame, "LCB_department");
     LCB_staffpos = makeLookup(frame, "LCB_staffpos");
     LCB_roles = makeLookup(frame, "LCB_roles");
@@ -86,27 +87,43 @@ void TForm2::presetPosition(const QString& staffText) {
     LCB_staffpos->setCurrentIndex(currentStaffText_.isEmpty() ? -1 : LCB_staffpos->findText(currentStaffText_));
 }
 
+int TForm2::openForAdd() {
+    Edit1->clear();
+    setWindowTitle(QStringLiteral("Заведение данных нового работника"));
+    Tag = 1;
+    WorkerId = 0;
+    reloadLookups();
+    return forms_.services.modal.showModal(*this);
+}
+
+int TForm2::openForChange(const Worker& worker) {
+    setWindowTitle(QStringLiteral("Изменение данных работника"));
+    Tag = 2;
+    reloadLookups();
+    Edit1->setText(worker.fio);
+    WorkerId = worker.id;
+    presetPosition(worker.staffText);
+    return forms_.services.modal.showModal(*this);
+}
+
 void TForm2::Button1Click() {
-    const QString name = Edit1->text().trimmed();
-    if (name.isEmpty()) {
-        forms_.services.messenger.error(QStringLiteral("ФИО нужно заполнить!"), QStringLiteral("Ошибка"));
-        return;
-    }
     // The worker's text shown under "Должность" is the caption of the chosen position; a worker
     // changed without a position chosen keeps the text it had.
     const QString staffText = LCB_staffpos->currentIndex() >= 0 ? LCB_staffpos->currentText()
                               : Tag == 1                          ? QString()
                                                                   : currentStaffText_;
-    if (Tag == 1)
-        cmd_person.setSql(QStringLiteral("INSERT INTO accounts_dep.person (fio, s_staffpos_hl)VALUES(:fio, :staff)"));
-    else
-        cmd_person.setSql(QStringLiteral("UPDATE accounts_dep.person SET fio=:fio, s_staffpos_hl=:staff where "
-                                         "accounts_dep.person.id=") +
-                          QString::number(WorkerId));
-    cmd_person.setParam(QStringLiteral("fio"), name);
-    cmd_person.setParam(QStringLiteral("staff"), staffText);
-    cmd_person.execute();
-    accept();
+    Messenger& m = forms_.services.messenger;
+    switch (saveWorker(cmd_person, Tag, Edit1->text(), staffText, WorkerId)) {
+    case BookOutcome::Saved:
+        accept();
+        return;
+    case BookOutcome::Empty:
+        m.error(QStringLiteral("ФИО нужно заполнить!"), QStringLiteral("Ошибка"));
+        return;
+    default:
+        m.error(QStringLiteral("Работник не найден: его удалили. Ничего не записано."), QStringLiteral("Ошибка"));
+        return;
+    }
 }
 
 void TForm2::FormActivate() { Edit1->setFocus(Qt::ActiveWindowFocusReason); }

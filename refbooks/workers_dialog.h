@@ -1,5 +1,6 @@
 #pragma once
 #include "app/dataset.h"
+#include "refbooks/workers_steps.h"
 
 #include <QDialog>
 
@@ -31,6 +32,11 @@ public:
     Dataset staffpos;
     Dataset roles;
     Command cmd_person;
+
+    // The openers: set the mode, the caption and the name, reload the lookups and show the dialog
+    // modally. The lookup boxes keep the choice last made in them.
+    int openForAdd();
+    int openForChange(const Worker& worker);
 
     // Closes and reopens the three lookup tables; each box keeps its choice.
     void reloadLookups();

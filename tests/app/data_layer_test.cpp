@@ -200,19 +200,12 @@ TEST_F(DatasetTest, TransactionRollsBackWhenLeftWithoutCommit) {
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.t_rows").toInt(), 4);
 }
 
-TEST_F(DatasetTest, CheckExists) {
-    EXPECT_FALSE(dm.CheckExists("select count(*) cnt from accounts_dep.t_rows where name='Нет'", "Есть!"));
-    EXPECT_TRUE(messenger.messages.empty());
-    EXPECT_TRUE(dm.CheckExists("select count(*) cnt from accounts_dep.t_rows where name='Альфа'", "Есть!"));
-    ASSERT_EQ(messenger.messages.size(), 1u);
-    EXPECT_EQ(messenger.messages[0].text, "Есть!");
-    EXPECT_EQ(messenger.messages[0].title, "Ошибка");
-    EXPECT_EQ(messenger.messages[0].kind, Message::Error);
-    messenger.clear();
-    EXPECT_TRUE(dm.CheckExists("select 1 as cnt", ""));
-    ASSERT_EQ(messenger.messages.size(), 1u);
-    EXPECT_EQ(messenger.messages[0].text, "");
-    EXPECT_THROW(dm.CheckExists("select 1 as other", "x"), DbError);
+TEST_F(DatasetTest, CheckExistsCountsAndLeavesTheMessageToTheWindow) {
+    EXPECT_FALSE(dm.CheckExists("select count(*) cnt from accounts_dep.t_rows where name='Нет'"));
+    EXPECT_TRUE(dm.CheckExists("select count(*) cnt from accounts_dep.t_rows where name='Альфа'"));
+    EXPECT_TRUE(dm.CheckExists("select 1 as cnt"));
+    EXPECT_TRUE(messenger.messages.empty()) << messenger.texts().join('|').toStdString();
+    EXPECT_THROW(dm.CheckExists("select 1 as other"), DbError);
 }
 
 TEST(ToDbDecimal, ReplacesTheFirstSeparatorOnly) {

@@ -200,3 +200,196 @@ TEST_F(ListConventionsTest, TheSearchBoxTakesTheFocusWhenTheListIsShown) {
     workers().openForBrowse();
     EXPECT_TRUE(focused);
 }
+
+// ---------------------------------------------------------------------------- every book
+
+#include "app/main_window.h"
+#include "refbooks/nomenclature_groups_dialog.h"
+#include "refbooks/nomenclature_groups_list.h"
+#include "refbooks/operation_kinds_dialog.h"
+#include "refbooks/operation_prices_list.h"
+#include "refbooks/products_dialog.h"
+#include "refbooks/products_list.h"
+#include "refbooks/workers_dialog.h"
+#include "shift/shift_record_dialog.h"
+
+class EveryListTest : public ListsTest {
+protected:
+    int product = 0, kind = 0;
+    void SetUp() override {
+        addWorker("Иванов И.И.");
+        addGroup("Мебель");
+        product = h.db
+                      .scalar("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_msm_bs, massa) values "
+                              "('Стол', 6, 1) returning id")
+                      .toInt();
+        kind = addKind("Сварка");
+        addOper(kind, product, "10");
+    }
+    int addOper(int k, int p, const QVariant& price) {
+        const int id = h.db
+                           .scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, :p, 0) "
+                                   "returning id",
+                                   {{"k", k}, {"p", p}})
+                           .toInt();
+        h.db.exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 1, 0, :c::numeric)",
+                  {{"o", id}, {"c", price}});
+        return id;
+    }
+};
+
+// A search that matches nothing, then Enter (or the choose button): nothing reaches the caller
+// and the list closes.
+TEST_F(EveryListTest, PickFromAnEmptyListWritesNothingIntoTheCaller) {
+    struct Case {
+        const char* name;
+        ReferenceList* list;
+        bool enter; // Enter presses the choose button (the nomenclature group list has no default)
+    } cases[] = {
+        {"workers", h.forms->Form5, true},   {"products", h.forms->Form3, true},
+        {"operation prices", h.forms->Form4, true}, {"operation kinds", h.forms->Form8, true},
+        {"nomenclature groups", h.forms->Form26, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool open = true, called = false;
+        int rowsBefore = -1;
+        whileShown(
+            [&, c](QDialog& w) {
+                rowsBefore = c.list->dataset().recordCount();
+                QLineEdit* box = edit(w);
+                box->setVisible(true);
+                box->setFocus();
+                box->setText("Ъщ");
+                EXPECT_TRUE(c.list->dataset().isEmpty());
+                if (c.enter)
+                    QTest::keyClick(box, Qt::Key_Return);
+                else
+                    c.list->chooseButton()->click();
+            },
+            &open);
+        EXPECT_FALSE(c.list->openForPick(c.list == h.forms->Form26 ? 24 : 1,
+                                         [&](const Dataset&) { called = true; }));
+        EXPECT_GT(rowsBefore, 0);
+        EXPECT_FALSE(called);
+        EXPECT_FALSE(open);
+    }
+    EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
+}
+
+// The shift record takes the lowest norm price as its price per piece: an operation whose norms
+// carry no price is not picked at 0, and a search that matches nothing leaves the record as it was.
+TEST_F(EveryListTest, TheShiftRecordGetsNoOperationWithoutAPriceAndNoneFromAnEmptyList) {
+    const int unpriced = addOper(kind, h.db.scalar("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_msm_bs) "
+                                                   "values ('Шкаф', 6) returning id")
+                                           .toInt(),
+                                 QVariant());
+    TForm11& record = *h.forms->Form11;
+    record.Tag = 1;
+    record.OperId = 0;
+    record.ProductId = 0;
+    record.Price = 0;
+    record.Edit2->clear();
+    bool open = false;
+    whileShown(
+        [&](QDialog& w) {
+            ASSERT_TRUE(dm().Oper.locate("id", unpriced));
+            button(w, "Button2")->click();
+            EXPECT_TRUE(w.isVisible()) << "the refusal keeps the list open";
+            edit(w)->setText("Ъщ");
+            button(w, "Button2")->click();
+        },
+        &open);
+    record.Button4Click();
+    EXPECT_FALSE(open);
+    EXPECT_EQ(record.OperId, 0);
+    EXPECT_EQ(record.ProductId, 0);
+    EXPECT_EQ(record.Price, 0.0);
+    EXPECT_EQ(record.Edit2->text(), "");
+    ASSERT_EQ(h.messenger.messages.size(), 1u);
+    EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");
+    EXPECT_TRUE(h.messenger.messages[0].text.startsWith("У операции нет цены"))
+        << h.messenger.messages[0].text.toStdString();
+}
+
+// Deleting what shift records use would drop those records out of the shift log while their hours
+// stay in the time sheet.
+TEST_F(EveryListTest, OperationPricesAndKindsThatRecordsUseAreNotDeleted) {
+    const int oper = h.db.scalar("select id from accounts_dep.oper where vid=:k", {{"k", kind}}).toInt();
+    h.db.exec("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, ok) values "
+              "('2024-03-05', 1, 1, :p, :o, 10, 1, 0, 'no')",
+              {{"p", product}, {"o", oper}});
+    h.messenger.answers = {true, true};
+    whileShown([&](QDialog& w) {
+        ASSERT_TRUE(dm().Oper.locate("id", oper));
+        button(w, "Button3")->click();
+        EXPECT_TRUE(w.isVisible());
+    });
+    h.forms->Form1->N4->trigger();
+    whileShown([&](QDialog& w) {
+        ASSERT_TRUE(dm().Vid_oper.locate("id", kind));
+        button(w, "Button3")->click();
+        EXPECT_TRUE(w.isVisible());
+    });
+    h.forms->Form1->N6->trigger();
+    EXPECT_EQ(h.messenger.texts(),
+              (QStringList{"Удалить операцию?", "Цена за операцию используется в записях смен и не удаляется.",
+                           "Удалить вид операции?", "Вид операции используется в записях смен и не удаляется."}));
+    EXPECT_EQ(h.messenger.messages[1].title, "Удаление");
+    EXPECT_EQ(h.messenger.messages[3].title, "Удаление");
+    EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", oper}}), 1);
+    EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where id=:k", {{"k", kind}}), 1);
+}
+
+// A change opened from a list that a search emptied has no row to change: the dialog says so and
+// stays open instead of closing as if it had saved.
+TEST_F(EveryListTest, AChangeFromAnEmptyFilteredListSaysSoAndDoesNotClose) {
+    bool dialogOpen = false;
+    whileShown([&](QDialog& w) {
+        QLineEdit* box = edit(w);
+        box->setVisible(true);
+        box->setText("Ъщ");
+        ASSERT_TRUE(dm().Vid_oper.isEmpty());
+        whileShown(
+            [&](QDialog& dialog) {
+                edit(dialog)->setText("Резка");
+                button(dialog, "Button1")->click();
+            },
+            &dialogOpen);
+        button(w, "Button2")->click();
+        box->clear();
+    });
+    h.forms->Form1->N6->trigger();
+    EXPECT_TRUE(dialogOpen);
+    ASSERT_EQ(h.messenger.messages.size(), 1u);
+    EXPECT_TRUE(h.messenger.messages[0].text.startsWith("Изменяемый вид операции не найден"))
+        << h.messenger.messages[0].text.toStdString();
+    EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where vid='Резка'"), 0);
+    EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where vid='Сварка'"), 1);
+}
+
+// A text longer than its column cannot be typed: every edit that goes into a text column takes
+// as many characters as the column holds.
+TEST_F(EveryListTest, EditsTakeAsManyCharactersAsTheirColumns) {
+    struct Case {
+        const char* name;
+        QLineEdit* edit;
+        const char* table;
+        const char* column;
+    } cases[] = {
+        {"worker's name", h.forms->Form2->Edit1, "person", "fio"},
+        {"product mark", h.forms->Form7->Edit1, "gds_and_srv", "s_caption"},
+        {"operation kind", h.forms->Form9->Edit1, "vid_oper", "vid"},
+        {"nomenclature group", h.forms->Form29->Edit1, "item", "s_caption"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int length = count("select character_maximum_length from information_schema.columns where "
+                                 "table_name=:t and column_name=:c",
+                                 {{"t", c.table}, {"c", c.column}});
+        ASSERT_GT(length, 0);
+        EXPECT_EQ(c.edit->maxLength(), length);
+        c.edit->setText(QString(length + 5, u'Ж'));
+        EXPECT_EQ(c.edit->text().size(), length);
+    }
+}

@@ -164,3 +164,31 @@ TEST_F(NormsWindowTest, WrongFigureIsRefusedWithAMessage) {
     EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");
     EXPECT_EQ(prices(oper), (QStringList{"1/10/0", "2/12/0"}));
 }
+
+// What the user typed into an open cell editor is kept whether Esc or Enter ends the typing; both
+// then press "Сохранить", which saves the row and closes the window.
+TEST_F(NormsWindowTest, EscAndEnterInAnOpenCellEditorKeepWhatWasTyped) {
+    const std::pair<Qt::Key, QString> cases[] = {{Qt::Key_Escape, "4,5"}, {Qt::Key_Return, "6"}};
+    for (const auto& [key, typed] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        bool open = true;
+        openNorms(oper, [&, key = key, typed = typed](QDialog& w) {
+            go(1, 1);
+            const QModelIndex cell = model().index(1, 1);
+            norms().DBGrid1->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(norms().DBGrid1->indexWidget(cell));
+            ASSERT_NE(editor, nullptr) << "no cell editor opened";
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, key);
+            open = w.isVisible();
+        });
+        EXPECT_FALSE(open);
+        QString stored = typed;
+        stored.replace(',', '.');
+        EXPECT_EQ(prices(oper), (QStringList{"1/10/0", "2/" + stored + "/0"}));
+        ASSERT_TRUE(dm().Oper.locate("id", oper));
+        EXPECT_EQ(dm().Oper.asDecimal("cena"), stored);
+    }
+    EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
+}

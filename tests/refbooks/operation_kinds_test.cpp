@@ -137,16 +137,23 @@ TEST_F(OperationKindsTest, PickWritesTheKindTrimmedAndTheBrowseOpenerSwitchesThe
     EXPECT_FALSE(dm().Vid_oper.filtered());
 }
 
+// The client refuses on its own: the safety-net trigger of db/upgrade.sql is not there.
 TEST_F(OperationKindsTest, TheReservedKindsAreNotDeleted) {
-    h.messenger.answers = {true};
-    whileShown([&](QDialog& w) {
-        ASSERT_TRUE(list().dataset().locate("id", 7777));
-        button(w, "Button3")->click();
-        EXPECT_TRUE(w.isVisible()); // the list goes on after the refusal
-    });
-    list().openForBrowse();
+    h.db.exec("drop trigger vid_oper_keep_reserved on accounts_dep.vid_oper");
+    for (const int reserved : {7777, 7778}) {
+        h.messenger.clear();
+        h.messenger.answers = {true};
+        bool listOpen = false;
+        whileShown([&](QDialog& w) {
+            ASSERT_TRUE(list().dataset().locate("id", reserved));
+            button(w, "Button3")->click();
+        }, &listOpen);
+        list().openForBrowse();
+        EXPECT_TRUE(listOpen); // the list goes on after the refusal
+        ASSERT_EQ(h.messenger.messages.size(), 1u) << h.messenger.texts().join('|').toStdString();
+        EXPECT_EQ(h.messenger.messages[0].kind, Message::Error);
+        EXPECT_EQ(h.messenger.messages[0].title, "Удаление");
+        EXPECT_TRUE(h.messenger.messages[0].text.contains("служебный")) << h.messenger.messages[0].text.toStdString();
+    }
     EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where id in (7777, 7778)", {}), 2);
-    ASSERT_EQ(h.messenger.messages.size(), 2u);
-    EXPECT_EQ(h.messenger.messages[1].title, "Ошибка");
-    EXPECT_TRUE(h.messenger.messages[1].text.contains("служебный")) << h.messenger.messages[1].text.toStdString();
 }

@@ -1,4 +1,5 @@
 // Operation prices: duplicate checks, the first norm of a new price, delete, the description.
+#include "refbooks/operation_prices_dialog.h"
 #include "refbooks/operation_prices_steps.h"
 #include "tests/refbooks/products_prices_fixture.h"
 
@@ -38,8 +39,9 @@ TEST_F(PriceStepsTest, SaveRefusesTheSameKindProductAndProductKind) {
         SCOPED_TRACE(c.name);
         messenger.clear();
         const int before = opers();
-        const bool saved = saveOperationPrice(dm, c.tag, c.productText, c.kindText, c.product, c.kind, c.naimen,
-                                              c.current);
+        const bool saved = reportOperationPriceSave(
+            messenger, saveOperationPrice(dm, c.tag, c.productText, c.kindText, c.product, c.kind, c.naimen, c.current)
+                           .outcome);
         EXPECT_EQ(saved, c.message.isEmpty());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messenger.messages.empty());
@@ -57,35 +59,52 @@ TEST_F(PriceStepsTest, SaveRefusesTheSameKindProductAndProductKind) {
 }
 
 TEST_F(PriceStepsTest, ChangeRewritesKindProductKindAndProduct) {
-    ASSERT_TRUE(saveOperationPrice(dm, 2, "Стул", "Сварка", otherProduct, otherKind, 1, oper));
+    ASSERT_EQ(saveOperationPrice(dm, 2, "Стул", "Сварка", otherProduct, otherKind, 1, oper).outcome,
+              BookOutcome::Saved);
     EXPECT_EQ(db.scalar("select vid||'|'||naimen||'|'||i_id from accounts_dep.oper where id=:id", {{"id", oper}})
                   .toString(),
               QString("%1|1|%2").arg(otherKind).arg(otherProduct));
 }
 
-TEST_F(PriceStepsTest, NewPriceIsListedWithItsFirstNorm) {
+// Nothing invents a norm: a new price has none until its first norm is entered, and is listed
+// only from then on; one left without a norm is withdrawn.
+TEST_F(PriceStepsTest, NewPriceHasNoNormUntilOneIsEnteredAndIsWithdrawnWithoutOne) {
     dm.Oper.open();
     const int listed = dm.Oper.recordCount();
-    ASSERT_TRUE(saveOperationPrice(dm, 1, "Стул", "Сварка", otherProduct, otherKind, 0, 0));
-    const int id = db.scalar("select id from accounts_dep.oper where i_id=:p", {{"p", otherProduct}}).toInt();
-    EXPECT_EQ(dm.Oper.recordCount(), listed + 1);
-    ASSERT_TRUE(dm.Oper.locate("id", id));
-    EXPECT_EQ(dm.Oper.asInt("norma"), 1);
-    EXPECT_EQ(dm.Oper.asDouble("cena"), 0.0);
-    // an operation price written together with its norms keeps just those
-    const int withNorms = addOper(otherKind, 1, otherProduct, {"4.5", "6"});
-    EXPECT_EQ(count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", withNorms}}), 2);
+    const PriceSave saved = saveOperationPrice(dm, 1, "Стул", "Сварка", otherProduct, otherKind, 0, 0);
+    ASSERT_EQ(saved.outcome, BookOutcome::Saved);
+    EXPECT_EQ(saved.id, db.scalar("select id from accounts_dep.oper where i_id=:p", {{"p", otherProduct}}).toInt());
+    EXPECT_EQ(count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", saved.id}}), 0);
+    EXPECT_EQ(dm.Oper.recordCount(), listed);
+
+    db.exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 1, 0, 4.5)", {{"o", saved.id}});
+    EXPECT_FALSE(withdrawPriceWithoutNorms(dm, saved.id));
+    dm.Oper.reopen();
+    ASSERT_TRUE(dm.Oper.locate("id", saved.id));
+    EXPECT_EQ(dm.Oper.asDecimal("cena"), "4.5");
+
+    const PriceSave bare = saveOperationPrice(dm, 1, "Стул", "Сварка", otherProduct, otherKind, 1, 0);
+    ASSERT_EQ(bare.outcome, BookOutcome::Saved);
+    EXPECT_NE(bare.id, saved.id);
+    EXPECT_TRUE(withdrawPriceWithoutNorms(dm, bare.id));
+    EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", bare.id}}), 0);
+    EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", saved.id}}), 1);
+    EXPECT_TRUE(messenger.messages.empty()) << messenger.texts().join('|').toStdString();
 }
 
-TEST_F(PriceStepsTest, DeleteLeavesNormsAndRecords) {
+TEST_F(PriceStepsTest, DeleteLeavesNormsAndIsRefusedWhileRecordsUseThePrice) {
     addRecord(product, oper, QDate(2024, 3, 1));
-    const int norms = count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", oper}});
-    deleteOperationPrice(dm, oper);
-    EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", oper}}), 0);
-    EXPECT_EQ(count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", oper}}), norms);
+    EXPECT_EQ(deleteOperationPrice(dm, oper), BookOutcome::InUse);
+    EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", oper}}), 1);
     EXPECT_EQ(count("select count(*) from accounts_dep.smena where o_id=:o", {{"o", oper}}), 1);
+
+    const int norms = count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", otherOper}});
+    EXPECT_EQ(deleteOperationPrice(dm, otherOper), BookOutcome::Deleted);
+    EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", otherOper}}), 0);
+    EXPECT_EQ(count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", otherOper}}), norms);
     EXPECT_TRUE(dm.Oper.isOpen());
-    EXPECT_FALSE(dm.Oper.locate("id", oper));
+    EXPECT_FALSE(dm.Oper.locate("id", otherOper));
+    EXPECT_TRUE(messenger.messages.empty());
 }
 
 TEST_F(PriceStepsTest, DescriptionReadsMarkKindAndProductKind) {
@@ -114,13 +133,15 @@ protected:
     TForm4& list() { return *h.forms->Form4; }
 };
 
-TEST_F(PriceWindowsTest, NewPriceMadeByPickingCanOpenItsNorms) {
+// A new price gets its first norm at once: its norms window opens after the save. Nothing invents
+// a norm priced 0 (the database has no trigger for it).
+TEST_F(PriceWindowsTest, NewPriceMadeByPickingGetsItsFirstNormEnteredAtOnce) {
     ASSERT_TRUE(h.connected);
     const int product = addProduct("Стол");
     const int kind = addKind("Сварка");
-    whileShown([&](QDialog& prices) {
-        EXPECT_EQ(prices.objectName(), "TForm4");
-        whileShown([&](QDialog& dialog) {
+    // Fills the dialog by picking, as the user does, and saves it; then acts in the norms window.
+    auto addByPicking = [&](int productKind, std::function<void(QDialog&)> inNorms) {
+        whileShown([&, productKind, inNorms](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Заведение новой цены за операцию");
             whileShown([&](QDialog& products) {
                 ASSERT_TRUE(dm().Izdel.locate("id", product));
@@ -135,31 +156,58 @@ TEST_F(PriceWindowsTest, NewPriceMadeByPickingCanOpenItsNorms) {
             ctl(dialog, "Button4")->click();
             EXPECT_EQ(ctl<QLineEdit>(dialog, "Edit1")->text(), "Стол");
             EXPECT_EQ(ctl<QLineEdit>(dialog, "Edit2")->text(), "Сварка");
-            ctl<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(1);
+            ctl<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(productKind);
+            whileShown(inNorms);
             ctl(dialog, "Button1")->click();
             EXPECT_FALSE(dialog.isVisible());
+        });
+    };
+    whileShown([&](QDialog& prices) {
+        EXPECT_EQ(prices.objectName(), "TForm4");
+        addByPicking(1, [&](QDialog& norms) {
+            EXPECT_EQ(norms.objectName(), "TForm22");
+            auto* grid = named<QTableView>(&norms, "DBGrid1");
+            ASSERT_NE(grid, nullptr);
+            QAbstractItemModel& m = *grid->model();
+            EXPECT_EQ(m.rowCount(), 1); // a blank row to type the first norm into
+            EXPECT_EQ(m.index(0, 1).data().toString(), "");
+            grid->setCurrentIndex(m.index(0, 0));
+            ASSERT_TRUE(m.setData(m.index(0, 0), "1", Qt::EditRole));
+            grid->setCurrentIndex(m.index(0, 1));
+            ASSERT_TRUE(m.setData(m.index(0, 1), "12,5", Qt::EditRole));
+            ctl(norms, "Button1")->click();
         });
         ctl(prices, "Button1")->click();
         EXPECT_EQ(column(prices, "MARKA"), QStringList{"Стол"});
         EXPECT_EQ(column(prices, "nmn"), QStringList{"Заготовки"});
         EXPECT_EQ(column(prices, "norma"), QStringList{"1"});
+        EXPECT_EQ(dm().Oper.asDecimal("cena"), "12.5");
+        // left without a norm, the second one is withdrawn: it could never be listed or picked
+        addByPicking(0, [&](QDialog& norms) { ctl(norms, "Button1")->click(); });
+        ctl(prices, "Button1")->click();
+        EXPECT_EQ(column(prices, "MARKA"), QStringList{"Стол"});
         whileShown([&](QDialog& norms) {
             EXPECT_EQ(norms.objectName(), "TForm22");
             auto* grid = named<QTableView>(&norms, "DBGrid1");
             ASSERT_NE(grid, nullptr);
             EXPECT_EQ(grid->model()->rowCount(), 1);
-            EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "0.00");
+            EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "12.50");
         });
         ctl<QCheckBox>(prices, "CheckBox1")->setChecked(true);
         list().DBGrid1DblClick();
     });
     h.forms->Form1->N4->trigger();
-    EXPECT_EQ(h.modal.shown, (QStringList{"TForm4", "TForm10", "TForm3", "TForm8", "TForm22"}));
-    EXPECT_EQ(count("select count(*) from accounts_dep.oper where i_id=:p and vid=:k and naimen=1",
-                    {{"p", product}, {"k", kind}}),
+    EXPECT_EQ(h.modal.shown, (QStringList{"TForm4", "TForm10", "TForm3", "TForm8", "TForm22", "TForm10", "TForm3",
+                                          "TForm8", "TForm22", "TForm22"}));
+    EXPECT_EQ(count("select count(*) from accounts_dep.oper where i_id=:p and vid=:k", {{"p", product}, {"k", kind}}),
               1);
+    EXPECT_EQ(count("select count(*) from accounts_dep.oper o where i_id=:p and naimen=1 and exists (select 1 from "
+                    "accounts_dep.norm n where n.o_id=o.id and n.norma=1 and n.price=12.5)",
+                    {{"p", product}}),
+              1);
+    EXPECT_EQ(count("select count(*) from accounts_dep.norm where price=0 or price is null"), 0);
     EXPECT_FALSE(dm().Oper.isOpen());
-    EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
+    EXPECT_EQ(h.messenger.texts(), QStringList{"Цена за операцию не записана: у неё нет ни одной нормы."});
 }
 
 TEST_F(PriceWindowsTest, DoubleClickChangesOrOpensNormsInBrowseAndAlwaysPicksInPickMode) {

@@ -1,5 +1,7 @@
 // Products: the delete with its prices and shift records, the save with its duplicate check.
 #include "app/db_error.h"
+#include "refbooks/products_dialog.h"
+#include "refbooks/products_list.h"
 #include "refbooks/products_steps.h"
 #include "tests/refbooks/products_prices_fixture.h"
 
@@ -64,7 +66,7 @@ TEST_F(ProductStepsTest, DeleteAsksInOrderAndRunsWhatWasConfirmed) {
 
         messenger.clear();
         messenger.answers = c.answers;
-        const bool deleted = book->deleteProduct(product, QDate(2024, 3, 5));
+        const bool deleted = deleteProductAsking(*book, messenger, product, QDate(2024, 3, 5));
 
         EXPECT_EQ(messenger.texts(), c.questions);
         for (const Message& m : messenger.messages)
@@ -100,7 +102,7 @@ TEST_F(ProductStepsTest, RecordsCountFromThePreviousMonthOfTheYear2000) {
         addRecord(product, 0, c.record);
         messenger.clear();
         messenger.answers = {false};
-        book->deleteProduct(product, c.today);
+        deleteProductAsking(*book, messenger, product, c.today);
         EXPECT_EQ(messenger.texts(), QStringList{c.counted ? kRecordsQuestion : kPlainQuestion});
     }
 }
@@ -115,7 +117,7 @@ TEST_F(ProductStepsTest, RefusedDeleteLeavesThePricesWithTheProduct) {
             "execute function pg_temp_refuse()");
     messenger.answers = {true, true};
     try {
-        book->deleteProduct(product, QDate(2024, 3, 5));
+        deleteProductAsking(*book, messenger, product, QDate(2024, 3, 5));
         FAIL() << "the refused delete was reported as done";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().contains("goods item is in use")) << e.what();
@@ -153,7 +155,7 @@ TEST_F(ProductStepsTest, SaveChecksFieldsAndMarksIgnoringCase) {
         SCOPED_TRACE(c.name);
         messenger.clear();
         const int before = count("select count(*) from cmn_gds_and_srv.gds_and_srv");
-        const bool saved = book->save(c.tag, c.mark, c.number, c.group, c.current);
+        const bool saved = reportProductSave(messenger, book->save(c.tag, c.mark, c.number, c.group, c.current));
         EXPECT_EQ(saved, c.message.isEmpty());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messenger.messages.empty()) << messenger.texts().join('|').toStdString();

@@ -128,11 +128,8 @@ TEST_F(WorkersTest, ChangeKeepsTheRecordNumberAndClosesTheListWhetherSavedOrCanc
 
 TEST_F(WorkersTest, DeleteAsksFirstAndKeepsTheRecordNumber) {
     addWorker("Алексеев А.А.");
-    const int second = addWorker("Борисов Б.Б.");
+    addWorker("Борисов Б.Б.");
     addWorker("Васильев В.В.");
-    h.db.exec("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, ok) values "
-              "('2024-03-05', 1, :w, 1, 1, 1, 1, 0, 'no')",
-              {{"w", second}});
     h.messenger.answers = {false, true};
     QStringList afterNo, afterYes;
     QString standing;
@@ -151,8 +148,55 @@ TEST_F(WorkersTest, DeleteAsksFirstAndKeepsTheRecordNumber) {
     EXPECT_EQ(afterNo.size(), 3);
     EXPECT_EQ(afterYes, (QStringList{"Алексеев А.А.", "Васильев В.В."}));
     EXPECT_EQ(standing, "Васильев В.В.");
-    EXPECT_EQ(count("select count(*) from accounts_dep.smena where w_id=:w", {{"w", second}}), 1)
-        << "records keep their worker id";
+}
+
+// A worker whose shift records (by id, or by the person's code as older records hold it) or
+// household records remain would drop out of the shift log while the hours stay.
+TEST_F(WorkersTest, DeleteIsRefusedWhileRecordsReferToTheWorker) {
+    const QString refused = "У работника есть записи смен или хозяйственных работ: его нельзя удалить.";
+    struct Case {
+        const char* name;
+        const char* record; // :w the worker's id, :c a number held as the person's code
+        bool deleted;
+    } cases[] = {
+        {"shift record by id",
+         "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, ok) values "
+         "('2024-03-05', 1, :w, 1, 1, 1, 1, 0, 'no')",
+         false},
+        {"shift record by the old code",
+         "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, ok) values "
+         "('2024-03-05', 1, :c, 1, 1, 1, 1, 0, 'no')",
+         false},
+        {"household record",
+         "insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_smena, cnt) values "
+         "(7777, :w, 1, '2024-03-05', 1, 8)",
+         false},
+        {"records of someone else", "select :w::int + :c::int", true},
+    };
+    int code = 900000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int worker = addWorker(QString("Работник ") + c.name);
+        h.db.exec("update cmn_contractor.person set s_code=:c where id=:w", {{"c", ++code}, {"w", worker}});
+        h.db.exec(c.record, {{"w", worker}, {"c", code}});
+        h.messenger.clear();
+        h.messenger.answers = {true};
+        bool listOpen = false;
+        whileShown([&](QDialog& w) {
+            ASSERT_TRUE(list().dataset().locate("id", worker));
+            button(w, "Button3")->click();
+        }, &listOpen);
+        list().openForBrowse();
+        EXPECT_TRUE(listOpen);
+        EXPECT_EQ(count("select count(*) from accounts_dep.person where id=:w", {{"w", worker}}), c.deleted ? 0 : 1);
+        QStringList expected{"Удалить работника?"};
+        if (!c.deleted)
+            expected << refused;
+        EXPECT_EQ(h.messenger.texts(), expected);
+        if (!c.deleted) {
+            EXPECT_EQ(h.messenger.messages.back().title, "Удаление");
+        }
+    }
 }
 
 TEST_F(WorkersTest, DeletingTheLastWorkerLeavesAnEmptyList) {

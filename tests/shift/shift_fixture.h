@@ -24,18 +24,20 @@ struct ShiftPlant {
                 "(101, 'Рама-1', 6, 1), (102, 'Краска-бак', 6, 1)");
         const int weld = db.scalar("insert into accounts_dep.vid_oper (vid) values ('Сварка') returning id").toInt();
         const int paint = db.scalar("insert into accounts_dep.vid_oper (vid) values ('Окраска') returning id").toInt();
-        // Each operation price gets its first norm (its own stored price) when it is committed.
+        // Each operation price gets a first norm at the given price.
         welding = oper(db, weld, 0, kFrame, "10");
         db.exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 2, 0, 12.5)", {{"o", welding}});
         painting = oper(db, paint, 1, kFrame, "0.333333333333");
         tankWelding = oper(db, weld, 0, kTank, "7");
     }
     static int oper(TestDb& db, int kind, int naimen, int product, const char* price) {
-        return db
-            .scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, :n, :i, :p::numeric) "
-                    "returning id",
-                    {{"k", kind}, {"n", naimen}, {"i", product}, {"p", QString::fromLatin1(price)}})
-            .toInt();
+        const int id = db.scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, :n, :i, "
+                                 ":p::numeric) returning id",
+                                 {{"k", kind}, {"n", naimen}, {"i", product}, {"p", QString::fromLatin1(price)}})
+                           .toInt();
+        db.exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 1, 0, :p::numeric)",
+                {{"o", id}, {"p", QString::fromLatin1(price)}});
+        return id;
     }
 };
 

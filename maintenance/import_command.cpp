@@ -1,0 +1,44 @@
+#include "maintenance/import_command.h"
+
+#include "app/connection.h"
+#include "app/db_error.h"
+#include "maintenance/legacy_import.h"
+
+#include <QTextStream>
+
+int runImportCommand(const QStringList& positionalArgs, QTextStream& err) {
+    try {
+        Connection main;
+        main.setConnectionText(buildConnectionText(positionalArgs));
+        main.open();
+        Connection MSA(Connection::Driver::Odbc);
+        MSA.setConnectionText(QString::fromLatin1(kLegacySourceText));
+        MSA.open();
+        Connection PGSQL(Connection::Driver::Odbc);
+        PGSQL.setConnectionText(QString::fromLatin1(kImportTargetText));
+        PGSQL.open();
+        LegacyImport import(MSA, PGSQL, main);
+        import.progress = [&err](const QString& text) {
+            err << text << '\n';
+            err.flush();
+        };
+        import.run();
+        err << QStringLiteral("Импорт завершён") << '\n';
+        err.flush();
+        return 0;
+    } catch (const DbError& e) {
+        err << e.text() << '\n';
+        err.flush();
+        return 1;
+    }
+}
+
+QString importCommandHelp() {
+    return QStringLiteral(
+        "  tabel --maintenance [<database> <server>]\n"
+        "      The program's windows with the maintainer's menu items \"Импорт\" and \"Структура БД\" shown.\n"
+        "  tabel import [<database> <server>]\n"
+        "      Import from the legacy database through the ODBC data sources \"Tabel\" (legacy) and\n"
+        "      \"Tabel_PgSQL\" (target); the shift records come from table smena of the program's database.\n"
+        "      Progress on stderr.\n");
+}

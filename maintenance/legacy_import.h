@@ -1,0 +1,73 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Connection;
+
+// The two ODBC data sources of the transfer: the legacy desktop database with its stored
+// password, and the PostgreSQL database that receives the rows (its password is kept in the
+// data source).
+inline constexpr const char* kLegacySourceText =
+    "Provider=MSDASQL.1;Password=qolvadesp;Persist Security Info=True;Data Source=Tabel";
+inline constexpr const char* kImportTargetText =
+    "Provider=MSDASQL.1;Persist Security Info=False;User ID=sys;Data Source=Tabel_PgSQL";
+
+// How a field travels from the source row to the target row.
+enum class FieldAs {
+    Integer,  // NULL arrives as 0
+    Text,     // NULL stays NULL
+    Float,    // NULL arrives as 0
+    Date,     // the day of a date or date-time; NULL stays NULL
+    DateTime, // NULL stays NULL
+};
+
+struct ImportField {
+    const char* name;
+    FieldAs as;
+};
+
+struct ImportStep {
+    const char* source;      // table of the source, as the progress label names it
+    bool fromMainConnection; // read through the program's own connection, not the legacy source
+    const char* target;      // table that is cleared and refilled
+    const char* orderBy;     // sort column of the source; nullptr: the source's own order
+    std::vector<ImportField> fields;
+};
+
+// The seven steps, in the order they run.
+const std::vector<ImportStep>& legacyImportSteps();
+
+// "<table>: k из N записей"
+QString importProgressText(const QString& source, int done, int total);
+
+// Replaces the contents of the seven target tables with the rows of the legacy database.
+// Each step is one transaction on the target: a step that fails leaves its table as it was and
+// stops the import with a DbError naming the table and the row; steps done before stay done.
+class LegacyImport {
+public:
+    // legacy: the legacy source; target: the database written; main: the program's connection,
+    // which supplies the shift records.
+    LegacyImport(Connection& legacy, Connection& target, Connection& main);
+
+    // Receives the progress label text: after the last row of a step and otherwise at most
+    // every 100 ms, so that repainting costs nothing next to the copying.
+    std::function<void(const QString&)> progress;
+
+    void run();
+    void runStep(const ImportStep& step);
+
+    // Refuses (DbError) when the shift records' source, as the program's connection resolves
+    // the unqualified name, is the very table the last step clears.
+    void checkShiftSource();
+
+private:
+    Connection& legacy_;
+    Connection& target_;
+    Connection& main_;
+};
+
+// Moves the key generator of the table's "id" column past the largest key in the table, so the
+// next row added with a generated key does not collide. Tables whose key has no generator (a view,
+// a plain integer column) are left alone.
+void moveKeyGeneratorPastKeys(Connection& c, const QString& table);

@@ -1,0 +1,50 @@
+// The main window's two maintainer items, hidden unless the program runs with --maintenance.
+#include "app/connection.h"
+#include "app/data_module.h"
+#include "app/forms.h"
+#include "app/main_window.h"
+#include "maintenance/db_structure.h"
+#include "maintenance/legacy_import.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace {
+// Keeps the menu item off while it runs: the import lets the window repaint between rows, and
+// a second import started from there would clear the tables under the first.
+struct ItemBusy {
+    explicit ItemBusy(QAction* a) : action(a) {
+        action->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~ItemBusy() {
+        QApplication::restoreOverrideCursor();
+        action->setEnabled(true);
+    }
+    ItemBusy(const ItemBusy&) = delete;
+    ItemBusy& operator=(const ItemBusy&) = delete;
+    QAction* action;
+};
+} // namespace
+
+void TForm1::N12Click() {
+    ItemBusy busy(N12);
+    Connection MSA(Connection::Driver::Odbc);
+    MSA.setConnectionText(QString::fromLatin1(kLegacySourceText));
+    MSA.open();
+    Connection PGSQL(Connection::Driver::Odbc);
+    PGSQL.setConnectionText(QString::fromLatin1(kImportTargetText));
+    PGSQL.open();
+    LegacyImport import(MSA, PGSQL, forms_.DataModule6->ADO_DB);
+    import.progress = [this](const QString& text) {
+        Label1->setText(text);
+        // Repaint only: a click into another window meanwhile could write the tables being
+        // refilled through the program's own connection and wait on the import for ever.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    import.run();
+}
+
+void TForm1::N16Click() { runDbStructure(forms_.DataModule6->ADO_DB); }

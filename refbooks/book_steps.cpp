@@ -1,0 +1,13 @@
+#include "refbooks/book_steps.h"
+
+#include "app/connection.h"
+
+void lockBookKey(Connection& connection, BookLock book, const QString& key) {
+    // hashtext gives the same number for the same text in every session, whatever the client.
+    connection.scalar(QStringLiteral("select pg_advisory_xact_lock(:book, hashtext(:key))"),
+                      {{QStringLiteral("book"), static_cast<int>(book)}, {QStringLiteral("key"), key}});
+}
+
+bool sameIgnoringCase(const QString& a, const QString& b) {
+    return a.toUpper() == b.toUpper();
+}

@@ -1,0 +1,105 @@
+#include "tests/maintenance/legacy_fixture.h"
+
+#include "app/data_module.h"
+#include "app/db_error.h"
+#include "app/main_window.h"
+#include "maintenance/db_structure.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace {
+// The whole program on the fixture's database, started with or without the maintainer's switch.
+struct Program {
+    Program(TestDb& db, bool maintenance) {
+        Services s{messenger, modal, clock, [this] { return stamp; }, [] {}};
+        s.spreadsheet = &spreadsheet;
+        s.maintenance = maintenance;
+        forms = std::make_unique<Forms>(s);
+        connected = forms->createAll(db.args());
+    }
+    ~Program() { forms.reset(); }
+    TForm1& main() { return *forms->Form1; }
+    QAction* item(const char* name) { return main().findChild<QAction*>(QString::fromLatin1(name)); }
+
+    ScriptedMessenger messenger;
+    ScriptedModal modal;
+    FixedClock clock;
+    FakeSpreadsheetApp spreadsheet;
+    BuildStamp stamp{20240327, 51584};
+    std::unique_ptr<Forms> forms;
+    bool connected = false;
+};
+
+class MaintenanceMenuTest : public LegacyImportFixture {};
+
+TEST_F(MaintenanceMenuTest, TheTwoItemsAreHiddenUnlessTheMaintainerAsksForThem) {
+    {
+        Program plain(db, false);
+        ASSERT_TRUE(plain.connected);
+        ASSERT_NE(plain.item("N12"), nullptr);
+        EXPECT_EQ(plain.item("N12")->text(), QStringLiteral("Импорт"));
+        EXPECT_EQ(plain.item("N16")->text(), QStringLiteral("Структура БД"));
+        EXPECT_FALSE(plain.item("N12")->isVisible());
+        EXPECT_FALSE(plain.item("N16")->isVisible());
+    }
+    Program maintainer(db, true);
+    EXPECT_TRUE(maintainer.item("N12")->isVisible());
+    EXPECT_TRUE(maintainer.item("N16")->isVisible());
+}
+
+TEST_F(MaintenanceMenuTest, ImportItemShowsTheProgressInTheMainWindowLabel) {
+    fillLegacy();
+    Program p(db, true);
+    auto* label = p.main().findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().isEmpty());
+    p.item("N12")->trigger();
+    EXPECT_TRUE(p.messenger.messages.empty()) << p.messenger.texts().join(u'\n').toStdString();
+    EXPECT_EQ(label->text(), QStringLiteral("smena: 3 из 3 записей"));
+    EXPECT_TRUE(p.item("N12")->isEnabled());
+    EXPECT_EQ(target->scalar(QStringLiteral("select count(*) from accounts_dep.smena")).toInt(), 3);
+    EXPECT_EQ(target->scalar(QStringLiteral("select string_agg(id::text, ',' order by id) from accounts_dep.workers"))
+                  .toString(),
+              QStringLiteral("1,2,10"));
+}
+
+TEST_F(MaintenanceMenuTest, AFailedImportIsShownAndTheWindowGoesOn) {
+    fillLegacy();
+    legacy->exec(QStringLiteral("drop table IZDEL"));
+    Program p(db, true);
+    p.item("N12")->trigger();
+    ASSERT_EQ(p.messenger.messages.size(), 1u);
+    EXPECT_EQ(p.messenger.messages[0].kind, Message::Error);
+    EXPECT_EQ(p.messenger.messages[0].title, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(p.messenger.messages[0].text.startsWith(QStringLiteral("IZDEL: источник не прочитан")))
+        << p.messenger.messages[0].text.toStdString();
+    EXPECT_EQ(p.main().findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("H_TABEL: 3 из 3 записей"));
+    EXPECT_TRUE(p.item("N12")->isEnabled());
+}
+
+TEST_F(MaintenanceMenuTest, StructureItemCreatesTheShiftLogIndexAndCanRunAgain) {
+    db.exec(QStringLiteral("drop index if exists accounts_dep.smena_data_smena"));
+    Program p(db, true);
+    const QString exists =
+        QStringLiteral("select count(*) from pg_indexes where schemaname = 'accounts_dep' and indexname = 'smena_data_smena'");
+    EXPECT_EQ(db.scalar(exists).toInt(), 0);
+    p.item("N16")->trigger();
+    EXPECT_EQ(db.scalar(exists).toInt(), 1);
+    p.item("N16")->trigger();
+    EXPECT_EQ(db.scalar(exists).toInt(), 1);
+    EXPECT_TRUE(p.messenger.messages.empty()) << p.messenger.texts().join(u'\n').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from accounts_dep.smena")).toInt(), 0);
+}
+
+TEST_F(MaintenanceMenuTest, AFailingStructureCommandIsShownToTheMaintainer) {
+    Program p(db, true);
+    db.exec(QStringLiteral("alter table accounts_dep.smena rename to smena_away"));
+    p.item("N16")->trigger();
+    ASSERT_EQ(p.messenger.messages.size(), 1u);
+    EXPECT_EQ(p.messenger.messages[0].kind, Message::Error);
+    EXPECT_TRUE(p.messenger.messages[0].text.startsWith(QStringLiteral("Структура БД: команда не выполнена: ")))
+        << p.messenger.messages[0].text.toStdString();
+    EXPECT_TRUE(p.messenger.messages[0].text.contains(QStringLiteral("smena"))) << p.messenger.messages[0].text.toStdString();
+}
+} // namespace

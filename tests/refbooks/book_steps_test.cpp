@@ -1,0 +1,251 @@
+// What the books' steps share: duplicate checks that hold across clients and whatever the
+// database's locale, changes of rows another client deleted, and texts that fit their columns.
+#include "app/db_error.h"
+#include "refbooks/nomenclature_groups_steps.h"
+#include "refbooks/operation_kinds_steps.h"
+#include "refbooks/operation_prices_steps.h"
+#include "refbooks/products_steps.h"
+#include "refbooks/workers_steps.h"
+#include "tests/refbooks/products_prices_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+std::unique_ptr<Connection> open(const QString& database) {
+    auto c = std::make_unique<Connection>();
+    c->setConnectionText(buildConnectionText(database, QStringLiteral("127.0.0.1")));
+    c->open();
+    return c;
+}
+
+// Runs a file of statements, leaving out psql's own commands (db/schema.sql includes
+// db/upgrade.sql with one).
+void runFile(Connection& c, const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    lines.removeIf([](const QString& l) { return l.startsWith(u'\\'); });
+    QSqlQuery q(c.db());
+    ASSERT_TRUE(q.exec(lines.join(u'\n'))) << path.toStdString() << ": " << q.lastError().text().toStdString();
+}
+} // namespace
+
+// A database like a plant's that was created with the C locale: the server's upper() and lower()
+// leave Cyrillic letters as they are.
+class CLocaleDbTest : public ::testing::Test {
+protected:
+    QString name = QStringLiteral("tabel_c_%1").arg(QCoreApplication::applicationPid());
+    ScriptedMessenger messenger;
+    std::unique_ptr<TDataModule6> dm;
+
+    void SetUp() override {
+        auto admin = open(QStringLiteral("postgres"));
+        admin->exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+        admin->exec(QStringLiteral("create database %1 template template0 encoding 'UTF8' locale_provider libc "
+                                   "lc_collate 'C' lc_ctype 'C'")
+                        .arg(name));
+        {
+            auto c = open(name);
+            runFile(*c, QStringLiteral(TABEL_SOURCE_DIR "/db/schema.sql"));
+            runFile(*c, QStringLiteral(TABEL_SOURCE_DIR "/db/upgrade.sql"));
+        }
+        dm = std::make_unique<TDataModule6>(messenger);
+        dm->ADO_DB.setConnectionText(buildConnectionText(name, QStringLiteral("127.0.0.1")));
+        dm->ADO_DB.open();
+    }
+    void TearDown() override {
+        dm.reset();
+        open(QStringLiteral("postgres"))->exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    }
+    int count(const QString& sql) { return dm->ADO_DB.scalar(sql).toInt(); }
+};
+
+TEST_F(CLocaleDbTest, KindsAndMarksAreComparedIgnoringCyrillicLetterCase) {
+    // the server itself does not fold the case here, so the books must not rely on it
+    ASSERT_FALSE(dm->ADO_DB.scalar("select upper('покраска')='ПОКРАСКА'").toBool());
+
+    EXPECT_EQ(saveOperationKind(*dm, 1, "ПОКРАСКА", 0), BookOutcome::Saved);
+    EXPECT_EQ(saveOperationKind(*dm, 1, "  покраска ", 0), BookOutcome::Duplicate);
+    EXPECT_EQ(saveOperationKind(*dm, 1, "Покраска и сушка", 0), BookOutcome::Saved);
+    const int own = dm->ADO_DB.scalar("select id from accounts_dep.vid_oper where vid='ПОКРАСКА'").toInt();
+    EXPECT_EQ(saveOperationKind(*dm, 2, "Покраска", own), BookOutcome::Saved); // its own name in other case
+    EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where vid like 'Покраска%' or vid like 'ПОКРАСКА%'"),
+              2);
+
+    const int group = dm->ADO_DB.scalar("insert into cmn_classifier.item (s_caption) values ('Мебель') returning id")
+                          .toInt();
+    ProductsBook book(*dm);
+    EXPECT_EQ(book.save(1, "Ящик-Ё", "1", group, 0), BookOutcome::Saved);
+    EXPECT_EQ(book.save(1, "ящик-ё", "1", group, 0), BookOutcome::Duplicate);
+    EXPECT_EQ(book.save(1, "ящик-ё 2", "1", group, 0), BookOutcome::Saved);
+    EXPECT_EQ(count("select count(*) from cmn_gds_and_srv.gds_and_srv"), 2);
+    EXPECT_TRUE(messenger.messages.empty());
+}
+
+// ---------------------------------------------------------------------------- two clients
+
+class TwoClientsBookTest : public BookDbTest {
+protected:
+    // Another client is in the middle of its save: it holds the book's lock on the key and has
+    // written its row, not yet committed. The step of this client must wait for it and then find
+    // the row, instead of writing the same key a second time.
+    BookOutcome raceAgainstOpenSave(BookLock lock, const QString& key, const QString& othersInsert,
+                                    const std::function<BookOutcome(TDataModule6&)>& step) {
+        Connection& other = db.sql();
+        Transaction open(other);
+        other.scalar("select pg_advisory_xact_lock(:b, hashtext(:k))", {{"b", static_cast<int>(lock)}, {"k", key}});
+        other.exec(othersInsert);
+
+        std::atomic<int> outcome{-1};
+        std::string failure;
+        std::thread client([&] {
+            try {
+                ScriptedMessenger m;
+                TDataModule6 second(m);
+                second.ADO_DB.setConnectionText(buildConnectionText(db.args()));
+                second.ADO_DB.open();
+                outcome = static_cast<int>(step(second));
+            } catch (const std::exception& e) {
+                failure = e.what();
+                outcome = -2;
+            }
+        });
+        QElapsedTimer waited;
+        waited.start();
+        bool blocked = false;
+        while (!blocked && waited.elapsed() < 10000 && outcome == -1) {
+            blocked = count("select count(*) from pg_locks where locktype='advisory' and not granted and "
+                            "database=(select oid from pg_database where datname=current_database())") > 0;
+            if (!blocked)
+                QThread::msleep(10);
+        }
+        EXPECT_TRUE(blocked) << "the second client did not wait for the first";
+        open.commit();
+        client.join();
+        EXPECT_EQ(failure, "");
+        return static_cast<BookOutcome>(outcome.load());
+    }
+};
+
+TEST_F(TwoClientsBookTest, TwoClientsCannotBothAddTheSameKindMarkOrPrice) {
+    EXPECT_EQ(raceAgainstOpenSave(BookLock::OperationKinds, "ПОКРАСКА",
+                                  "insert into accounts_dep.vid_oper (vid) values ('Покраска')",
+                                  [](TDataModule6& dm) { return saveOperationKind(dm, 1, "покраска", 0); }),
+              BookOutcome::Duplicate);
+    EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where upper(vid)='ПОКРАСКА'"), 1);
+
+    const int group = addGroup("Мебель");
+    EXPECT_EQ(raceAgainstOpenSave(BookLock::Products, "СТОЛ",
+                                  "insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_msm_bs, massa, "
+                                  "id_class_item) values ('Стол', 6, 1, " + QString::number(group) + ")",
+                                  [group](TDataModule6& dm) {
+                                      ProductsBook book(dm);
+                                      return book.save(1, "стол", "2", group, 0);
+                                  }),
+              BookOutcome::Duplicate);
+    EXPECT_EQ(count("select count(*) from cmn_gds_and_srv.gds_and_srv"), 1);
+
+    const int product = db.scalar("select id from cmn_gds_and_srv.gds_and_srv").toInt();
+    const int kind = db.scalar("select id from accounts_dep.vid_oper where vid='Покраска'").toInt();
+    const QString key = QString("%1|0|%2").arg(kind).arg(product);
+    EXPECT_EQ(raceAgainstOpenSave(BookLock::OperationPrices, key,
+                                  QString("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (%1, 0, "
+                                          "%2, 0)")
+                                      .arg(kind)
+                                      .arg(product),
+                                  [&](TDataModule6& dm) {
+                                      return saveOperationPrice(dm, 1, "Стол", "Покраска", product, kind, 0, 0).outcome;
+                                  }),
+              BookOutcome::Duplicate);
+    EXPECT_EQ(count("select count(*) from accounts_dep.oper where i_id=:p", {{"p", product}}), 1);
+}
+
+// ---------------------------------------------------------------------------- rows gone
+
+// A change of a row that another client deleted meanwhile, or of no row at all (an empty,
+// filtered list), says so and writes nothing.
+TEST_F(BookDbTest, ChangesOfRowsThatAreGoneAreNotFound) {
+    const int group = addGroup("Мебель");
+    const int product = addProduct("Стол", group);
+    const int kind = addKind("Сварка");
+    const int oper = addOper(kind, 0, product);
+    const int worker = db.scalar("insert into accounts_dep.person (fio) values ('Иванов') returning id").toInt();
+    Command cmd_person(dm.ADO_DB, "cmd_person");
+    NomenclatureGroupsBook groups(dm);
+    ProductsBook products(dm);
+    const int gone = 987654;
+    struct Case {
+        const char* name;
+        std::function<BookOutcome(int id)> change;
+        int existing;
+    } cases[] = {
+        {"worker", [&](int id) { return saveWorker(cmd_person, 2, "Петров", "", id); }, worker},
+        {"operation kind", [&](int id) { return saveOperationKind(dm, 2, "Резка", id); }, kind},
+        {"nomenclature group", [&](int id) { return groups.save(2, "Тара", false, id); }, group},
+        {"product", [&](int id) { return products.save(2, "Стул", "1", group, id); }, product},
+        {"operation price",
+         [&](int id) { return saveOperationPrice(dm, 2, "Стол", "Сварка", product, kind, 1, id).outcome; }, oper},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.change(gone), BookOutcome::NotFound);
+        EXPECT_EQ(c.change(0), BookOutcome::NotFound);
+        EXPECT_EQ(c.change(c.existing), BookOutcome::Saved);
+    }
+    EXPECT_EQ(db.scalar("select fio from accounts_dep.person where id=:w", {{"w", worker}}).toString(), "Петров");
+    EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where vid='Резка'"), 1);
+    EXPECT_EQ(count("select count(*) from cmn_classifier.item where s_caption='Тара'"), 1);
+    EXPECT_EQ(count("select count(*) from cmn_gds_and_srv.gds_and_srv where s_caption='Стул'"), 1);
+    EXPECT_EQ(count("select count(*) from accounts_dep.oper where naimen=1"), 1);
+    EXPECT_FALSE(dm.ADO_DB.inTransaction());
+}
+
+// ---------------------------------------------------------------------------- numbers, kinds in use
+
+TEST_F(BookDbTest, AProductsNumberMustBeANumberThatFitsItsColumn) {
+    const int group = addGroup("Мебель");
+    ProductsBook book(dm);
+    const std::pair<QString, BookOutcome> cases[] = {
+        {".", BookOutcome::BadNumber},
+        {"1.2.3", BookOutcome::BadNumber},
+        {"12345678901234567890123", BookOutcome::BadNumber}, // 23 digits before the point
+        {"1234567890123456789012.5", BookOutcome::Saved},    // 22 fit
+        {"0001234567890123456789012", BookOutcome::Saved},   // leading zeros do not count
+        {"7,25", BookOutcome::Saved},
+        {"5.", BookOutcome::Saved},
+    };
+    int n = 0;
+    for (const auto& [number, outcome] : cases) {
+        SCOPED_TRACE(number.toStdString());
+        EXPECT_EQ(book.save(1, QString("Изделие %1").arg(++n), number, group, 0), outcome);
+    }
+    EXPECT_EQ(db.scalar("select massa::text from cmn_gds_and_srv.gds_and_srv where s_caption='Изделие 6'").toString(),
+              "7.250000");
+    EXPECT_EQ(count("select count(*) from cmn_gds_and_srv.gds_and_srv"), 4);
+}
+
+TEST_F(BookDbTest, AKindIsNotDeletedWhileShiftRecordsUseItsPrices) {
+    const int product = addProduct("Стол");
+    const int used = addKind("Сварка");
+    const int priced = addKind("Резка");
+    const int unused = addKind("Сборка");
+    addRecord(product, addOper(used, 0, product), QDate(2024, 3, 1));
+    addOper(priced, 0, product);
+    EXPECT_EQ(deleteOperationKind(dm, used), BookOutcome::InUse);
+    EXPECT_EQ(deleteOperationKind(dm, 7777), BookOutcome::Reserved);
+    EXPECT_EQ(deleteOperationKind(dm, unused), BookOutcome::Deleted);
+    EXPECT_EQ(deleteOperationKind(dm, priced), BookOutcome::Deleted);
+    EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where id in (:a, :b)", {{"a", used}, {"b", 7777}}), 2);
+    EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where id in (:a, :b)", {{"a", unused}, {"b", priced}}),
+              0);
+    EXPECT_FALSE(dm.ADO_DB.inTransaction());
+}
