@@ -121,20 +121,35 @@ private:
     }
 };
 
-bool likeMatch(const QString& text, QString pattern) {
-    const bool anyStart = pattern.startsWith(u'%');
-    if (anyStart)
-        pattern.remove(0, 1);
-    const bool anyEnd = pattern.endsWith(u'%');
-    if (anyEnd)
-        pattern.chop(1);
+// A "%" counts as a wildcard only unescaped at the very start or end; the rest of the pattern,
+// with its escapes taken away, is matched literally.
+bool likeMatch(const QString& text, const QString& pattern) {
+    QString literal;
+    literal.reserve(pattern.size());
+    bool anyStart = false, anyEnd = false;
+    for (qsizetype k = 0; k < pattern.size(); ++k) {
+        const QChar ch = pattern.at(k);
+        if (ch == u'\\' && k + 1 < pattern.size()) {
+            literal += pattern.at(++k);
+            continue;
+        }
+        if (ch == u'%' && k == 0) {
+            anyStart = true;
+            continue;
+        }
+        if (ch == u'%' && k == pattern.size() - 1) {
+            anyEnd = true;
+            continue;
+        }
+        literal += ch;
+    }
     if (anyStart && anyEnd)
-        return text.contains(pattern, Qt::CaseInsensitive);
+        return text.contains(literal, Qt::CaseInsensitive);
     if (anyEnd)
-        return text.startsWith(pattern, Qt::CaseInsensitive);
+        return text.startsWith(literal, Qt::CaseInsensitive);
     if (anyStart)
-        return text.endsWith(pattern, Qt::CaseInsensitive);
-    return text.compare(pattern, Qt::CaseInsensitive) == 0;
+        return text.endsWith(literal, Qt::CaseInsensitive);
+    return text.compare(literal, Qt::CaseInsensitive) == 0;
 }
 
 int compareValues(const QVariant& field, const QVariant& value) {
@@ -161,6 +176,17 @@ QString FilterExpr::quote(const QString& text) {
     QString q = text;
     q.replace(u'\'', QStringLiteral("''"));
     return u'\'' + q + u'\'';
+}
+
+QString FilterExpr::likeLiteral(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch == u'%' || ch == u'\\')
+            out += u'\\';
+        out += ch;
+    }
+    return out;
 }
 
 bool FilterExpr::matches(const std::function<QVariant(const QString&)>& valueOf) const {

@@ -8,7 +8,8 @@
 // "field=value", "field<>value" (also !=, <, >, <=, >=) joined by "and". Field names ignore
 // letter case; texts are quoted with apostrophes, an apostrophe inside doubled. "like" ignores
 // letter case; "%" at the start or end of the pattern is the only wildcard, everything else in
-// the pattern matches literally.
+// the pattern matches literally. A backslash in a pattern makes the next character literal, so
+// "\%a%" finds texts beginning with "%a".
 class FilterExpr {
 public:
     enum class Op { Like, Eq, Ne, Lt, Gt, Le, Ge };
@@ -22,6 +23,9 @@ public:
     static FilterExpr parse(const QString& text);
     // The text quoted for a filter expression: 'O''Neil'.
     static QString quote(const QString& text);
+    // The text escaped for a "like" pattern, so that it matches only itself: "%" and "\" get a
+    // backslash. Wildcards are added around the result.
+    static QString likeLiteral(const QString& text);
 
     bool isEmpty() const { return conditions_.empty(); }
     bool matches(const std::function<QVariant(const QString& field)>& valueOf) const;

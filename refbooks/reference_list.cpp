@@ -16,11 +16,13 @@
 #include <QShowEvent>
 
 QString searchFilter(const ReferenceList::SearchRule& rule, const QString& text) {
-    // The text goes into the expression quoted, so an apostrophe in it is matched like any
-    // other character instead of ending the quoted text.
+    // The text goes into the expression escaped and quoted, so a "%", backslash or apostrophe
+    // typed by the user is matched like any other character instead of acting as a wildcard or
+    // ending the quoted text.
+    const QString literal = FilterExpr::likeLiteral(text);
     const QString pattern = rule.match == ReferenceList::SearchRule::Match::Contains
-                                ? QStringLiteral("%") + text + QStringLiteral("%")
-                                : text + QStringLiteral("%");
+                                ? QStringLiteral("%") + literal + QStringLiteral("%")
+                                : literal + QStringLiteral("%");
     return rule.field + QStringLiteral(" like ") + FilterExpr::quote(pattern);
 }
 

@@ -21,6 +21,7 @@ TEST(SearchFilterTest, PatternsGiveTheBooksExpressionsWithTheTextQuoted) {
         {{"vid"}, " кр ", "vid like ' кр %'"},
         {{"fio"}, "О'Нил", "fio like 'О''Нил%'"},
         {{"s_caption"}, "'", "s_caption like '''%'"},
+        {{"fio"}, "%a\\", "fio like '\\%a\\\\%'"}, // typed wildcards and backslashes are escaped
     };
     for (const Case& c : cases)
         EXPECT_EQ(searchFilter(c.rule, c.text), c.expected) << c.text.toStdString();
