@@ -148,9 +148,8 @@ TEST_F(HostileInputTest, EditDialogsStoreHostileTextsExactlyOrRefuseThemInRussia
                 << what;
         }
     }
-    // The box keeps a NUL, so every dialog meets the data layer's refusal; only the workers' box
-    // takes more characters than its column keeps.
-    EXPECT_EQ(refused, (QStringList{"workers: ab" + QString(QChar(0)), "workers: жжж",
-                                    "operation kinds: ab" + QString(QChar(0)),
+    // The box keeps a NUL, so every dialog meets the data layer's refusal; no box takes more
+    // characters than its column keeps.
+    EXPECT_EQ(refused, (QStringList{"workers: ab" + QString(QChar(0)), "operation kinds: ab" + QString(QChar(0)),
                                     "nomenclature groups: ab" + QString(QChar(0))}));
 }
