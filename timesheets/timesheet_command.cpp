@@ -6,6 +6,7 @@
 #include "reports/engine/engine.h"
 #include "reports/engine/painter.h"
 #include "reports/excel_export.h"
+#include "reports/headless_output.h"
 #include "timesheets/monthly_sheet.h"
 #include "timesheets/shift_sheet.h"
 
@@ -17,40 +18,6 @@
 #include <optional>
 
 namespace {
-void say(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputc('\n', stderr);
-}
-
-// Messages of the spreadsheet component go to stderr; questions are answered No.
-class StderrMessenger : public Messenger {
-public:
-    void error(const QString& text, const QString& title) override { say(title + QStringLiteral(": ") + text); }
-    bool question(const QString& text, const QString& title) override {
-        say(title + QStringLiteral(": ") + text);
-        return false;
-    }
-    void information(const QString& text, const QString&) override { say(text); }
-};
-
-// The workbook the export makes visible is copied to the output file instead of being opened.
-class FileSpreadsheetApp : public SpreadsheetApp {
-public:
-    explicit FileSpreadsheetApp(const QString& out) : out_(out) {}
-    bool available() override { return true; }
-    QString workbookFolder() override { return dir_.isValid() ? dir_.path() : QString(); }
-    bool open(const QString& path) override {
-        QFile::remove(out_);
-        written = QFile::copy(path, out_);
-        return written;
-    }
-    bool written = false;
-
-private:
-    QString out_;
-    QTemporaryDir dir_;
-};
-
 struct Options {
     QString sheet;
     int month = 0;
