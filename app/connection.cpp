@@ -79,9 +79,9 @@ Connection::~Connection() {
 }
 
 namespace {
-const QString kLost = QStringLiteral(
-    "Связь с сервером базы данных потеряна, действие не выполнено. При следующем действии программа "
-    "подключится заново.");
+const QString kLost =
+    QStringLiteral("Связь с сервером базы данных потеряна, действие не выполнено. При следующем действии программа "
+                   "подключится заново.");
 const QString kAway = QStringLiteral(
     "Нет связи с сервером базы данных, действие не выполнено. Повторите его, когда сервер станет доступен.\n%1");
 } // namespace
@@ -200,8 +200,8 @@ void Connection::ensureReady() {
 
 void Connection::noticeLoss(const QString& sqlState) {
     // Class 08 is a connection failure; 57P01..57P03: the server ended the session or is going down.
-    const bool sessionEnded = sqlState.startsWith(u"08") || sqlState == u"57P01" || sqlState == u"57P02" ||
-                              sqlState == u"57P03";
+    const bool sessionEnded =
+        sqlState.startsWith(u"08") || sqlState == u"57P01" || sqlState == u"57P02" || sqlState == u"57P03";
     // The driver may already have closed a session it found broken.
     if (lost_ || !wanted_ || (!sessionEnded && !linkBroken()))
         return;

@@ -31,8 +31,7 @@ QString TDataModule6::smenaSql(int shift) {
 
 TDataModule6::TDataModule6(Messenger& messenger)
     : Workers(ADO_DB, QStringLiteral("Workers"), QString::fromUtf8(kWorkersSql)),
-      Control(ADO_DB, QStringLiteral("Control")),
-      Izdel(ADO_DB, QStringLiteral("Izdel"), QString::fromUtf8(kIzdelSql)),
+      Control(ADO_DB, QStringLiteral("Control")), Izdel(ADO_DB, QStringLiteral("Izdel"), QString::fromUtf8(kIzdelSql)),
       Oper(ADO_DB, QStringLiteral("Oper"), QString::fromUtf8(kOperSql)),
       Vid_oper(ADO_DB, QStringLiteral("Vid_oper"), QString::fromUtf8(kVidOperSql)),
       Smena1(ADO_DB, QStringLiteral("Smena1"), smenaSql(1)), Smena2(ADO_DB, QStringLiteral("Smena2"), smenaSql(2)),

@@ -35,7 +35,10 @@ public:
 
     void open();
     void close();
-    void reopen() { close(); open(); }
+    void reopen() {
+        close();
+        open();
+    }
     bool isOpen() const { return open_; }
 
     // Visible rows.

@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-
 struct GridColumn {
     GridColumn(QString f, QString t, int w = -1, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter, bool v = true,
                std::function<QString(const QVariant&)> fmt = {})

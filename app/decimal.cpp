@@ -124,7 +124,8 @@ void Decimal::normalize() {
 Decimal Decimal::fromInt(long long value) {
     const bool neg = value < 0;
     // Through unsigned so that the smallest long long has a magnitude too.
-    unsigned long long mag = neg ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long mag =
+        neg ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     return make(neg, std::to_string(mag), 0);
 }
 

@@ -32,9 +32,7 @@ private:
         while (!atEnd() && s.at(i).isSpace())
             ++i;
     }
-    [[noreturn]] void fail() const {
-        throw DbError(QStringLiteral("Неверное выражение фильтра: %1").arg(s));
-    }
+    [[noreturn]] void fail() const { throw DbError(QStringLiteral("Неверное выражение фильтра: %1").arg(s)); }
     bool keyword(QStringView word) {
         skipSpace();
         if (s.size() - i < word.size() || QStringView(s).mid(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)

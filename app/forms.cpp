@@ -45,9 +45,7 @@ void Forms::createDataModule() {
     creationOrder << QStringLiteral("DataModule6");
 }
 
-void Forms::createLogin() {
-    Form23 = adopt(owned_->windows, creationOrder, new TForm23(*this));
-}
+void Forms::createLogin() { Form23 = adopt(owned_->windows, creationOrder, new TForm23(*this)); }
 
 bool Forms::createAll(const QStringList& positionalArgs) {
     auto& w = owned_->windows;

@@ -36,6 +36,4 @@ void connectGuarded(Messenger& messenger, Sender* sender, Signal signal, QObject
 }
 
 // A window's objectName and its controls' names are its specified names: finds a child by name.
-template <typename T> T* named(QObject* parent, const QString& name) {
-    return parent->findChild<T*>(name);
-}
+template <typename T> T* named(QObject* parent, const QString& name) { return parent->findChild<T*>(name); }

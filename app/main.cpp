@@ -66,8 +66,7 @@ const Subcommand kSubcommands[] = {
     {"report", reportCommand, [] { return QString::fromUtf8(kReportCommandHelp); }},
     {"timesheet nomenclature", timesheetNomenclatureCommand,
      [] {
-         return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) +
-                u'\n';
+         return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) + u'\n';
      }},
     // after "timesheet nomenclature", which it would otherwise take
     {"timesheet", timesheetCommand, timesheetCommandHelp},
@@ -99,8 +98,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     QtModalRunner modal;
     SystemClock clock;
-    Services services{messenger, modal, clock, [] { return compiledBuildStamp(); },
-                      [] { QCoreApplication::exit(0); }};
+    Services services{messenger, modal, clock, [] { return compiledBuildStamp(); }, [] { QCoreApplication::exit(0); }};
     DesktopSpreadsheetApp spreadsheet;
     services.spreadsheet = &spreadsheet;
     QStringList positional = QCoreApplication::arguments().mid(1);

@@ -67,8 +67,8 @@ struct WaitCursor {
 TForm1::TForm1(Forms& forms) : forms_(forms) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Табель"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
 
     auto makeRadio = [this](const char* name, const QString& caption) {
         auto* r = new QRadioButton(caption, this);
@@ -404,8 +404,8 @@ void TForm1::DBGrid2DblClick() {
     CurQuery = &smenaQuery(CurSmena);
     if (!CurQuery->isOpen() || CurQuery->isEmpty())
         return;
-    const QString mark = isAccepted(CurQuery->asString(QStringLiteral("ok"))) ? QStringLiteral("no")
-                                                                              : QStringLiteral("ok");
+    const QString mark =
+        isAccepted(CurQuery->asString(QStringLiteral("ok"))) ? QStringLiteral("no") : QStringLiteral("ok");
     setAcceptMark(*updtOK, CurQuery->asInt(QStringLiteral("id")), mark);
     const int recNo = CurQuery->recNo();
     CurQuery->reopen();

@@ -58,9 +58,10 @@ QString queryErrorText(const QSqlQuery& q) {
     const QString state = e.nativeErrorCode();
     if (state == u"22001") {
         const QString limit = typeLength(msg);
-        return (limit.isEmpty() ? QStringLiteral("Текст длиннее, чем допускает поле базы данных.")
-                                : QStringLiteral("Текст длиннее, чем допускает поле базы данных (не более %1 символов).")
-                                      .arg(limit)) +
+        return (limit.isEmpty()
+                    ? QStringLiteral("Текст длиннее, чем допускает поле базы данных.")
+                    : QStringLiteral("Текст длиннее, чем допускает поле базы данных (не более %1 символов).")
+                          .arg(limit)) +
                QStringLiteral(" Сократите его и повторите.\n") + msg;
     }
     if (state == u"22003")

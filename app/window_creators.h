@@ -9,10 +9,10 @@ class QWidget;
 // number is not one of its windows. The registry calls them in the fixed start-up order.
 using WindowCreator = QWidget* (*)(Forms& forms, int number);
 
-QWidget* createShiftWindow(Forms& forms, int number);     // shift/windows.cpp
-QWidget* createRefbooksWindow(Forms& forms, int number);  // refbooks/windows.cpp
+QWidget* createShiftWindow(Forms& forms, int number);      // shift/windows.cpp
+QWidget* createRefbooksWindow(Forms& forms, int number);   // refbooks/windows.cpp
 QWidget* createTimesheetsWindow(Forms& forms, int number); // timesheets/windows.cpp
-QWidget* createReportsWindow(Forms& forms, int number);   // reports/windows.cpp
+QWidget* createReportsWindow(Forms& forms, int number);    // reports/windows.cpp
 
 inline std::span<const WindowCreator> windowCreators() {
     static constexpr WindowCreator creators[] = {createShiftWindow, createRefbooksWindow, createTimesheetsWindow,

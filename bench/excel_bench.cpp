@@ -165,9 +165,8 @@ int main() {
     const double bare = measure("libxlsxwriter directly, in memory:", [](QString&) { return direct(false); });
     const double plain = measure("component, plain writes:",
                                  [](QString& f) { return throughComponent(ExcelExport::Variant::Plain, f); });
-    const double formatted = measure("component, formatted writes (fit, text):", [](QString& f) {
-        return throughComponent(ExcelExport::Variant::Formatted, f);
-    });
+    const double formatted = measure("component, formatted writes (fit, text):",
+                                     [](QString& f) { return throughComponent(ExcelExport::Variant::Formatted, f); });
     printFigure("export 50,000 x 6, plain", plain, "libxlsxwriter alone", bare, 1.5);
     printFigure("export 50,000 x 6, formatted", formatted, "libxlsxwriter alone", bare, 1.5);
     return 0;

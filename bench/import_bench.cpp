@@ -66,10 +66,11 @@ int main(int argc, char** argv) {
     const QString legacyFile = dir.filePath("legacy.db");
     writeFile(dir.filePath("odbcinst.ini"), "[SQLite3]\nDriver=libsqlite3odbc.so\n\n"
                                             "[PostgreSQL UNICODE]\nDriver=psqlodbcw.so\n");
-    writeFile(dir.filePath("odbc.ini"), QStringLiteral("[Tabel]\nDriver=SQLite3\nDatabase=%1\n\n"
-                                                       "[Tabel_PgSQL]\nDriver=PostgreSQL UNICODE\nServername=127.0.0.1\n"
-                                                       "Port=%2\nDatabase=%3\nUsername=sys\nPassword=tumbrex\n")
-                                            .arg(legacyFile, QString::fromLocal8Bit(qgetenv(kPortOverrideEnv)), dbName));
+    writeFile(dir.filePath("odbc.ini"),
+              QStringLiteral("[Tabel]\nDriver=SQLite3\nDatabase=%1\n\n"
+                             "[Tabel_PgSQL]\nDriver=PostgreSQL UNICODE\nServername=127.0.0.1\n"
+                             "Port=%2\nDatabase=%3\nUsername=sys\nPassword=tumbrex\n")
+                  .arg(legacyFile, QString::fromLocal8Bit(qgetenv(kPortOverrideEnv)), dbName));
     qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
     qputenv("ODBCINI", QFile::encodeName(dir.filePath("odbc.ini")));
 
@@ -79,12 +80,13 @@ int main(int argc, char** argv) {
     MSA.exec("create table smena (W_ID integer, I_ID integer, O_ID integer, KOL_VO integer, BRAK smallint, "
              "DATA datetime, SMENA smallint, ID integer primary key autoincrement, CENA double, color integer, "
              "time integer, ok varchar(255), vvod datetime)");
-    MSA.exec(QStringLiteral("with recursive g(n) as (select 1 union all select n + 1 from g where n < %1) "
-                            "insert into smena (ID, W_ID, I_ID, O_ID, KOL_VO, BRAK, DATA, SMENA, CENA, color, time, ok, vvod) "
-                            "select n, 1 + n % 40, 1001, 5, 10 + n % 7, n % 2, "
-                            "datetime('2024-01-01', '+' || (n % 365) || ' days'), 1 + n % 4, 12.5 + (n % 100) / 100.0, "
-                            "n % 3, 8, case n % 3 when 0 then 'ok' when 1 then 'no' else 'да' end, "
-                            "datetime('2024-01-01 08:30:00', '+' || (n % 365) || ' days') from g")
+    MSA.exec(QStringLiteral(
+                 "with recursive g(n) as (select 1 union all select n + 1 from g where n < %1) "
+                 "insert into smena (ID, W_ID, I_ID, O_ID, KOL_VO, BRAK, DATA, SMENA, CENA, color, time, ok, vvod) "
+                 "select n, 1 + n % 40, 1001, 5, 10 + n % 7, n % 2, "
+                 "datetime('2024-01-01', '+' || (n % 365) || ' days'), 1 + n % 4, 12.5 + (n % 100) / 100.0, "
+                 "n % 3, 8, case n % 3 when 0 then 'ok' when 1 then 'no' else 'да' end, "
+                 "datetime('2024-01-01 08:30:00', '+' || (n % 365) || ' days') from g")
                  .arg(count));
 
     Connection PGSQL(Connection::Driver::Odbc);
@@ -94,16 +96,16 @@ int main(int argc, char** argv) {
     main.setConnectionText(buildConnectionText(dbName, "127.0.0.1"));
     main.open();
 
-    LegacyImport import(MSA, PGSQL, main);
+    LegacyImport legacyImport(MSA, PGSQL, main);
     int shown = 0;
     QString last;
-    import.progress = [&](const QString& text) {
+    legacyImport.progress = [&](const QString& text) {
         ++shown;
         last = text;
     };
     QElapsedTimer t;
     t.start();
-    import.runStep(shiftStepFromLegacyFile());
+    legacyImport.runStep(shiftStepFromLegacyFile());
     const double importSeconds = t.nsecsElapsed() / 1e9;
     const int imported = main.scalar("select count(*) from accounts_dep.smena").toInt();
 

@@ -25,8 +25,8 @@
 #include <cstdio>
 
 namespace {
-constexpr int kWorkers = 4;      // few workers, days and colours: the desks collide on purpose
-constexpr int kDays = 3;         // 1..3 March 2024
+constexpr int kWorkers = 4; // few workers, days and colours: the desks collide on purpose
+constexpr int kDays = 3;    // 1..3 March 2024
 constexpr int kColours = 3;
 const QDate kToday(2024, 3, 29);
 
@@ -124,8 +124,9 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
         return h;
     };
     auto randomId = [&](const char* table) {
-        return c.scalar(QStringLiteral("select id from accounts_dep.%1 order by random() limit 1")
-                            .arg(QString::fromLatin1(table)))
+        return c
+            .scalar(QStringLiteral("select id from accounts_dep.%1 order by random() limit 1")
+                        .arg(QString::fromLatin1(table)))
             .toInt();
     };
 
@@ -244,7 +245,8 @@ LoadVerdict checkLoadDatabase(const QString& db, const LoadCounts& total) {
         c.scalar("select count(*) from (select 1 from accounts_dep.smena group by w_id, o_id, i_id, data, smena, color "
                  "having count(*) > 1) x")
             .toInt();
-    v.expect(duplicateRecords == 0, QStringLiteral("duplicate rule: %1 duplicated shift records").arg(duplicateRecords));
+    v.expect(duplicateRecords == 0,
+             QStringLiteral("duplicate rule: %1 duplicated shift records").arg(duplicateRecords));
     const long records = c.scalar("select count(*) from accounts_dep.smena").toLongLong();
     const long expected = total["shift_added"] - total["shift_deleted"];
     v.expect(records == expected, QStringLiteral("shift records: %1 in the table, %2 added less deleted by the desks")

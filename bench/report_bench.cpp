@@ -21,9 +21,8 @@
 
 namespace {
 void fill(Connection& c) {
-    c.exec(
-        "insert into cmn_contractor.person (s_caption) select 'Рабочий ' || lpad(g::text, 3, '0') || ' А.Б.' "
-        "from generate_series(1, 300) g");
+    c.exec("insert into cmn_contractor.person (s_caption) select 'Рабочий ' || lpad(g::text, 3, '0') || ' А.Б.' "
+           "from generate_series(1, 300) g");
     c.exec("insert into cmn_classifier.item (s_caption) select 'Группа ' || g from generate_series(1, 30) g");
     c.exec("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa, id_class_item) "
            "select 'Изделие ' || g, 0.25 * (1 + g % 4), (select min(id) from cmn_classifier.item) + g % 30 "
@@ -35,38 +34,34 @@ void fill(Connection& c) {
     // Each worker works on 24 operations of the year, painting in three colours; 200,000 records.
     c.exec("create temporary table ops as select row_number() over (order by id) - 1 as n, id, i_id, vid "
            "from accounts_dep.oper where id < 7777");
-    c.exec(
-        "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, "
-        "prize) "
-        "select date '2023-01-01' + (g % 365), 1 + g % 3, w.s_code::integer, o.i_id, o.id, 1.25 + (g % 7) * "
-        "0.5, "
-        "10 + g % 20, g % 3, case when o.vid = (select max(id) from accounts_dep.vid_oper where id < 7777) "
-        "then (array[0, 1, 9010])[1 + g % 3] else 0 end, 1 + g % 8, 'ok', 10 "
-        "from generate_series(0, 199999) g "
-        "join (select s_code, row_number() over (order by id) - 1 as k from cmn_contractor.person) w "
-        "on w.k = g % 300 "
-        "join ops o on o.n = ((g % 300) * 37 + (g / 300) % 24) % (select count(*) from ops)");
-    c.exec(
-        "insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
-        "i_night) select case when g % 2 = 0 then 7777 else 7778 end, w.s_code::integer, "
-        "(select min(id) from cmn_classifier.item) + g % 30, date '2023-01-01' + (g % 365), 1, 2023, 1, 1 + "
-        "g % 8, "
-        "150, (g / 2) % 2 from generate_series(0, 29999) g "
-        "join (select s_code, row_number() over (order by id) - 1 as k from cmn_contractor.person) w "
-        "on w.k = g % 300");
+    c.exec("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, "
+           "prize) "
+           "select date '2023-01-01' + (g % 365), 1 + g % 3, w.s_code::integer, o.i_id, o.id, 1.25 + (g % 7) * "
+           "0.5, "
+           "10 + g % 20, g % 3, case when o.vid = (select max(id) from accounts_dep.vid_oper where id < 7777) "
+           "then (array[0, 1, 9010])[1 + g % 3] else 0 end, 1 + g % 8, 'ok', 10 "
+           "from generate_series(0, 199999) g "
+           "join (select s_code, row_number() over (order by id) - 1 as k from cmn_contractor.person) w "
+           "on w.k = g % 300 "
+           "join ops o on o.n = ((g % 300) * 37 + (g / 300) % 24) % (select count(*) from ops)");
+    c.exec("insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
+           "i_night) select case when g % 2 = 0 then 7777 else 7778 end, w.s_code::integer, "
+           "(select min(id) from cmn_classifier.item) + g % 30, date '2023-01-01' + (g % 365), 1, 2023, 1, 1 + "
+           "g % 8, "
+           "150, (g / 2) % 2 from generate_series(0, 29999) g "
+           "join (select s_code, row_number() over (order by id) - 1 as k from cmn_contractor.person) w "
+           "on w.k = g % 300");
     c.exec("analyze");
 }
 
 // The statement with $1.. for :data1.., dates as text.
-std::pair<QByteArray, std::vector<QByteArray>> forLibpq(const QString& sql, const QDate& from,
-                                                        const QDate& to) {
+std::pair<QByteArray, std::vector<QByteArray>> forLibpq(const QString& sql, const QDate& from, const QDate& to) {
     QString text = sql;
     const QStringList names = sqlParameterNames(sql);
     std::vector<QByteArray> values;
     // longest names first, so :data1 does not eat the start of :data10
     QStringList byLength = names;
-    std::sort(byLength.begin(), byLength.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::sort(byLength.begin(), byLength.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& n : byLength)
         text.replace(QRegularExpression(QStringLiteral(":") + n + QStringLiteral("\\b")),
                      QStringLiteral("$") + QString::number(names.indexOf(n) + 1));
@@ -120,8 +115,8 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
-        PGresult* res = PQexecParams(pg, sql.constData(), static_cast<int>(params.size()), nullptr,
-                                     params.data(), nullptr, nullptr, 0);
+        PGresult* res = PQexecParams(pg, sql.constData(), static_cast<int>(params.size()), nullptr, params.data(),
+                                     nullptr, nullptr, 0);
         if (PQresultStatus(res) != PGRES_TUPLES_OK) {
             std::fprintf(stderr, "libpq: %s\n", PQresultErrorMessage(res));
             return 1;
@@ -153,13 +148,12 @@ int main(int argc, char** argv) {
         report::paintPages(painter, writer, model);
         painter.end();
         pdf.push_back(t.nsecsElapsed() / 1e6);
-        std::fprintf(stderr, "run %d: statement %.0f ms, prepare %.0f ms, pdf %.0f ms\n", r + 1,
-                     statement.back(), prepare.back(), pdf.back());
+        std::fprintf(stderr, "run %d: statement %.0f ms, prepare %.0f ms, pdf %.0f ms\n", r + 1, statement.back(),
+                     prepare.back(), pdf.back());
     }
     PQfinish(pg);
     const double s = median(statement), pr = median(prepare), pd = median(pdf);
-    std::printf("detailed report by worker, a year of 200,000 shift records: %d rows, %zu pages\n", rows,
-                pages);
+    std::printf("detailed report by worker, a year of 200,000 shift records: %d rows, %zu pages\n", rows, pages);
     std::printf("statement alone (libpq):          median %8.1f ms\n", s);
     std::printf("prepare pages (dataset + layout): median %8.1f ms  (%.2f x the statement)\n", pr, pr / s);
     std::printf("PDF writing:                      median %8.1f ms  (%.2f ms per page)\n", pd, pd / pages);

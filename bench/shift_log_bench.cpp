@@ -29,12 +29,13 @@ void fill(Connection& c) {
            "from generate_series(1, 600) g join lateral (select * from accounts_dep.oper where vid < 7777 "
            "offset (g % 300) limit 1) o on true");
     // other days, so the day's rows are found among many
-    c.exec("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, "
-           "vvod, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
-           "select date '2024-03-05' + (g % 60) - 30, 1 + g % 4, (select min(id) from cmn_contractor.person) + g % 150, "
-           "s.i_id, s.o_id, 2.5, 10, 1, 0, 4, 'ok', now(), 0, 0, 0, 0, 0, 0 "
-           "from generate_series(1, 30000) g, (select i_id, o_id from accounts_dep.smena limit 1) s "
-           "where (g % 60) <> 30");
+    c.exec(
+        "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, "
+        "vvod, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
+        "select date '2024-03-05' + (g % 60) - 30, 1 + g % 4, (select min(id) from cmn_contractor.person) + g % 150, "
+        "s.i_id, s.o_id, 2.5, 10, 1, 0, 4, 'ok', now(), 0, 0, 0, 0, 0, 0 "
+        "from generate_series(1, 30000) g, (select i_id, o_id from accounts_dep.smena limit 1) s "
+        "where (g % 60) <> 30");
     c.exec("analyze");
 }
 } // namespace
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
     }
     const ConnectionParams p = parseConnectionText(dm.ADO_DB.connectionText());
     const QByteArray conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
-                                    .arg(p.server).arg(p.port).arg(dbName, p.user, p.password)
+                                    .arg(p.server)
+                                    .arg(p.port)
+                                    .arg(dbName, p.user, p.password)
                                     .toUtf8();
     PGconn* pg = PQconnectdb(conninfo.constData());
     if (PQstatus(pg) != CONNECTION_OK) {

@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
     for (int i = 8; i >= 1; --i)
         sheetSql.replace(QStringLiteral(":d_date%1").arg(i),
                          i % 2 ? QStringLiteral("date '2024-04-01'") : QStringLiteral("date '2024-03-01'"));
-    sheetSql.replace(QStringLiteral(":i_year"), QStringLiteral("2024")).replace(QStringLiteral(":i_month"), QStringLiteral("3"));
+    sheetSql.replace(QStringLiteral(":i_year"), QStringLiteral("2024"))
+        .replace(QStringLiteral(":i_month"), QStringLiteral("3"));
     const QByteArray sheetBytes = sheetSql.toUtf8();
     TForm27& sheet = *forms.Form27;
     std::vector<double> open, statement;
@@ -177,7 +178,8 @@ int main(int argc, char** argv) {
     }
     std::printf("general sheet (%d lines): window opening %8.2f ms   statement alone %8.2f ms   ratio %.2f\n", lines,
                 median(open), median(statement), median(open) / median(statement));
-    printFigure("monthly sheet open, general mode", median(open), "its statement through libpq", median(statement), 1.5);
+    printFigure("monthly sheet open, general mode", median(open), "its statement through libpq", median(statement),
+                1.5);
     PQfinish(raw);
     formsOwner.reset();
     dropBenchDatabase(dbName);

@@ -17,12 +17,12 @@ int runImportCommand(const QStringList& positionalArgs, QTextStream& err) {
         Connection PGSQL(Connection::Driver::Odbc);
         PGSQL.setConnectionText(QString::fromLatin1(kImportTargetText));
         PGSQL.open();
-        LegacyImport import(MSA, PGSQL, main);
-        import.progress = [&err](const QString& text) {
+        LegacyImport legacyImport(MSA, PGSQL, main);
+        legacyImport.progress = [&err](const QString& text) {
             err << text << '\n';
             err.flush();
         };
-        import.run();
+        legacyImport.run();
         err << QStringLiteral("Импорт завершён") << '\n';
         err.flush();
         return 0;

@@ -34,12 +34,9 @@ QVariant convert(const Dataset& src, const ImportField& f) {
     const QString name = QString::fromLatin1(f.name);
     const QVariant v = src.value(name);
     switch (f.as) {
-    case FieldAs::Integer:
-        return v.isNull() ? 0 : src.asInt(name);
-    case FieldAs::Float:
-        return v.isNull() ? 0.0 : src.asDouble(name);
-    case FieldAs::Text:
-        return v.isNull() ? nullOf(QMetaType::fromType<QString>()) : QVariant(v.toString());
+    case FieldAs::Integer: return v.isNull() ? 0 : src.asInt(name);
+    case FieldAs::Float: return v.isNull() ? 0.0 : src.asDouble(name);
+    case FieldAs::Text: return v.isNull() ? nullOf(QMetaType::fromType<QString>()) : QVariant(v.toString());
     case FieldAs::Date: {
         // Dates travel as dates, not through their text: the target session may read day and
         // month in either order.
@@ -128,8 +125,9 @@ void LegacyImport::run() {
 }
 
 void LegacyImport::checkShiftSource() {
-    const QString schema = main_.scalar(QStringLiteral("select n.nspname from pg_class c join pg_namespace n "
-                                                       "on n.oid = c.relnamespace where c.oid = to_regclass('smena')"))
+    const QString schema = main_
+                               .scalar(QStringLiteral("select n.nspname from pg_class c join pg_namespace n "
+                                                      "on n.oid = c.relnamespace where c.oid = to_regclass('smena')"))
                                .toString();
     if (schema != u"accounts_dep")
         return;
@@ -141,15 +139,16 @@ void LegacyImport::checkShiftSource() {
     self.open();
     if (self.isEmpty())
         return;
-    const QVariant seen = target_.scalar(
-        QStringLiteral("select count(*) from pg_stat_activity where pid = %1 and "
-                       "extract(epoch from backend_start)::text = %2 and datname = current_database()")
-            .arg(self.asInt(QStringLiteral("pid")))
-            .arg(sqlText(self.asString(QStringLiteral("started")))));
+    const QVariant seen =
+        target_.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1 and "
+                                      "extract(epoch from backend_start)::text = %2 and datname = current_database()")
+                           .arg(self.asInt(QStringLiteral("pid")))
+                           .arg(sqlText(self.asString(QStringLiteral("started")))));
     if (seen.toInt() > 0)
-        throw DbError(QStringLiteral("Импорт не начат: таблица \"smena\", источник записей смен, в этой базе данных — "
-                                     "сама accounts_dep.smena (так её находит путь поиска схем), и её очистка "
-                                     "уничтожила бы записи смен. Источник записей смен должен быть отдельной таблицей."));
+        throw DbError(
+            QStringLiteral("Импорт не начат: таблица \"smena\", источник записей смен, в этой базе данных — "
+                           "сама accounts_dep.smena (так её находит путь поиска схем), и её очистка "
+                           "уничтожила бы записи смен. Источник записей смен должен быть отдельной таблицей."));
 }
 
 void LegacyImport::runStep(const ImportStep& step) {
@@ -181,7 +180,8 @@ void LegacyImport::runStep(const ImportStep& step) {
 
     Transaction tx(target_);
     try {
-        Command cmd(target_, QStringLiteral("cmd"), QStringLiteral("delete from ") + target + QStringLiteral(" where id>0"));
+        Command cmd(target_, QStringLiteral("cmd"),
+                    QStringLiteral("delete from ") + target + QStringLiteral(" where id>0"));
         cmd.execute();
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("%1: таблица не очищена: %2").arg(target, e.text()));
@@ -223,11 +223,12 @@ void LegacyImport::runStep(const ImportStep& step) {
 void moveKeyGeneratorPastKeys(Connection& c, const QString& table) {
     const QString t = sqlText(table);
     const QString sequence =
-        c.scalar(QStringLiteral("select coalesce(pg_get_serial_sequence(%1, 'id'), "
-                                "(select substring(pg_get_expr(d.adbin, d.adrelid) from '''([^'']+)''::regclass') "
-                                "from pg_attrdef d join pg_attribute a on a.attrelid = d.adrelid and a.attnum = d.adnum "
-                                "where d.adrelid = %1::regclass and a.attname = 'id'))")
-                     .arg(t))
+        c.scalar(
+             QStringLiteral("select coalesce(pg_get_serial_sequence(%1, 'id'), "
+                            "(select substring(pg_get_expr(d.adbin, d.adrelid) from '''([^'']+)''::regclass') "
+                            "from pg_attrdef d join pg_attribute a on a.attrelid = d.adrelid and a.attnum = d.adnum "
+                            "where d.adrelid = %1::regclass and a.attname = 'id'))")
+                 .arg(t))
             .toString();
     if (sequence.isEmpty())
         return;

@@ -37,14 +37,14 @@ void TForm1::N12Click() {
     Connection PGSQL(Connection::Driver::Odbc);
     PGSQL.setConnectionText(QString::fromLatin1(kImportTargetText));
     PGSQL.open();
-    LegacyImport import(MSA, PGSQL, forms_.DataModule6->ADO_DB);
-    import.progress = [this](const QString& text) {
+    LegacyImport legacyImport(MSA, PGSQL, forms_.DataModule6->ADO_DB);
+    legacyImport.progress = [this](const QString& text) {
         Label1->setText(text);
         // Repaint only: a click into another window meanwhile could write the tables being
         // refilled through the program's own connection and wait on the import for ever.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    import.run();
+    legacyImport.run();
 }
 
 void TForm1::N16Click() { runDbStructure(forms_.DataModule6->ADO_DB); }

@@ -8,6 +8,4 @@ void lockBookKey(Connection& connection, BookLock book, const QString& key) {
                       {{QStringLiteral("book"), static_cast<int>(book)}, {QStringLiteral("key"), key}});
 }
 
-bool sameIgnoringCase(const QString& a, const QString& b) {
-    return a.toUpper() == b.toUpper();
-}
+bool sameIgnoringCase(const QString& a, const QString& b) { return a.toUpper() == b.toUpper(); }

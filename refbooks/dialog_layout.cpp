@@ -5,8 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DialogButtons layOutEditDialog(QDialog& dialog, QWidget* frame, const QString& leaveName,
-                               const QString& leaveCaption) {
+DialogButtons layOutEditDialog(QDialog& dialog, QWidget* frame, const QString& leaveName, const QString& leaveCaption) {
     auto* save = new QPushButton(QStringLiteral("Записать"), &dialog);
     save->setObjectName(QStringLiteral("Button1"));
     save->setDefault(true);

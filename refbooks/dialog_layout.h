@@ -13,5 +13,4 @@ struct DialogButtons {
 
 // Lays out an edit dialog: its frame of fields above a right-aligned row with "Записать"
 // (Button1, the default button) and the leaving button; the dialog keeps its fitted size.
-DialogButtons layOutEditDialog(QDialog& dialog, QWidget* frame, const QString& leaveName,
-                               const QString& leaveCaption);
+DialogButtons layOutEditDialog(QDialog& dialog, QWidget* frame, const QString& leaveName, const QString& leaveCaption);

@@ -17,8 +17,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TForm29::TForm29(Forms& forms)
-    : forms_(forms), book_(std::make_unique<NomenclatureGroupsBook>(*forms.DataModule6)) {
+TForm29::TForm29(Forms& forms) : forms_(forms), book_(std::make_unique<NomenclatureGroupsBook>(*forms.DataModule6)) {
     setObjectName(QStringLiteral("TForm29"));
     setWindowTitle(QStringLiteral("Ведение групп (29)"));
     setWindowIcon(QApplication::windowIcon());

@@ -26,8 +26,9 @@ TForm26::TForm26(Forms& forms)
     setWindowIcon(QApplication::windowIcon());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     createGridAndSearch();
-    DBGrid1->setColumns({GridColumn(QStringLiteral("s_caption"), QStringLiteral("Наименование"), 400),
-                         GridColumn(QStringLiteral("s_excl"), QStringLiteral("Не используется"), 120, Qt::AlignCenter)});
+    DBGrid1->setColumns(
+        {GridColumn(QStringLiteral("s_caption"), QStringLiteral("Наименование"), 400),
+         GridColumn(QStringLiteral("s_excl"), QStringLiteral("Не используется"), 120, Qt::AlignCenter)});
 
     Button2 = makeButton(QStringLiteral("Button2"), QStringLiteral("Добавить"));
     Button3 = makeButton(QStringLiteral("Button3"), QStringLiteral("Изменить"));
@@ -124,8 +125,6 @@ void TForm26::Button1Click() {
     case BookOutcome::InUse:
         m.error(QStringLiteral("В номенклатурной группе есть операции."), QStringLiteral("Удаление"));
         return;
-    default:
-        refresh(true);
-        return;
+    default: refresh(true); return;
     }
 }

@@ -205,8 +205,8 @@ void NormTable::deleteRow(int row) {
 QString formatNormPrice(const QVariant& price) {
     if (!price.isValid() || price.isNull())
         return {};
-    QString text = price.typeId() == QMetaType::Double ? QString::number(price.toDouble(), 'f', 10)
-                                                       : price.toString().trimmed();
+    QString text =
+        price.typeId() == QMetaType::Double ? QString::number(price.toDouble(), 'f', 10) : price.toString().trimmed();
     text.replace(u',', u'.');
     QString r = roundDecimal(text, 3);
     if (r.endsWith(u'0'))

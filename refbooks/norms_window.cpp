@@ -125,7 +125,8 @@ QVariant NormsModel::headerData(int section, Qt::Orientation orientation, int ro
 class NormsDelegate : public QStyledItemDelegate {
 public:
     explicit NormsDelegate(NormGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
         grid_->editor_ = w;
         return w;
@@ -186,8 +187,7 @@ void NormGrid::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------------------- window
 
-TForm22::TForm22(Forms& forms)
-    : norm(forms.DataModule6->ADO_DB), forms_(forms) {
+TForm22::TForm22(Forms& forms) : norm(forms.DataModule6->ADO_DB), forms_(forms) {
     setObjectName(QStringLiteral("TForm22"));
     setWindowTitle(QStringLiteral("Норматив"));
     DBGrid1 = new NormGrid(this);

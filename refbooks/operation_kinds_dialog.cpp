@@ -58,12 +58,8 @@ void TForm9::Button1Click() {
         dm.Vid_oper.reopen();
         accept();
         return;
-    case BookOutcome::Empty:
-        m.error(QStringLiteral("Все поля должны быть заполнены!"), error);
-        return;
-    case BookOutcome::Duplicate:
-        m.error(QStringLiteral("Такая операция уже заведена!"), error);
-        return;
+    case BookOutcome::Empty: m.error(QStringLiteral("Все поля должны быть заполнены!"), error); return;
+    case BookOutcome::Duplicate: m.error(QStringLiteral("Такая операция уже заведена!"), error); return;
     default:
         m.error(QStringLiteral("Изменяемый вид операции не найден: список был пуст или вид операции удалён. "
                                "Ничего не записано."),

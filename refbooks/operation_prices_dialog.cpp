@@ -81,10 +81,13 @@ void TForm10::Button3Click() {
     options.after.chooseNotDefault = true;
     options.after.hideSearch = true;
     options.after.closeDataset = true;
-    forms_.Form3->openForPick(1, [this](const Dataset& row) {
-        Edit1->setText(row.asString(QStringLiteral("marka")).trimmed());
-        ProductId = row.asInt(QStringLiteral("id"));
-    }, options);
+    forms_.Form3->openForPick(
+        1,
+        [this](const Dataset& row) {
+            Edit1->setText(row.asString(QStringLiteral("marka")).trimmed());
+            ProductId = row.asInt(QStringLiteral("id"));
+        },
+        options);
 }
 
 void TForm10::Button4Click() {
@@ -92,20 +95,20 @@ void TForm10::Button4Click() {
     options.after.chooseNotDefault = true;
     options.after.hideSearch = true;
     options.after.closeDataset = true;
-    forms_.Form8->openForPick(1, [this](const Dataset& row) {
-        Edit2->setText(row.asString(QStringLiteral("vid")).trimmed());
-        KindId = row.asInt(QStringLiteral("id"));
-    }, options);
+    forms_.Form8->openForPick(
+        1,
+        [this](const Dataset& row) {
+            Edit2->setText(row.asString(QStringLiteral("vid")).trimmed());
+            KindId = row.asInt(QStringLiteral("id"));
+        },
+        options);
 }
 
 bool reportOperationPriceSave(Messenger& messenger, BookOutcome outcome) {
     const QString title = QStringLiteral("Ошибка");
     switch (outcome) {
-    case BookOutcome::Saved:
-        return true;
-    case BookOutcome::Empty:
-        messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title);
-        return false;
+    case BookOutcome::Saved: return true;
+    case BookOutcome::Empty: messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title); return false;
     case BookOutcome::Duplicate:
         messenger.error(QStringLiteral("Операция с такими параметрами уже заведена!"), title);
         return false;
@@ -129,8 +132,8 @@ int TForm10::openForAdd() {
     forms_.Form22->openFor(OperId);
     if (withdrawPriceWithoutNorms(*forms_.DataModule6, OperId)) {
         OperId = 0;
-        forms_.services.messenger.information(
-            QStringLiteral("Цена за операцию не записана: у неё нет ни одной нормы."), QStringLiteral("Норматив"));
+        forms_.services.messenger.information(QStringLiteral("Цена за операцию не записана: у неё нет ни одной нормы."),
+                                              QStringLiteral("Норматив"));
     }
     return result;
 }

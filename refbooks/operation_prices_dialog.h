@@ -27,13 +27,13 @@ public:
     int ProductId = 0;
     int KindId = 0;
 
-    QLineEdit* Edit1;       // "Марка изделия" (read-only)
-    QPushButton* Button3;   // "..." products list
-    QLineEdit* Edit2;       // "Операция" (read-only)
-    QPushButton* Button4;   // "..." operation kinds list
-    QComboBox* ComboBox1;   // "Вид": 0 finished product, 1 blanks
-    QPushButton* Button1;   // "Записать"
-    QPushButton* Button2;   // "Отмена"
+    QLineEdit* Edit1;     // "Марка изделия" (read-only)
+    QPushButton* Button3; // "..." products list
+    QLineEdit* Edit2;     // "Операция" (read-only)
+    QPushButton* Button4; // "..." operation kinds list
+    QComboBox* ComboBox1; // "Вид": 0 finished product, 1 blanks
+    QPushButton* Button1; // "Записать"
+    QPushButton* Button2; // "Отмена"
 
     // The openers: set the mode, the caption and the fields and show the dialog modally. A new
     // operation price gets its first norm at once: its norms window opens after the save, and a

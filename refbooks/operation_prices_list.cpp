@@ -61,9 +61,12 @@ void TForm4::editCurrent() {
     Dataset& oper = dataset();
     OperationPrice price;
     if (!oper.isEmpty())
-        price = {oper.asInt(QStringLiteral("id")),        oper.asString(QStringLiteral("MARKA")).trimmed(),
-                 oper.asString(QStringLiteral("VID")).trimmed(), oper.asInt(QStringLiteral("NAIMEN")),
-                 oper.asInt(QStringLiteral("i_id")),      oper.asInt(QStringLiteral("oper_vid"))};
+        price = {oper.asInt(QStringLiteral("id")),
+                 oper.asString(QStringLiteral("MARKA")).trimmed(),
+                 oper.asString(QStringLiteral("VID")).trimmed(),
+                 oper.asInt(QStringLiteral("NAIMEN")),
+                 oper.asInt(QStringLiteral("i_id")),
+                 oper.asInt(QStringLiteral("oper_vid"))};
     forms_.Form10->openForChange(price);
 }
 

@@ -11,12 +11,12 @@ class TForm4 : public ReferenceList {
 public:
     explicit TForm4(Forms& forms);
 
-    QPushButton* Button1;  // "Добавить"
-    QPushButton* Button2;  // "Изменить" / "Выбрать"
-    QPushButton* Button3;  // "Удалить"
-    QPushButton* Button5;  // "Excel"
-    QCheckBox* CheckBox1;  // "Цены": a double-click in browse mode opens the norms
-    QPushButton* Button4;  // "Выход"
+    QPushButton* Button1; // "Добавить"
+    QPushButton* Button2; // "Изменить" / "Выбрать"
+    QPushButton* Button3; // "Удалить"
+    QPushButton* Button5; // "Excel"
+    QCheckBox* CheckBox1; // "Цены": a double-click in browse mode opens the norms
+    QPushButton* Button4; // "Выход"
 
     void Button1Click();
     void Button2Click() { choose(); }

@@ -61,8 +61,9 @@ BookOutcome deleteOperationPrice(TDataModule6& dm, int id) {
     Transaction tx(dm.ADO_DB);
     // The shift log reaches a record's product and kind through its operation price: without it
     // the records would drop out of the log while their hours stay in the time sheet.
-    if (dm.ADO_DB.scalar(QStringLiteral("select count(*) from accounts_dep.smena where o_id=:id"),
-                         {{QStringLiteral("id"), id}})
+    if (dm.ADO_DB
+            .scalar(QStringLiteral("select count(*) from accounts_dep.smena where o_id=:id"),
+                    {{QStringLiteral("id"), id}})
             .toLongLong() > 0)
         return BookOutcome::InUse;
     dm.Oper_del.setParam(QStringLiteral("id"), id);

@@ -116,11 +116,8 @@ bool TForm7::eventFilter(QObject* watched, QEvent* e) {
 bool reportProductSave(Messenger& messenger, BookOutcome outcome) {
     const QString title = QStringLiteral("Ошибка");
     switch (outcome) {
-    case BookOutcome::Saved:
-        return true;
-    case BookOutcome::Empty:
-        messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title);
-        return false;
+    case BookOutcome::Saved: return true;
+    case BookOutcome::Empty: messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title); return false;
     case BookOutcome::Duplicate:
         messenger.error(QStringLiteral("Такая марка изделия уже заведена!"), title);
         return false;

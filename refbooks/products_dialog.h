@@ -26,9 +26,9 @@ public:
     // The product being changed (0 in add mode).
     qint64 ProductId = 0;
 
-    QLineEdit* Edit1;   // "Марка"
-    QLineEdit* Edit2;   // "Расценка"
-    QComboBox* cb_item; // nomenclature group (level 2, in use)
+    QLineEdit* Edit1;     // "Марка"
+    QLineEdit* Edit2;     // "Расценка"
+    QComboBox* cb_item;   // nomenclature group (level 2, in use)
     QPushButton* Button1; // "Записать"
     QPushButton* Button2; // "Отмена"
 

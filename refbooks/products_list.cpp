@@ -79,10 +79,10 @@ void TForm3::editCurrent() {
     const int recNo = izdel.recNo();
     Product product;
     if (!izdel.isEmpty())
-        product = {izdel.asInt64(QStringLiteral("id")), izdel.asString(QStringLiteral("marka")).trimmed(),
-                   productNumberText(izdel.asDecimal(QStringLiteral("massa")), QLocale().decimalPoint().at(0))
-                       .trimmed(),
-                   izdel.asInt(QStringLiteral("id_class_item"))};
+        product = {
+            izdel.asInt64(QStringLiteral("id")), izdel.asString(QStringLiteral("marka")).trimmed(),
+            productNumberText(izdel.asDecimal(QStringLiteral("massa")), QLocale().decimalPoint().at(0)).trimmed(),
+            izdel.asInt(QStringLiteral("id_class_item"))};
     forms_.Form7->openForChange(product);
     if (izdel.isOpen() && !izdel.isEmpty())
         izdel.setRecNo(recNo);

@@ -70,7 +70,7 @@ QString massaText(const QString& typed) {
     number.replace(u',', u'.');
     static const QRegularExpression decimal(QStringLiteral("^(\\d*)\\.?\\d*$"));
     const QRegularExpressionMatch m = decimal.match(number);
-    if (!m.hasMatch() || number == u"." )
+    if (!m.hasMatch() || number == u".")
         return {};
     QString whole = m.captured(1);
     while (whole.startsWith(u'0'))
@@ -82,7 +82,8 @@ QString massaText(const QString& typed) {
 // length can match; they are compared on the client, whatever the server's collation.
 bool markTaken(TDataModule6& dm, const QString& mark, qint64 except) {
     Dataset& marks = dm.Control;
-    marks.setSql(QStringLiteral("select id, marka from accounts_dep.izdel where char_length(marka)=char_length(:marka)"));
+    marks.setSql(
+        QStringLiteral("select id, marka from accounts_dep.izdel where char_length(marka)=char_length(:marka)"));
     marks.setParam(QStringLiteral("marka"), mark);
     marks.open();
     bool taken = false;

@@ -228,12 +228,9 @@ bool passesDiscard(const QKeyEvent& k) {
     case Qt::Key_Enter:
     case Qt::Key_Escape:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return true;
-    case Qt::Key_Delete:
-        return false;
-    default:
-        break;
+    case Qt::Key_Backtab: return true;
+    case Qt::Key_Delete: return false;
+    default: break;
     }
     if (k.matches(QKeySequence::Paste) || k.matches(QKeySequence::Copy) || k.matches(QKeySequence::Cut) ||
         k.matches(QKeySequence::Undo))

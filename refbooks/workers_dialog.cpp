@@ -42,7 +42,8 @@ void fillLookup(QComboBox* box, Dataset& table) {
 TForm2::TForm2(Forms& forms)
     : department(forms.DataModule6->ADO_DB, QStringLiteral("department"),
                  QStringLiteral("select * from cmn_department.department")),
-      staffpos(forms.DataModule6->ADO_DB, QStringLiteral("staffpos"), QStringLiteral("select * from hrms_staffpos.staffpos")),
+      staffpos(forms.DataModule6->ADO_DB, QStringLiteral("staffpos"),
+               QStringLiteral("select * from hrms_staffpos.staffpos")),
       roles(forms.DataModule6->ADO_DB, QStringLiteral("roles"), QStringLiteral("select * from adm_role.roles")),
       cmd_person(forms.DataModule6->ADO_DB, QStringLiteral("cmd_person")), forms_(forms) {
     setObjectName(QStringLiteral("TForm2"));
@@ -110,16 +111,12 @@ void TForm2::Button1Click() {
     // The worker's text shown under "Должность" is the caption of the chosen position; a worker
     // changed without a position chosen keeps the text it had.
     const QString staffText = LCB_staffpos->currentIndex() >= 0 ? LCB_staffpos->currentText()
-                              : Tag == 1                          ? QString()
-                                                                  : currentStaffText_;
+                              : Tag == 1                        ? QString()
+                                                                : currentStaffText_;
     Messenger& m = forms_.services.messenger;
     switch (saveWorker(cmd_person, Tag, Edit1->text(), staffText, WorkerId)) {
-    case BookOutcome::Saved:
-        accept();
-        return;
-    case BookOutcome::Empty:
-        m.error(QStringLiteral("ФИО нужно заполнить!"), QStringLiteral("Ошибка"));
-        return;
+    case BookOutcome::Saved: accept(); return;
+    case BookOutcome::Empty: m.error(QStringLiteral("ФИО нужно заполнить!"), QStringLiteral("Ошибка")); return;
     default:
         m.error(QStringLiteral("Работник не найден: его удалили. Ничего не записано."), QStringLiteral("Ошибка"));
         return;

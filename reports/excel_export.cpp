@@ -55,12 +55,11 @@ QString fileNamePart(const QString& title) {
 // Reserves a new file "<title> <date time>[ (n)].xlsx" in the folder; an existing file is never
 // reused, so two exports (of this program or another one) cannot overwrite each other.
 QString reserveFile(const QString& folder, const QString& title) {
-    const QString base = QDir(folder).filePath(
-        fileNamePart(title) + QLatin1Char(' ') +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+    const QString base =
+        QDir(folder).filePath(fileNamePart(title) + QLatin1Char(' ') +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
     for (int n = 1; n <= 1000; ++n) {
-        const QString path = n == 1 ? base + QStringLiteral(".xlsx")
-                                    : base + QStringLiteral(" (%1).xlsx").arg(n);
+        const QString path = n == 1 ? base + QStringLiteral(".xlsx") : base + QStringLiteral(" (%1).xlsx").arg(n);
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
@@ -80,9 +79,9 @@ bool usableFolder(const QString& folder) {
 // ---------------------------------------------------------------------------------------------------
 
 std::optional<double> spreadsheetNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral(
-        "^[+-]?(?:(?:[0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,][0-9]*)?|[.,][0-9]+)"
-        "(?:[eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:(?:[0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,][0-9]*)?|[.,][0-9]+)"
+                       "(?:[eE][+-]?[0-9]+)?$"));
     QString t = text.trimmed();
     if (!number.match(t).hasMatch())
         return std::nullopt;
@@ -183,15 +182,14 @@ QString SpreadsheetWorkbook::save(const QString& path) const {
                 const Cell& cell = cells[c];
                 if (!cell.isSet)
                     continue;
-                lxw_format* format = cell.textFormat ? (cell.bold ? boldTextFormat : textFormat)
-                                                     : (cell.bold ? boldFormat : nullptr);
+                lxw_format* format =
+                    cell.textFormat ? (cell.bold ? boldTextFormat : textFormat) : (cell.bold ? boldFormat : nullptr);
                 const auto row = static_cast<lxw_row_t>(r);
                 const auto col = static_cast<lxw_col_t>(c);
-                const bool ok = cell.isNumber
-                                    ? check(worksheet_write_number(ws, row, col, cell.number, format), "cell")
-                                    : check(worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(),
-                                                                   format),
-                                            "cell");
+                const bool ok =
+                    cell.isNumber
+                        ? check(worksheet_write_number(ws, row, col, cell.number, format), "cell")
+                        : check(worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), format), "cell");
                 if (!ok)
                     break;
             }
@@ -294,8 +292,8 @@ void ExcelExport::handOver(SpreadsheetWorkbook& book, ExcelApp& excelApp) {
     const QString folder = excelApp.app_->workbookFolder();
     const QString path = usableFolder(folder) ? reserveFile(folder, book.title()) : QString();
     if (path.isEmpty())
-        throw SpreadsheetError(QStringLiteral("Не удалось создать файл книги «%1» в папке %2")
-                                   .arg(book.title(), folder));
+        throw SpreadsheetError(
+            QStringLiteral("Не удалось создать файл книги «%1» в папке %2").arg(book.title(), folder));
     const QString failure = book.save(path);
     if (!failure.isEmpty()) {
         QFile::remove(path);
@@ -335,8 +333,8 @@ int ExcelExport::ExcelVisible(bool visible, ExcelApp& excelApp) {
     return 1;
 }
 
-int ExcelExport::ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit,
-                            bool bold, ExcelApp& excelApp) {
+int ExcelExport::ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit, bool bold,
+                            ExcelApp& excelApp) {
     return write(sheet, column, row, text, asText, false, autoFit, bold, excelApp);
 }
 
@@ -344,8 +342,8 @@ int ExcelExport::ExcelWriteText(int sheet, int column, int row, const QString& t
     return write(sheet, column, row, text, true, true, false, false, excelApp);
 }
 
-int ExcelExport::write(int sheet, int column, int row, const QString& text, bool asText, bool keepText,
-                       bool autoFit, bool bold, ExcelApp& excelApp) {
+int ExcelExport::write(int sheet, int column, int row, const QString& text, bool asText, bool keepText, bool autoFit,
+                       bool bold, ExcelApp& excelApp) {
     if (text.isEmpty())
         return 1;
     const QString where =

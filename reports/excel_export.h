@@ -20,8 +20,7 @@ class SpreadsheetWorkbook;
 // general error display (making the export visible).
 class SpreadsheetError : public std::runtime_error {
 public:
-    explicit SpreadsheetError(const QString& message)
-        : std::runtime_error(message.toStdString()), text_(message) {}
+    explicit SpreadsheetError(const QString& message) : std::runtime_error(message.toStdString()), text_(message) {}
     const QString& text() const { return text_; }
 
 private:
@@ -114,8 +113,8 @@ public:
     Variant variant() const { return variant_; }
 
 private:
-    int write(int sheet, int column, int row, const QString& text, bool asText, bool keepText, bool autoFit,
-              bool bold, ExcelApp& excelApp);
+    int write(int sheet, int column, int row, const QString& text, bool asText, bool keepText, bool autoFit, bool bold,
+              ExcelApp& excelApp);
     void handOver(SpreadsheetWorkbook& book, ExcelApp& excelApp);
     Variant variant_;
     Messenger& messenger_;
@@ -172,8 +171,8 @@ double fittedColumnWidth(int characters, bool bold);
 class SpreadsheetWorkbook {
 public:
     struct Cell {
-        QString text;        // the string stored; empty for numbers and blank cells
-        double number = 0;   // the number stored when isNumber
+        QString text;      // the string stored; empty for numbers and blank cells
+        double number = 0; // the number stored when isNumber
         bool isNumber = false;
         bool isSet = false;
         bool textFormat = false; // number format "@"

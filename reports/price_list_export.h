@@ -10,8 +10,8 @@ extern const char* const kXlsRepSql;
 
 // The price list's "Excel" export: a header row "Марка", "Операция", "Цена", "Вид" and one row per
 // operation price, written with plain writes on the handle the price list shares with the summary
-// reports, then shown. Marks and operation names stay texts as typed ("0012" is never 12). Returns -1 when no workbook could be made (the messages have been shown and
-// nothing is exported; the window puts the cursor back), otherwise 1.
+// reports, then shown. Marks and operation names stay texts as typed ("0012" is never 12). Returns -1 when no workbook
+// could be made (the messages have been shown and nothing is exported; the window puts the cursor back), otherwise 1.
 int exportPriceList(TDataModule6& dm, PlainExcel& excel);
 
 // A numeric column's exact decimal text ("12.5000") as the system writes the number: its decimal

@@ -59,8 +59,7 @@ QString parse(const QStringList& args, Options& o) {
             (a == u"--from" ? o.from : o.to) = *d;
         } else if (a == u"--kind") {
             const QString k = value();
-            const QStringList kinds = {QStringLiteral("all"), QStringLiteral("finished"),
-                                       QStringLiteral("blanks")};
+            const QStringList kinds = {QStringLiteral("all"), QStringLiteral("finished"), QStringLiteral("blanks")};
             o.kindIndex = static_cast<int>(kinds.indexOf(k));
             if (o.kindIndex < 0)
                 return QStringLiteral("--kind must be all, finished or blanks: ") + k;
@@ -107,8 +106,8 @@ int run(const Options& o) {
         PlainExcel excel(messenger, &app);
         Dataset XLS_Rep(connection, QStringLiteral("XLS_Rep"), QString::fromUtf8(kSummaryExcelSql));
         int rows = 0;
-        if (exportSummaryExcel(XLS_Rep, o.from, o.to, o.kindIndex, excel,
-                               [&](int written, int) { rows = written; }) == -1 ||
+        if (exportSummaryExcel(XLS_Rep, o.from, o.to, o.kindIndex, excel, [&](int written, int) { rows = written; }) ==
+                -1 ||
             !app.written) {
             say(QStringLiteral("the workbook could not be written: ") + o.out);
             return 1;
@@ -124,12 +123,9 @@ int run(const Options& o) {
     say(QStringLiteral("reading %1 ...").arg(ds.name()));
     ds.open();
     layout.QRLabel1 = reportTitle(kind, o.from, o.to);
-    const report::PageModel model = report::writePdf(
-        o.out, layout.layout(), [&](const report::TextMeasurer& m) { return layout.prepare(m); });
-    say(QStringLiteral("%1 records, %2 pages written to %3")
-            .arg(ds.recordCount())
-            .arg(model.pages.size())
-            .arg(o.out));
+    const report::PageModel model =
+        report::writePdf(o.out, layout.layout(), [&](const report::TextMeasurer& m) { return layout.prepare(m); });
+    say(QStringLiteral("%1 records, %2 pages written to %3").arg(ds.recordCount()).arg(model.pages.size()).arg(o.out));
     ds.close();
     return 0;
 }

@@ -12,8 +12,7 @@ ReportLayoutWindow::ReportLayoutWindow(Forms& forms, const QString& name, Report
 void ReportLayoutWindow::Preview() {
     QtReportPreview dialogPreview(window());
     ReportPreview& preview = forms_.services.reportPreview ? *forms_.services.reportPreview : dialogPreview;
-    preview.show(layout_.layout(),
-                 [this](const report::TextMeasurer& measurer) { return layout_.prepare(measurer); });
+    preview.show(layout_.layout(), [this](const report::TextMeasurer& measurer) { return layout_.prepare(measurer); });
 }
 
 TForm16::TForm16(Forms& forms)

@@ -89,18 +89,12 @@ constexpr double kRow = 4.5;    // one line of 8-9 pt
 constexpr double kBigRow = 5.5; // one line of 11 pt
 
 // A numeric field's value as a number whatever the driver gave (numeric columns come as text).
-Value n(const Context& c, const char* name) {
-    return Value(c.num(QString::fromLatin1(name)));
-}
+Value n(const Context& c, const char* name) { return Value(c.num(QString::fromLatin1(name))); }
 Expr sumExpr(const char* name) {
     return [name](const Context& c) { return c.sum(QString::fromLatin1(name)); };
 }
-Value kindText(const Context& c) {
-    return Value(productKindText(c.integer(QStringLiteral("naimen"))));
-}
-Value colourSuffix(const Context& c) {
-    return Value(printedColourSuffix(c.integer(QStringLiteral("color"))));
-}
+Value kindText(const Context& c) { return Value(productKindText(c.integer(QStringLiteral("naimen")))); }
+Value colourSuffix(const Context& c) { return Value(printedColourSuffix(c.integer(QStringLiteral("color")))); }
 
 // The frame every layout shares: the report header holding QRLabel1, the spacer under it and the
 // page footer with the page number at the right.
@@ -112,10 +106,10 @@ Layout frame(const QString& name, const QString& title, double titlePt) {
     l.reportHeader.add(label(QStringLiteral("QRLabel1"), {1, 1, 188, 5}, title).bold().size(titlePt));
     l.reportHeaderChild = Band(QStringLiteral("spacer"), kTwoPixels);
     l.pageFooter = Band(QStringLiteral("pageFooter"), 5);
-    l.pageFooter.add(expr(QStringLiteral("pageNumber"), {kWidth - 40, 1, 40, 4},
-                          [](const Context& c) { return Value(c.page()); })
-                         .right()
-                         .size(9));
+    l.pageFooter.add(
+        expr(QStringLiteral("pageNumber"), {kWidth - 40, 1, 40, 4}, [](const Context& c) { return Value(c.page()); })
+            .right()
+            .size(9));
     return l;
 }
 
@@ -144,13 +138,11 @@ Item value(const QString& name, const QRectF& rect, Expr e, const QString& mask 
 
 // The household and average-piecework lines of the report footer of both worker layouts, from the
 // given line on: with and without the coefficient in the two value columns.
-void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, double withoutLeft,
-                     double w) {
+void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, double withoutLeft, double w) {
     const QString mask = QStringLiteral("#0.00");
     auto y = [](int line) { return 1 + line * kBigRow; };
     auto row = [&](int line, const QString& caption, const QString& name, Expr e) {
-        b.add(label(QStringLiteral("label") + name, {labelLeft, y(line), withLeft - labelLeft, kBigRow},
-                    caption));
+        b.add(label(QStringLiteral("label") + name, {labelLeft, y(line), withLeft - labelLeft, kBigRow}, caption));
         b.add(value(name, {withLeft, y(line), w, kBigRow}, e, mask));
         b.add(value(
             name + QStringLiteral("Net"), {withoutLeft, y(line), w, kBigRow},
@@ -160,17 +152,15 @@ void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, 
         [](const Context& c) { return n(c, "f_sum7_all"); });
     row(firstLine + 1, QStringLiteral("Ср.сд.:"), QStringLiteral("average"),
         [](const Context& c) { return n(c, "f_sum8_all"); });
-    row(firstLine + 2, QStringLiteral("Итого:"), QStringLiteral("total"), [](const Context& c) {
-        return c.sum(QStringLiteral("summa")) + n(c, "f_sum7_all") + n(c, "f_sum8_all");
-    });
+    row(firstLine + 2, QStringLiteral("Итого:"), QStringLiteral("total"),
+        [](const Context& c) { return c.sum(QStringLiteral("summa")) + n(c, "f_sum7_all") + n(c, "f_sum8_all"); });
 }
 
 } // namespace
 
 QString printedColourSuffix(long long color) {
     if (color > 0)
-        return color == 1 ? QStringLiteral(" (грунт)")
-                          : QStringLiteral(" (RAL: ") + QString::number(color) + u')';
+        return color == 1 ? QStringLiteral(" (грунт)") : QStringLiteral(" (RAL: ") + QString::number(color) + u')';
     return QStringLiteral(" ");
 }
 
@@ -194,16 +184,12 @@ Layout workerSummaryLayout(const QString& title) {
                           .right());
     worker.footer = Band(QStringLiteral("workerFooter"), 2 * kRow + 1).withFont(9, true);
     worker.footer.sumOf(QStringLiteral("summa"));
-    worker.footer.sum(QStringLiteral("summa/1.2"),
-                      [](const Context& c) { return n(c, "summa") / Value(1.2); });
-    total(worker.footer, QStringLiteral("summa"), {130, 0, 30, kRow}, sumExpr("summa"),
-          QStringLiteral("#0.00"));
-    total(worker.footer, QStringLiteral("summaNet"), {160, 0, 30, kRow}, sumExpr("summa/1.2"),
-          QStringLiteral("#0.00"));
+    worker.footer.sum(QStringLiteral("summa/1.2"), [](const Context& c) { return n(c, "summa") / Value(1.2); });
+    total(worker.footer, QStringLiteral("summa"), {130, 0, 30, kRow}, sumExpr("summa"), QStringLiteral("#0.00"));
+    total(worker.footer, QStringLiteral("summaNet"), {160, 0, 30, kRow}, sumExpr("summa/1.2"), QStringLiteral("#0.00"));
     total(
         worker.footer, QStringLiteral("withFatigue"), {130, kRow, 30, kRow},
-        [](const Context& c) { return c.sum(QStringLiteral("summa")) + n(c, "f_sum78"); },
-        QStringLiteral("#0.000"));
+        [](const Context& c) { return c.sum(QStringLiteral("summa")) + n(c, "f_sum78"); }, QStringLiteral("#0.000"));
     total(
         worker.footer, QStringLiteral("withFatigueNet"), {160, kRow, 30, kRow},
         [](const Context& c) { return (c.sum(QStringLiteral("summa")) + n(c, "f_sum78")) / Value(1.2); },
@@ -245,8 +231,7 @@ Layout workerSummaryLayout(const QString& title) {
     l.detail.add(expr(QStringLiteral("kind"), {2, 0, 35, kRow}, kindText));
     l.detail.add(field(QStringLiteral("vid"), {37, 0, 43, kRow}, QStringLiteral("vid")).center());
     l.detail.add(expr(QStringLiteral("colour"), {80, 0, 25, kRow}, colourSuffix));
-    l.detail.add(
-        field(QStringLiteral("kolvo"), {105, 0, 25, kRow}, QStringLiteral("kolvo")).number().center());
+    l.detail.add(field(QStringLiteral("kolvo"), {105, 0, 25, kRow}, QStringLiteral("kolvo")).number().center());
     l.detail.add(field(QStringLiteral("summa"), {130, 0, 30, kRow}, QStringLiteral("summa"))
                      .withMask(QStringLiteral("#0.000"))
                      .center());
@@ -256,8 +241,7 @@ Layout workerSummaryLayout(const QString& title) {
     rf.sumOf(QStringLiteral("summa"));
     rf.sum(QStringLiteral("summa/1.2"), [](const Context& c) { return n(c, "summa") / Value(1.2); });
     rf.add(value(QStringLiteral("summa"), {110, 1, 40, kBigRow}, sumExpr("summa"), QStringLiteral("#0.00")));
-    rf.add(value(QStringLiteral("summaNet"), {150, 1, 40, kBigRow}, sumExpr("summa/1.2"),
-                 QStringLiteral("#0.00")));
+    rf.add(value(QStringLiteral("summaNet"), {150, 1, 40, kBigRow}, sumExpr("summa/1.2"), QStringLiteral("#0.00")));
     allWorkersLines(rf, 1, 60, 110, 150, 40);
     return l;
 }
@@ -284,8 +268,7 @@ Layout workerDetailLayout(const QString& title) {
                    {"quantityCaption", "Количество", 130, 26},
                    {"amountCaption", "Сумма", 156, 34}};
     for (const auto& col : columns)
-        wh.add(label(QString::fromLatin1(col.name), {col.left, 5.5, col.width, kRow},
-                     QString::fromUtf8(col.caption))
+        wh.add(label(QString::fromLatin1(col.name), {col.left, 5.5, col.width, kRow}, QString::fromUtf8(col.caption))
                    .bold()
                    .size(9)
                    .center());
@@ -300,11 +283,9 @@ Layout workerDetailLayout(const QString& title) {
     total(wf, QStringLiteral("summa"), {156, 0, 34, kRow}, sumExpr("summa"), QStringLiteral("#0.00"));
     // line 2: captions of the three value columns below (hours 96..116, with 116..153, without 153..190)
     wf.add(label(QStringLiteral("hoursCaption"), {96, kRow, 20, kRow}, QStringLiteral("Часы")).center());
-    wf.add(label(QStringLiteral("withCaption"), {116, kRow, 37, kRow}, QStringLiteral("Сумма с р/к (р.)"))
-               .center());
+    wf.add(label(QStringLiteral("withCaption"), {116, kRow, 37, kRow}, QStringLiteral("Сумма с р/к (р.)")).center());
     wf.add(
-        label(QStringLiteral("withoutCaption"), {153, kRow, 37, kRow}, QStringLiteral("Сумма без р/к (р.)"))
-            .center());
+        label(QStringLiteral("withoutCaption"), {153, kRow, 37, kRow}, QStringLiteral("Сумма без р/к (р.)")).center());
     struct Line {
         const char* name;
         const char* caption;
@@ -314,8 +295,7 @@ Layout workerDetailLayout(const QString& title) {
     };
     const Value coefficient(1.2);
     auto fatigueTotal = [](const Context& c) {
-        return c.sum(QStringLiteral("summa")) + n(c, "f_sum7") + n(c, "f_sum7_n") + n(c, "f_sum8") +
-               n(c, "f_sum8_n");
+        return c.sum(QStringLiteral("summa")) + n(c, "f_sum7") + n(c, "f_sum7_n") + n(c, "f_sum8") + n(c, "f_sum8_n");
     };
     const Line lines[] = {
         {"household", "Хоз. раб. (дн.)", [](const Context& c) { return n(c, "f_sum7h"); },
@@ -329,8 +309,8 @@ Layout workerDetailLayout(const QString& title) {
         {"piecework", "Сдел.", sumExpr("sum_time"), sumExpr("summa"), true},
         {"total", "Итого:",
          [](const Context& c) {
-             return c.sum(QStringLiteral("sum_time")) + n(c, "f_sum7h") + n(c, "f_sum7h_n") +
-                    n(c, "f_sum8h") + n(c, "f_sum8h_n");
+             return c.sum(QStringLiteral("sum_time")) + n(c, "f_sum7h") + n(c, "f_sum7h_n") + n(c, "f_sum8h") +
+                    n(c, "f_sum8h_n");
          },
          fatigueTotal, true},
     };
@@ -350,13 +330,10 @@ Layout workerDetailLayout(const QString& title) {
     }
     // Earnings per hour of piece work; a worker without hours earns 0 per hour rather than failing.
     const double y9 = row * kRow;
-    wf.add(
-        label(QStringLiteral("perHourCaption"), {40, y9, 56, kRow}, QStringLiteral("Цена ср. сд. за 1 ч.:")));
+    wf.add(label(QStringLiteral("perHourCaption"), {40, y9, 56, kRow}, QStringLiteral("Цена ср. сд. за 1 ч.:")));
     wf.add(value(
         QStringLiteral("perHour"), {116, y9, 37, kRow},
-        [](const Context& c) {
-            return divOrZero(c.sum(QStringLiteral("summa")), c.sum(QStringLiteral("sum_time")));
-        },
+        [](const Context& c) { return divOrZero(c.sum(QStringLiteral("summa")), c.sum(QStringLiteral("sum_time"))); },
         QStringLiteral("#0.00")));
     wf.add(value(
         QStringLiteral("perHourNet"), {153, y9, 37, kRow},
@@ -371,8 +348,7 @@ Layout workerDetailLayout(const QString& title) {
     l.detail.add(field(QStringLiteral("vid"), {40, 0, 28, 4}, QStringLiteral("vid")).center());
     l.detail.add(field(QStringLiteral("color"), {68, 0, 8, 4}, QStringLiteral("color")).number().center());
     l.detail.add(expr(QStringLiteral("kind"), {76, 0, 26, 4}, kindText));
-    l.detail.add(
-        field(QStringLiteral("sum_time"), {102, 0, 14, 4}, QStringLiteral("sum_time")).number().center());
+    l.detail.add(field(QStringLiteral("sum_time"), {102, 0, 14, 4}, QStringLiteral("sum_time")).number().center());
     l.detail.add(field(QStringLiteral("brk"), {116, 0, 14, 4}, QStringLiteral("brk")).number().center());
     l.detail.add(field(QStringLiteral("kolvo"), {130, 0, 26, 4}, QStringLiteral("kolvo")).number().center());
     l.detail.add(field(QStringLiteral("summa"), {156, 0, 34, 4}, QStringLiteral("summa"))
@@ -394,15 +370,12 @@ Layout productSummaryLayout(const QString& title) {
     Layout l = frame(QStringLiteral("TForm17"), title, 10);
     // columns: kind 6..40, operation 40..90, colour 90..125, boxes 125..157, quantity 157..190
     l.reportHeader.height = 12; // the column captions under the title, which a long period would reach
-    l.reportHeader.add(label(QStringLiteral("boxesCaption"), {125, 6.5, 32, 5}, QStringLiteral("Коробки"))
+    l.reportHeader.add(
+        label(QStringLiteral("boxesCaption"), {125, 6.5, 32, 5}, QStringLiteral("Коробки")).bold().size(10).center());
+    l.reportHeader.add(label(QStringLiteral("quantityCaption"), {157, 6.5, 33, 5}, QStringLiteral("Количество"))
                            .bold()
                            .size(10)
                            .center());
-    l.reportHeader.add(
-        label(QStringLiteral("quantityCaption"), {157, 6.5, 33, 5}, QStringLiteral("Количество"))
-            .bold()
-            .size(10)
-            .center());
     Group product;
     product.name = QStringLiteral("product");
     product.key = [](const Context& c) { return c.text(QStringLiteral("nom")); };
@@ -421,8 +394,7 @@ Layout productSummaryLayout(const QString& title) {
     l.detail.add(field(QStringLiteral("vid"), {40, 0, 50, kRow}, QStringLiteral("vid")).center());
     l.detail.add(expr(QStringLiteral("colour"), {90, 0, 35, kRow}, colourSuffix));
     l.detail.add(field(QStringLiteral("mass"), {125, 0, 32, kRow}, QStringLiteral("mass")).number().center());
-    l.detail.add(
-        field(QStringLiteral("kolvo"), {157, 0, 33, kRow}, QStringLiteral("kolvo")).number().center());
+    l.detail.add(field(QStringLiteral("kolvo"), {157, 0, 33, kRow}, QStringLiteral("kolvo")).number().center());
 
     l.reportFooter = reportFooterBox(kBigRow + 2, 11);
     Band& rf = l.reportFooter;
@@ -449,11 +421,11 @@ Layout productDetailLayout(const QString& title) {
                    {"amountCaption", "Сумма", 166, 24}};
     l.reportHeader.height = 12; // the column captions under the title, which a long period would reach
     for (const auto& col : columns)
-        l.reportHeader.add(label(QString::fromLatin1(col.name), {col.left, 6.5, col.width, 5},
-                                 QString::fromUtf8(col.caption))
-                               .bold()
-                               .size(10)
-                               .center());
+        l.reportHeader.add(
+            label(QString::fromLatin1(col.name), {col.left, 6.5, col.width, 5}, QString::fromUtf8(col.caption))
+                .bold()
+                .size(10)
+                .center());
     Group product;
     product.name = QStringLiteral("product");
     product.key = [](const Context& c) { return c.text(QStringLiteral("nom")); };
@@ -476,8 +448,7 @@ Layout productDetailLayout(const QString& title) {
     l.detail.add(expr(QStringLiteral("kind"), {85, 0, 28, kRow}, kindText));
     l.detail.add(field(QStringLiteral("brk"), {113, 0, 13, kRow}, QStringLiteral("brk")).number().center());
     l.detail.add(field(QStringLiteral("mass"), {126, 0, 20, kRow}, QStringLiteral("mass")).number().center());
-    l.detail.add(
-        field(QStringLiteral("kolvo"), {146, 0, 20, kRow}, QStringLiteral("kolvo")).number().center());
+    l.detail.add(field(QStringLiteral("kolvo"), {146, 0, 20, kRow}, QStringLiteral("kolvo")).number().center());
     l.detail.add(field(QStringLiteral("summa"), {166, 0, 24, kRow}, QStringLiteral("summa"))
                      .withMask(QStringLiteral("#0.000"))
                      .center());
@@ -511,11 +482,9 @@ KindInfo info(ReportKind kind) {
     case ReportKind::ProductSummary:
         return {"t_Report", kProductSummarySql, "   Отчет по продукции за период с ", productSummaryLayout};
     case ReportKind::WorkerDetail:
-        return {"w_Report", kWorkerDetailSql, "   Детальный отчет по рабочим за период с ",
-                workerDetailLayout};
+        return {"w_Report", kWorkerDetailSql, "   Детальный отчет по рабочим за период с ", workerDetailLayout};
     case ReportKind::ProductDetail:
-        return {"i_Report", kProductDetailSql, "   Детальный отчет по продукции за период с ",
-                productDetailLayout};
+        return {"i_Report", kProductDetailSql, "   Детальный отчет по продукции за период с ", productDetailLayout};
     }
     return {};
 }
@@ -525,9 +494,7 @@ ReportLayout::ReportLayout(Connection& connection, ReportKind kind)
     : kind_(kind), dataset_(std::make_unique<Dataset>(connection, QString::fromLatin1(info(kind).datasetName),
                                                       QString::fromUtf8(info(kind).sql))) {}
 
-Layout ReportLayout::layout() const {
-    return info(kind_).build(QRLabel1);
-}
+Layout ReportLayout::layout() const { return info(kind_).build(QRLabel1); }
 
 PageModel ReportLayout::prepare(const TextMeasurer& measurer, const QLocale& locale) const {
     const DatasetRows rows(*dataset_);

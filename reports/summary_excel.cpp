@@ -43,18 +43,17 @@ int exportSummaryExcel(Dataset& XLS_Rep, const QDate& from, const QDate& to, int
         progress(0, total);
     XLS_Rep.first();
     const QStringList header = {QStringLiteral("Наименование"), QStringLiteral("Операция"),
-                                QStringLiteral("Вид продукции"), QStringLiteral("Коробки"),
-                                QStringLiteral("Кол-во")};
+                                QStringLiteral("Вид продукции"), QStringLiteral("Коробки"), QStringLiteral("Кол-во")};
     for (int c = 0; c < header.size(); ++c)
         excel.ExcelWrite(1, c + 1, 1, header[c], true);
     int row = 2;
     int written = 0;
     while (!XLS_Rep.eof()) {
         excel.ExcelWrite(1, 1, row, XLS_Rep.asString(QStringLiteral("nom")), true);
-        excel.ExcelWrite(1, 2, row,
-                         excelOperationText(XLS_Rep.asString(QStringLiteral("vid")),
-                                            XLS_Rep.asInt64(QStringLiteral("color"))),
-                         true);
+        excel.ExcelWrite(
+            1, 2, row,
+            excelOperationText(XLS_Rep.asString(QStringLiteral("vid")), XLS_Rep.asInt64(QStringLiteral("color"))),
+            true);
         excel.ExcelWrite(1, 3, row, productKindText(XLS_Rep.asInt(QStringLiteral("naimen"))), true);
         const Decimal mass = Decimal::parse(XLS_Rep.asDecimal(QStringLiteral("mass"))).value_or(Decimal());
         excel.ExcelWrite(1, 4, row, report::formatNumber(mass, QString()), false);

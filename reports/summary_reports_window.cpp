@@ -54,12 +54,11 @@ TForm18::TForm18(Forms& forms)
       forms_(forms) {
     setObjectName(QStringLiteral("TForm18"));
     setWindowTitle(QStringLiteral("Отчеты (8)"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    RadioGroup1 = new RadioGroup(
-        QStringLiteral("RadioGroup1"), QStringLiteral("Вид продукции"),
-        {QStringLiteral("Все"), QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")}, this);
+    RadioGroup1 =
+        new RadioGroup(QStringLiteral("RadioGroup1"), QStringLiteral("Вид продукции"),
+                       {QStringLiteral("Все"), QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")}, this);
     RadioGroup1->setItemIndex(0);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Период отбора"), this);
@@ -124,9 +123,8 @@ void TForm18::showEvent(QShowEvent* e) {
 void TForm18::presetPreviousMonth(const QDate& today) {
     const int month = today.month();
     const int year = today.year();
-    const QString from =
-        month == 1 ? QStringLiteral("01.12.") + QString::number(year - 1)
-                   : QStringLiteral("01.") + QString::number(month - 1) + u'.' + QString::number(year);
+    const QString from = month == 1 ? QStringLiteral("01.12.") + QString::number(year - 1)
+                                    : QStringLiteral("01.") + QString::number(month - 1) + u'.' + QString::number(year);
     const QString to = QStringLiteral("01.") + QString::number(month) + u'.' + QString::number(year);
     DTPicker1->setDate(QDate::fromString(from, QStringLiteral("dd.M.yyyy")));
     DTPicker2->setDate(QDate::fromString(to, QStringLiteral("dd.M.yyyy")));
@@ -160,19 +158,13 @@ void TForm18::previewReport(ReportLayoutWindow& layoutWindow, ReportKind kind) {
     ds.close();
 }
 
-void TForm18::Button4Click() {
-    previewReport(*forms_.Form16, ReportKind::WorkerSummary);
-}
-void TForm18::Button2Click() {
-    previewReport(*forms_.Form17, ReportKind::ProductSummary);
-}
+void TForm18::Button4Click() { previewReport(*forms_.Form16, ReportKind::WorkerSummary); }
+void TForm18::Button2Click() { previewReport(*forms_.Form17, ReportKind::ProductSummary); }
 void TForm18::Button1Click() {
     forms_.Form20->dataset().close();
     previewReport(*forms_.Form20, ReportKind::WorkerDetail);
 }
-void TForm18::Button3Click() {
-    previewReport(*forms_.Form21, ReportKind::ProductDetail);
-}
+void TForm18::Button3Click() { previewReport(*forms_.Form21, ReportKind::ProductDetail); }
 
 void TForm18::Button6Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -187,6 +179,4 @@ void TForm18::Button6Click() {
                        });
 }
 
-void TForm18::Button5Click() {
-    close();
-}
+void TForm18::Button5Click() { close(); }

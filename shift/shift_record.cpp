@@ -151,7 +151,8 @@ std::optional<RecordDay> recordDay(TDataModule6& dm, int id, bool lockRow) {
     q.first();
     std::optional<RecordDay> day;
     if (!q.isEmpty())
-        day = RecordDay{q.asInt(QStringLiteral("w_id")), q.asInt(QStringLiteral("smena")), q.asDate(QStringLiteral("data"))};
+        day = RecordDay{q.asInt(QStringLiteral("w_id")), q.asInt(QStringLiteral("smena")),
+                        q.asDate(QStringLiteral("data"))};
     q.close();
     return day;
 }

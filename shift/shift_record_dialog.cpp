@@ -264,10 +264,13 @@ void TForm11::Button3Click() {
         return;
     ReferenceList::PickOptions options;
     options.after.closeDataset = true;
-    list->openForPick(1, [this](const Dataset& row) {
-        Edit1->setText(row.asString(QStringLiteral("fio")).trimmed());
-        WorkerId = row.asInt(QStringLiteral("id"));
-    }, options);
+    list->openForPick(
+        1,
+        [this](const Dataset& row) {
+            Edit1->setText(row.asString(QStringLiteral("fio")).trimmed());
+            WorkerId = row.asInt(QStringLiteral("id"));
+        },
+        options);
 }
 
 void TForm11::Button4Click() {
@@ -284,18 +287,23 @@ void TForm11::Button4Click() {
         options.after.chooseNotDefault = true;
         options.after.hideSearch = true;
         options.after.filterOff = true;
-        list->openForPick(1, [this, &main](const Dataset& row) {
-            ProductId = row.asInt(QStringLiteral("i_id"));
-            OperId = row.asInt(QStringLiteral("id"));
-            Price = shiftRecordPrice(row.asDouble(QStringLiteral("cena")), main.CBox1->isChecked(), main.CurSmena);
-            Dataset& control = forms_.DataModule6->Control;
-            control.setSql(QStringLiteral("select marka from accounts_dep.izdel where id=") + QString::number(ProductId));
-            control.open();
-            const QString marka = control.isEmpty() ? QString() : control.asString(QStringLiteral("marka")).trimmed();
-            control.close();
-            Edit2->setText(marka + QStringLiteral("; ") + row.asString(QStringLiteral("VID")).trimmed() +
-                           QStringLiteral("; ") + kindText(row.asInt(QStringLiteral("NAIMEN"))));
-        }, options);
+        list->openForPick(
+            1,
+            [this, &main](const Dataset& row) {
+                ProductId = row.asInt(QStringLiteral("i_id"));
+                OperId = row.asInt(QStringLiteral("id"));
+                Price = shiftRecordPrice(row.asDouble(QStringLiteral("cena")), main.CBox1->isChecked(), main.CurSmena);
+                Dataset& control = forms_.DataModule6->Control;
+                control.setSql(QStringLiteral("select marka from accounts_dep.izdel where id=") +
+                               QString::number(ProductId));
+                control.open();
+                const QString marka =
+                    control.isEmpty() ? QString() : control.asString(QStringLiteral("marka")).trimmed();
+                control.close();
+                Edit2->setText(marka + QStringLiteral("; ") + row.asString(QStringLiteral("VID")).trimmed() +
+                               QStringLiteral("; ") + kindText(row.asInt(QStringLiteral("NAIMEN"))));
+            },
+            options);
     }
     enableColour(isPainting(Edit2->text()));
     Edit6Exit();
@@ -331,7 +339,8 @@ void TForm11::Button1Click() {
         bool ok = false;
         colour = colourText.toInt(&ok);
         if (!ok)
-            throw std::invalid_argument(QStringLiteral("«%1» — слишком большое число для цвета").arg(colourText).toStdString());
+            throw std::invalid_argument(
+                QStringLiteral("«%1» — слишком большое число для цвета").arg(colourText).toStdString());
     }
     TForm1& main = *forms_.Form1;
     TDataModule6& dm = *forms_.DataModule6;

@@ -15,7 +15,8 @@ public:
     // Look of a day cell: its hours (empty: no value), the day number, day off, inside the month.
     using DayCellRule = std::function<CellStyle(std::optional<int> value, int day, bool weekend, bool insideMonth)>;
 
-    explicit DaySheetGrid(const QString& name, QWidget* parent = nullptr, const QString& dayPrefix = QStringLiteral("d"));
+    explicit DaySheetGrid(const QString& name, QWidget* parent = nullptr,
+                          const QString& dayPrefix = QStringLiteral("d"));
 
     void setOutsideDays(OutsideDays mode) { outside_ = mode; }
     // Default: red text on days off.

@@ -23,8 +23,7 @@ void GroupedSheetModel::setColumns(std::vector<GridColumn> columns) {
     endResetModel();
 }
 
-void GroupedSheetModel::setGroupLines(const QString& labelField, const QString& footerLabel,
-                                      const QString& sumField,
+void GroupedSheetModel::setGroupLines(const QString& labelField, const QString& footerLabel, const QString& sumField,
                                       std::function<QString(const Decimal&)> sumText) {
     labelField_ = labelField;
     footerLabel_ = footerLabel;
@@ -92,8 +91,7 @@ QVariant GroupedSheetModel::data(const QModelIndex& index, int role) const {
     if (styler_ && ds_)
         st = styler_(*ds_, line.kind == GroupedLine::Kind::Row ? line.row : -1, col.field);
     switch (role) {
-    case Qt::DisplayRole:
-        return text(line, col);
+    case Qt::DisplayRole: return text(line, col);
     case Qt::TextAlignmentRole:
         if (line.kind == GroupedLine::Kind::Heading)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
@@ -105,12 +103,9 @@ QVariant GroupedSheetModel::data(const QModelIndex& index, int role) const {
             return f;
         }
         return st.font ? QVariant(*st.font) : QVariant();
-    case Qt::ForegroundRole:
-        return st.foreground ? QVariant(*st.foreground) : QVariant();
-    case Qt::BackgroundRole:
-        return st.background ? QVariant(*st.background) : QVariant();
-    default:
-        return {};
+    case Qt::ForegroundRole: return st.foreground ? QVariant(*st.foreground) : QVariant();
+    case Qt::BackgroundRole: return st.background ? QVariant(*st.background) : QVariant();
+    default: return {};
     }
 }
 
@@ -120,21 +115,16 @@ QVariant GroupedSheetModel::headerData(int section, Qt::Orientation orientation,
     const GridColumn& col = columns_[static_cast<size_t>(section)];
     const CellStyle st = headerStyler_ ? headerStyler_(section) : CellStyle{};
     switch (role) {
-    case Qt::DisplayRole:
-        return col.title;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::DisplayRole: return col.title;
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::FontRole: {
         QFont f = st.font.value_or(QFont());
         f.setBold(true);
         return f;
     }
-    case Qt::ForegroundRole:
-        return st.foreground ? QVariant(*st.foreground) : QVariant();
-    case Qt::BackgroundRole:
-        return st.background ? QVariant(*st.background) : QVariant();
-    default:
-        return {};
+    case Qt::ForegroundRole: return st.foreground ? QVariant(*st.foreground) : QVariant();
+    case Qt::BackgroundRole: return st.background ? QVariant(*st.background) : QVariant();
+    default: return {};
     }
 }
 

@@ -28,9 +28,7 @@
 namespace {
 const QString kErrorTitle = QStringLiteral("Ошибка");
 
-Decimal decimalOf(const QString& text) {
-    return Decimal::parse(text).value_or(Decimal());
-}
+Decimal decimalOf(const QString& text) { return Decimal::parse(text).value_or(Decimal()); }
 } // namespace
 
 TForm24::TForm24(Forms& forms)
@@ -39,8 +37,7 @@ TForm24::TForm24(Forms& forms)
     setObjectName(QStringLiteral("TForm24"));
     setWindowTitle(QStringLiteral("Хоз. работы/среднесдельная (24)"));
     setWindowIcon(QApplication::windowIcon());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     type_work.setParam(QStringLiteral("cnt"), 0);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Закрыто мастером"), this);
@@ -140,9 +137,7 @@ void TForm24::closeWorkKinds() {
     cb_type_work->clear();
 }
 
-int TForm24::workKind() const {
-    return cb_type_work->currentIndex() < 0 ? 0 : cb_type_work->currentData().toInt();
-}
+int TForm24::workKind() const { return cb_type_work->currentIndex() < 0 ? 0 : cb_type_work->currentData().toInt(); }
 
 void TForm24::setWorkKind(int kind) {
     cb_type_work->setCurrentIndex(cb_type_work->findData(kind));
@@ -154,8 +149,7 @@ void TForm24::cb_type_workChange() {
     if (kind != 0 && type_work.isOpen())
         type_work.locate(QStringLiteral("id"), kind);
     const bool shown = kind != 0 && type_work.isOpen() && !type_work.isEmpty();
-    DBEdit1->setText(shown ? localeGeneral(decimalOf(type_work.asDecimal(QStringLiteral("price"))))
-                           : QString());
+    DBEdit1->setText(shown ? localeGeneral(decimalOf(type_work.asDecimal(QStringLiteral("price")))) : QString());
     Edit6Change();
 }
 
@@ -166,8 +160,7 @@ void TForm24::Edit6Change() {
         return;
     }
     const Decimal price = decimalOf(type_work.asDecimal(QStringLiteral("price")));
-    DBEdit2->setText(
-        localeGeneral(price * decimalOf(Edit6->text().isEmpty() ? QStringLiteral("0") : Edit6->text())));
+    DBEdit2->setText(localeGeneral(price * decimalOf(Edit6->text().isEmpty() ? QStringLiteral("0") : Edit6->text())));
 }
 
 void TForm24::Button3Click() {

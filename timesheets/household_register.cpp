@@ -36,8 +36,7 @@ TForm25::TForm25(Forms& forms)
     setObjectName(QStringLiteral("TForm25"));
     setWindowTitle(QStringLiteral("Хоз. работы (25)"));
     setWindowIcon(QApplication::windowIcon());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     DTPcker1 = new QDateEdit(this);
     DTPcker1->setObjectName(QStringLiteral("DTPcker1"));
@@ -194,8 +193,7 @@ void TForm25::Button6Click() {
 void TForm25::Button7Click() {
     if (!fatigue.isOpen() || fatigue.isEmpty())
         return;
-    if (!forms_.services.messenger.question(QStringLiteral("Удалить позицию из списка?"),
-                                            QStringLiteral("Удаление")))
+    if (!forms_.services.messenger.question(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление")))
         return;
     const int kind = fatigue.asInt(QStringLiteral("id_o"));
     const int worker = fatigue.asInt(QStringLiteral("id_p"));

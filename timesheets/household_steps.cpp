@@ -26,15 +26,9 @@ const char* const kWorkKindsSql = "select vo.id, vo.vid, n.price, (n.price*:cnt)
                                   "where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id = 7778)";
 
 namespace {
-QString num(long long v) {
-    return QString::number(v);
-}
-QString dmy(const QDate& d) {
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-QString flag(bool b) {
-    return b ? QStringLiteral("1") : QStringLiteral("0");
-}
+QString num(long long v) { return QString::number(v); }
+QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
+QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 
 int readInt(TDataModule6& dm, const QString& sql, const QString& field, bool* hadRow = nullptr) {
     Dataset& q = dm.Control;
@@ -63,8 +57,7 @@ struct DayKey {
 
 // After a save: the day's full total into the row, inserting the row when there is none.
 void writeDayAfterSave(TDataModule6& dm, const DayKey& k) {
-    writeTimesheetDay(dm, k.row(), k.day.day(),
-                      householdDayHours(dm, k.worker, k.kind, k.night, k.day, nullptr));
+    writeTimesheetDay(dm, k.row(), k.day.day(), householdDayHours(dm, k.worker, k.kind, k.night, k.day, nullptr));
 }
 
 // After records left a day: the remaining total, or an empty day when none remain; the row's
@@ -82,8 +75,7 @@ struct StoredRecord {
 
 StoredRecord readStoredRecord(TDataModule6& dm, int id) {
     Dataset& q = dm.Control;
-    q.setSql(QStringLiteral("select id_p, id_o, i_night, d_date from accounts_dep.fatigue where id=") +
-             num(id));
+    q.setSql(QStringLiteral("select id_p, id_o, i_night, d_date from accounts_dep.fatigue where id=") + num(id));
     q.open();
     q.first();
     StoredRecord r;
@@ -97,22 +89,20 @@ StoredRecord readStoredRecord(TDataModule6& dm, int id) {
 }
 
 QString insertSql(const HouseholdRecord& r) {
-    return QStringLiteral(
-               "INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
-               "price, i_holiday, i_night)VALUES(") +
+    return QStringLiteral("INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
+                          "price, i_holiday, i_night)VALUES(") +
            num(r.nomId) + QStringLiteral(", ") + num(r.kind) + QStringLiteral(" ,") + num(r.workerId) +
-           QStringLiteral(", '") + dmy(r.date) + QStringLiteral("', ") + num(r.date.month()) +
-           QStringLiteral(", ") + num(r.date.year()) + QStringLiteral(", ") + num(r.shift) +
-           QStringLiteral(", ") + num(r.hours) + QStringLiteral(", ") + statementNumber(r.price) +
-           QStringLiteral(", ") + flag(r.dayOff) + QStringLiteral(", ") + flag(r.night) + QStringLiteral(")");
+           QStringLiteral(", '") + dmy(r.date) + QStringLiteral("', ") + num(r.date.month()) + QStringLiteral(", ") +
+           num(r.date.year()) + QStringLiteral(", ") + num(r.shift) + QStringLiteral(", ") + num(r.hours) +
+           QStringLiteral(", ") + statementNumber(r.price) + QStringLiteral(", ") + flag(r.dayOff) +
+           QStringLiteral(", ") + flag(r.night) + QStringLiteral(")");
 }
 
 QString updateSql(const HouseholdRecord& r, int id) {
-    return QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=") + num(r.nomId) +
-           QStringLiteral(", id_o=") + num(r.kind) + QStringLiteral(", id_p=") + num(r.workerId) +
-           QStringLiteral(", cnt=") + num(r.hours) + QStringLiteral(", price=") + statementNumber(r.price) +
-           QStringLiteral(", i_holiday=") + flag(r.dayOff) + QStringLiteral(", i_night=") + flag(r.night) +
-           QStringLiteral(" where id=") + num(id);
+    return QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=") + num(r.nomId) + QStringLiteral(", id_o=") +
+           num(r.kind) + QStringLiteral(", id_p=") + num(r.workerId) + QStringLiteral(", cnt=") + num(r.hours) +
+           QStringLiteral(", price=") + statementNumber(r.price) + QStringLiteral(", i_holiday=") + flag(r.dayOff) +
+           QStringLiteral(", i_night=") + flag(r.night) + QStringLiteral(" where id=") + num(id);
 }
 } // namespace
 
@@ -144,13 +134,11 @@ QString statementNumber(const Decimal& value) {
     return value.rounded(decimals).toString();
 }
 
-int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day,
-                      bool* hadRecords) {
+int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day, bool* hadRecords) {
     return readInt(dm,
                    QStringLiteral("select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p =") +
-                       num(workerId) + QStringLiteral("  and f.id_o=") + num(kind) +
-                       QStringLiteral(" and i_night=") + flag(night) +
-                       QStringLiteral(" and f.d_date =to_date('") + dmy(day) +
+                       num(workerId) + QStringLiteral("  and f.id_o=") + num(kind) + QStringLiteral(" and i_night=") +
+                       flag(night) + QStringLiteral(" and f.d_date =to_date('") + dmy(day) +
                        QStringLiteral("', 'DD.MM.YYYY') group by f.id_p, f.d_date"),
                    QStringLiteral("tim"), hadRecords);
 }
@@ -193,8 +181,7 @@ HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord
     }
 }
 
-void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night,
-                           const QDate& day) {
+void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night, const QDate& day) {
     Connection& c = dm.ADO_DB;
     for (int attempt = 0;; ++attempt) {
         Transaction tx(c);
@@ -222,15 +209,13 @@ void recomputeAveragePiecework(TDataModule6& dm, int month, int year) {
     const int nextYear = month == 12 ? year + 1 : year;
     // The person view has no key of its own, so the name ordered by is grouped as well.
     const QString sql =
-        QStringLiteral(
-            "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::"
-            "numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*f.i_holiday+s.cena*"
-            "f.i_night*0.2))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, "
-            "accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.") +
-        num(nextMonth) + QStringLiteral(".") + num(nextYear) + QStringLiteral("' and s.data>='01.") +
-        num(month) + QStringLiteral(".") + num(year) +
-        QStringLiteral(
-            "' and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) where i_mnth = ") +
+        QStringLiteral("UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::"
+                       "numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*f.i_holiday+s.cena*"
+                       "f.i_night*0.2))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, "
+                       "accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.") +
+        num(nextMonth) + QStringLiteral(".") + num(nextYear) + QStringLiteral("' and s.data>='01.") + num(month) +
+        QStringLiteral(".") + num(year) +
+        QStringLiteral("' and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) where i_mnth = ") +
         num(month) + QStringLiteral(" and i_year = ") + num(year) + QStringLiteral(" and id_o =7778");
     Connection& c = dm.ADO_DB;
     Transaction tx(c);

@@ -50,8 +50,7 @@ HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord
 // remaining hours, or an empty day when none remain (the row's other days stay). The worker, kind,
 // night flag and day are those the caller's list shows; when another client has moved the record
 // meanwhile, the day it stands on now is the one recomputed.
-void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night,
-                           const QDate& day);
+void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night, const QDate& day);
 
 // Sets the price of every average-piecework record of the month to the worker's piece-work
 // earnings per hour in that month, with the record's day-off and night uplifts; 0 for a worker
@@ -59,5 +58,4 @@ void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kin
 void recomputeAveragePiecework(TDataModule6& dm, int month, int year);
 
 // The hours of a worker's records of a kind and night flag on a day; hadRecords false when none.
-int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day,
-                      bool* hadRecords);
+int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day, bool* hadRecords);

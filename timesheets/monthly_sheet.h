@@ -25,9 +25,9 @@ const SheetModeInfo& sheetModeInfo(SheetMode mode);
 
 // Statements of the sheets (H_Tabel0, H_Tabel7777, H_Tabel7778, H_Tabel_all) and of the footer totals.
 QString monthlySheetSql(SheetMode mode);
-QString footerPieceworkSql();           // price
-QString footerKindSql(int kind);        // price7 (7777) and price8 (7778)
-QString footerTotalSql();               // all_price: empty only when both parts are
+QString footerPieceworkSql();    // price
+QString footerKindSql(int kind); // price7 (7777) and price8 (7778)
+QString footerTotalSql();        // all_price: empty only when both parts are
 inline const char* const kYearListSql = "select distinct ht.year from accounts_dep.h_tabel ht order by year";
 // The years the year box offers: those of the time sheet and today's year, which the sheets open
 // on even before it has rows.

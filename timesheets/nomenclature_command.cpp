@@ -16,9 +16,7 @@ namespace {
 class StreamMessenger : public Messenger {
 public:
     explicit StreamMessenger(QTextStream& err) : err_(err) {}
-    void error(const QString& text, const QString& title) override {
-        err_ << title << ": " << text << Qt::endl;
-    }
+    void error(const QString& text, const QString& title) override { err_ << title << ": " << text << Qt::endl; }
     bool question(const QString&, const QString&) override { return false; }
     void information(const QString& text, const QString&) override { err_ << text << Qt::endl; }
 

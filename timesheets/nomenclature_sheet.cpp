@@ -11,13 +11,12 @@ QString buildSheetSql() {
     // Every figure of a line comes from the month's records of that group, so a worker who
     // worked for two groups shows each group's share, and the groups' money adds up to his
     // month once.
-    QString sql =
-        QStringLiteral("select Trim(coalesce(i.s_caption,'')) as s_nom, Trim(p.s_caption) as fio,  \n"
-                       "case when f.i_night=0 then 'дн.' else 'ноч.' end as s_night, f.i_night,\n"
-                       "sum(f.cnt) i_time,\n"
-                       "sum(f.cnt*f.price)::numeric(10,2) f_price,\n"
-                       "case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
-                       "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end average_price,\n");
+    QString sql = QStringLiteral("select Trim(coalesce(i.s_caption,'')) as s_nom, Trim(p.s_caption) as fio,  \n"
+                                 "case when f.i_night=0 then 'дн.' else 'ноч.' end as s_night, f.i_night,\n"
+                                 "sum(f.cnt) i_time,\n"
+                                 "sum(f.cnt*f.price)::numeric(10,2) f_price,\n"
+                                 "case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
+                                 "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end average_price,\n");
     for (int d = 1; d <= 31; ++d)
         sql += QStringLiteral("sum(case when extract(day from f.d_date)=%1 then f.cnt end) d%1,").arg(d) +
                (d % 4 == 0 ? QStringLiteral("\n") : QString());
@@ -44,11 +43,10 @@ const QString& nomenclatureSheetSql() {
 }
 
 const QStringList& monthNames() {
-    static const QStringList names{
-        QStringLiteral("Январь"),  QStringLiteral("Февраль"), QStringLiteral("Март"),
-        QStringLiteral("Апрель"),  QStringLiteral("Май"),     QStringLiteral("Июнь"),
-        QStringLiteral("Июль"),    QStringLiteral("Август"),  QStringLiteral("Сентябрь"),
-        QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),  QStringLiteral("Декабрь")};
+    static const QStringList names{QStringLiteral("Январь"),  QStringLiteral("Февраль"), QStringLiteral("Март"),
+                                   QStringLiteral("Апрель"),  QStringLiteral("Май"),     QStringLiteral("Июнь"),
+                                   QStringLiteral("Июль"),    QStringLiteral("Август"),  QStringLiteral("Сентябрь"),
+                                   QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),  QStringLiteral("Декабрь")};
     return names;
 }
 
@@ -82,11 +80,9 @@ std::vector<GroupedLine> groupConsecutive(int rowCount, const std::function<QStr
 
 std::vector<GroupedLine> groupNomenclatureSheet(const Dataset& sheet) {
     return groupConsecutive(
-        sheet.recordCount(),
-        [&sheet](int row) { return sheet.valueAt(row, QStringLiteral("s_nom")).toString(); },
+        sheet.recordCount(), [&sheet](int row) { return sheet.valueAt(row, QStringLiteral("s_nom")).toString(); },
         [&sheet](int row) {
-            return Decimal::parse(sheet.valueAt(row, QStringLiteral("f_price")).toString())
-                .value_or(Decimal());
+            return Decimal::parse(sheet.valueAt(row, QStringLiteral("f_price")).toString()).value_or(Decimal());
         });
 }
 
@@ -95,14 +91,12 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
     auto write = [&](int column, int row, const QString& text, bool asText, bool bold) {
         return excel.ExcelWrite(1, column, row, text, asText, true, bold, app) == 1;
     };
-    bool ok = write(1, 1, monthNames().value(month - 1) + QStringLiteral(" ") + QString::number(year), true,
-                    true) &&
+    bool ok = write(1, 1, monthNames().value(month - 1) + QStringLiteral(" ") + QString::number(year), true, true) &&
               write(1, 2, QStringLiteral("Фамилия И.О."), true, true);
     for (int d = 1; ok && d <= 31; ++d)
         ok = write(d + 2, 2, QString::number(d), false, true);
     ok = ok && write(34, 2, QStringLiteral("Итого (ч.)"), true, true) &&
-         write(35, 2, QStringLiteral("Итого (р.)"), true, true) &&
-         write(36, 2, QStringLiteral("Час (р.)"), true, true);
+         write(35, 2, QStringLiteral("Итого (р.)"), true, true) && write(36, 2, QStringLiteral("Час (р.)"), true, true);
     const std::vector<GroupedLine> lines = groupNomenclatureSheet(sheet);
     const int total = sheet.recordCount();
     int row = 3;
@@ -110,12 +104,10 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
     for (size_t i = 0; ok && i < lines.size(); ++i, ++row) {
         const GroupedLine& line = lines[i];
         switch (line.kind) {
-        case GroupedLine::Kind::Heading:
-            ok = write(1, row, line.group, true, true);
-            break;
+        case GroupedLine::Kind::Heading: ok = write(1, row, line.group, true, true); break;
         case GroupedLine::Kind::Footer:
-            ok = write(1, row, QStringLiteral("ИТОГО:"), true, true) &&
-                 write(35, row, line.sum.toFixed(2), false, true);
+            ok =
+                write(1, row, QStringLiteral("ИТОГО:"), true, true) && write(35, row, line.sum.toFixed(2), false, true);
             break;
         case GroupedLine::Kind::Row: {
             ok = write(1, row, cellText(sheet, line.row, QStringLiteral("fio")), true, false) &&

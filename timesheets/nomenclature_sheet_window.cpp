@@ -47,8 +47,7 @@ TForm31::TForm31(Forms& forms)
     setObjectName(QStringLiteral("TForm31"));
     setWindowTitle(QStringLiteral("Табель по номенклатурным группам (31)"));
     setWindowIcon(QApplication::windowIcon());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -62,8 +61,8 @@ TForm31::TForm31(Forms& forms)
     std::vector<GridColumn> cols;
     const auto centre = Qt::AlignCenter;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    cols.emplace_back(QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), -1,
-                      Qt::AlignLeft | Qt::AlignVCenter, false);
+    cols.emplace_back(QStringLiteral("s_nom"), QStringLiteral("Номенкл. гр."), -1, Qt::AlignLeft | Qt::AlignVCenter,
+                      false);
     cols.emplace_back(QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 200);
     cols.emplace_back(QStringLiteral("s_night"), QStringLiteral("!"), 50);
     for (int d = 1; d <= 31; ++d)
@@ -78,20 +77,14 @@ TForm31::TForm31(Forms& forms)
     model.setHeaderStyler([this](int column) {
         CellStyle st;
         const auto& cs = DBGridEh1->sheetModel().columns();
-        const int d = column >= 0 && column < static_cast<int>(cs.size())
-                          ? dayOf(cs[static_cast<size_t>(column)].field)
-                          : 0;
+        const int d =
+            column >= 0 && column < static_cast<int>(cs.size()) ? dayOf(cs[static_cast<size_t>(column)].field) : 0;
         if (d == 0)
             return st;
         switch (dayTitle(isWeekendDay(d, month_, year_), isInsideMonth(d, month_, year_))) {
-        case DayTitle::Red:
-            st.foreground = kWeekendRed;
-            break;
-        case DayTitle::Silver:
-            st.foreground = kSilver;
-            break;
-        case DayTitle::Normal:
-            break;
+        case DayTitle::Red: st.foreground = kWeekendRed; break;
+        case DayTitle::Silver: st.foreground = kSilver; break;
+        case DayTitle::Normal: break;
         }
         return st;
     });
@@ -140,8 +133,7 @@ TForm31::TForm31(Forms& forms)
     connectGuarded(m, ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     // The year box has no event of its own: a year chosen there takes effect with the next
     // change of the month (or "Обновить").
-    connect(cb_year, &QComboBox::activated, this,
-            [this](int index) { yearKey_ = cb_year->itemData(index).toInt(); });
+    connect(cb_year, &QComboBox::activated, this, [this](int index) { yearKey_ = cb_year->itemData(index).toInt(); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
@@ -196,8 +188,7 @@ void TForm31::Button2Click() {
         return;
     const int recNo = H_Tabel.recNo();
     ExcelApp excelApp;
-    ExcelExport excel(ExcelExport::Variant::Formatted, forms_.services.messenger,
-                      forms_.services.spreadsheet);
+    ExcelExport excel(ExcelExport::Variant::Formatted, forms_.services.messenger, forms_.services.spreadsheet);
     if (excel.ExcelOpen(QString(), excelApp, QStringLiteral("Табель по номенклатурным группам")) == -1)
         return;
     DBGridEh1->setUpdatesEnabled(false);
@@ -208,11 +199,10 @@ void TForm31::Button2Click() {
     excel.ExcelVisible(false, excelApp);
     const int total = H_Tabel.recordCount();
     Button2->setText(QStringLiteral("Excel (0 из %1)").arg(total));
-    const bool written =
-        writeNomenclatureSheet(excel, excelApp, H_Tabel, month_, year_, [this](int done, int all) {
-            Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(all));
-            QCoreApplication::processEvents();
-        });
+    const bool written = writeNomenclatureSheet(excel, excelApp, H_Tabel, month_, year_, [this](int done, int all) {
+        Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(all));
+        QCoreApplication::processEvents();
+    });
     if (written)
         excel.ExcelVisible(true, excelApp);
     if (recNo > 0 && !H_Tabel.isEmpty())

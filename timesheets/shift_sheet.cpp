@@ -17,18 +17,19 @@ QString rowHours() {
 
 QString shiftSheetSql(int shift) {
     const QString s = rowHours();
-    return QStringLiteral("select person.s_caption fio, \n"
-                          "(%1) as summ, \n"
-                          "case when (%1)=0 then 0 else\n"
-                          "(sum(s.cena*(kol_vo-brak))/(%1)) end ::numeric(10,2) as average_price, "
-                          "sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,\n"
-                          "h_tabel.*\n"
-                          "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where \n"
-                          "h_tabel.w_id=person.s_code::integer and h_tabel.smena=%2 and month=:mnth and s.w_id = "
-                          "h_tabel.w_id and\n"
-                          "h_tabel.year=:yea and s.data >=:date1 and s.data <:date2\n"
-                          "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id \n"
-                          "order by fio")
+    return QStringLiteral(
+               "select person.s_caption fio, \n"
+               "(%1) as summ, \n"
+               "case when (%1)=0 then 0 else\n"
+               "(sum(s.cena*(kol_vo-brak))/(%1)) end ::numeric(10,2) as average_price, "
+               "sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,\n"
+               "h_tabel.*\n"
+               "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where \n"
+               "h_tabel.w_id=person.s_code::integer and h_tabel.smena=%2 and month=:mnth and s.w_id = "
+               "h_tabel.w_id and\n"
+               "h_tabel.year=:yea and s.data >=:date1 and s.data <:date2\n"
+               "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id \n"
+               "order by fio")
         .arg(s)
         .arg(shift);
 }
@@ -116,41 +117,45 @@ report::Layout shiftSheetLayout(const QString& periodTitle) {
     l.pageHeader.add(label(QStringLiteral("QRLabel33"), {0, 1, nameWidth, 5}, periodTitle).size(10).bold());
     for (int d = 1; d <= 31; ++d) {
         l.pageHeader.add(label(QStringLiteral("QRLabel%1").arg(d), {dayLeft(d), 1, dayWidth, 5}, QString::number(d))
-                             .size(10).bold()
+                             .size(10)
+                             .bold()
                              .center());
         l.pageHeader.add(box(QStringLiteral("side%1").arg(d), {dayLeft(d), 0.5, 0.1, 6}, grey, false));
     }
     l.pageHeader.add(box(QStringLiteral("side32"), {dayLeft(32), 0.5, 0.1, 6}, grey, false));
-    l.pageHeader.add(
-        label(QStringLiteral("QRLabel32"), {width - totalWidth, 1, totalWidth, 5}, QStringLiteral("Итого")).size(10).bold());
+    l.pageHeader.add(label(QStringLiteral("QRLabel32"), {width - totalWidth, 1, totalWidth, 5}, QStringLiteral("Итого"))
+                         .size(10)
+                         .bold());
     l.pageHeader.add(line(QStringLiteral("bottomLine"), 0, 7, width));
 
     l.detail = Band(QStringLiteral("QRBand1"), 5.5);
     l.detail.add(line(QStringLiteral("topLine"), 0, 0, width));
     l.detail.add(field(QStringLiteral("fio"), {0.5, 0.5, nameWidth - 1, 4.5}, QStringLiteral("fio")));
     for (int d = 1; d <= 31; ++d) {
-        l.detail.add(field(QStringLiteral("sd%1").arg(d), {dayLeft(d), 0.5, dayWidth, 4.5}, QStringLiteral("sd%1").arg(d))
-                         .center()
-                         .size(9));
+        l.detail.add(
+            field(QStringLiteral("sd%1").arg(d), {dayLeft(d), 0.5, dayWidth, 4.5}, QStringLiteral("sd%1").arg(d))
+                .center()
+                .size(9));
         if (d % 2 == 0) {
             l.detail.add(box(QStringLiteral("left%1").arg(d), {dayLeft(d), 0, 0.1, 5.5}, lightGrey, false));
             l.detail.add(box(QStringLiteral("right%1").arg(d), {dayLeft(d + 1), 0, 0.1, 5.5}, lightGrey, false));
         }
     }
-    l.detail.add(expr(QStringLiteral("total"), {width - totalWidth, 0.5, totalWidth, 4.5}, [](const Context& c) {
-                     Value sum = c.field(QStringLiteral("sd1"));
-                     for (int d = 2; d <= 31; ++d)
-                         sum = sum + c.field(QStringLiteral("sd%1").arg(d));
-                     return sum;
-                 })
+    l.detail.add(expr(QStringLiteral("total"), {width - totalWidth, 0.5, totalWidth, 4.5},
+                      [](const Context& c) {
+                          Value sum = c.field(QStringLiteral("sd1"));
+                          for (int d = 2; d <= 31; ++d)
+                              sum = sum + c.field(QStringLiteral("sd%1").arg(d));
+                          return sum;
+                      })
                      .number()
-                     .size(10).bold()
+                     .size(10)
+                     .bold()
                      .center());
     l.detail.add(line(QStringLiteral("bottomLine"), 0, 5.5, width));
 
     l.pageFooter = Band(QStringLiteral("QRBand2"), 6);
-    l.pageFooter.add(expr(QStringLiteral("page"), {width - 40, 1, 40, 5}, [](const Context& c) {
-                         return Value(c.page());
-                     }).right());
+    l.pageFooter.add(
+        expr(QStringLiteral("page"), {width - 40, 1, 40, 5}, [](const Context& c) { return Value(c.page()); }).right());
     return l;
 }

@@ -84,9 +84,8 @@ TForm19::TForm19(Forms& forms) : QDialog(nullptr), forms_(forms) {
         cols.emplace_back(QStringLiteral("summ"), QStringLiteral("Итого"), 50, Qt::AlignCenter);
         g->setColumns(std::move(cols));
         g->setOutsideDays(DaySheetGrid::OutsideDays::Grey);
-        g->setDayCellRule([g](std::optional<int> v, int, bool weekend, bool inside) {
-            return shiftDayCell(*g, v, weekend, inside);
-        });
+        g->setDayCellRule(
+            [g](std::optional<int> v, int, bool weekend, bool inside) { return shiftDayCell(*g, v, weekend, inside); });
         CellStyle blue;
         blue.background = kPaleBlue;
         g->setColumnLook(QStringLiteral("summ"), {}, blue);

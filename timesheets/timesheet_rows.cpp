@@ -110,9 +110,9 @@ void lockTimesheetRows(Connection& connection, QList<TimesheetRowKey> keys) {
     months.erase(std::unique(months.begin(), months.end()), months.end());
     auto order = [](const TimesheetRowKey& k) { return std::make_tuple(rowLockClass(k), k.workerId); };
     std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
-    keys.erase(std::unique(keys.begin(), keys.end(),
-                           [&](const auto& a, const auto& b) { return order(a) == order(b); }),
-               keys.end());
+    keys.erase(
+        std::unique(keys.begin(), keys.end(), [&](const auto& a, const auto& b) { return order(a) == order(b); }),
+        keys.end());
     // One statement, the locks taken left to right: the months shared, then the rows. Integers
     // written into the text: one round trip, where a prepared statement takes three.
     QStringList calls;
@@ -125,7 +125,8 @@ void lockTimesheetRows(Connection& connection, QList<TimesheetRowKey> keys) {
 
 void writeTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, int hours) {
     const QString column = timesheetDayColumn(day);
-    const int rows = readCount(dm, QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel") + key.condition());
+    const int rows =
+        readCount(dm, QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel") + key.condition());
     if (rows != 0)
         runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set ") + column + QStringLiteral("=") + num(hours) +
                          key.condition());
@@ -160,8 +161,8 @@ void insertMonthRows(TDataModule6& dm, const std::vector<MonthRow>& rows) {
         requireMonth(r.key.month, r.key.year);
         sql += firstRow ? QStringLiteral("(") : QStringLiteral(",(");
         firstRow = false;
-        sql += num(r.key.shift) + u',' + num(r.key.workerId) + u',' + num(r.key.month) + u',' + num(r.key.year) +
-               u',' + num(r.key.rowType) + u',' + num(r.key.night);
+        sql += num(r.key.shift) + u',' + num(r.key.workerId) + u',' + num(r.key.month) + u',' + num(r.key.year) + u',' +
+               num(r.key.rowType) + u',' + num(r.key.night);
         for (const auto& v : r.days) {
             sql += u',';
             sql += v ? num(*v) : QStringLiteral("NULL");

@@ -9,8 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 128)
         return 0;
-    static const QString masks[] = {QString(), QStringLiteral("#0"), QStringLiteral("#0.00"),
-                                    QStringLiteral("#0.000")};
+    static const QString masks[] = {QString(), QStringLiteral("#0"), QStringLiteral("#0.00"), QStringLiteral("#0.000")};
     const QString& mask = masks[data[0] % 4];
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const std::optional<Decimal> d = Decimal::parse(text);

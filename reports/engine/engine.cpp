@@ -12,24 +12,18 @@ namespace report {
 
 Decimal Value::number() const {
     switch (kind_) {
-    case Kind::Number:
-        return number_;
-    case Kind::Text:
-        return Decimal::parse(text_).value_or(Decimal());
-    case Kind::Null:
-        break;
+    case Kind::Number: return number_;
+    case Kind::Text: return Decimal::parse(text_).value_or(Decimal());
+    case Kind::Null: break;
     }
     return {};
 }
 
 QString Value::text() const {
     switch (kind_) {
-    case Kind::Number:
-        return number_.toString();
-    case Kind::Text:
-        return text_;
-    case Kind::Null:
-        break;
+    case Kind::Number: return number_.toString();
+    case Kind::Text: return text_;
+    case Kind::Null: break;
     }
     return {};
 }
@@ -39,12 +33,8 @@ Value operator+(const Value& a, const Value& b) {
         return Value(a.text() + b.text());
     return Value(a.number() + b.number());
 }
-Value operator-(const Value& a, const Value& b) {
-    return Value(a.number() - b.number());
-}
-Value operator*(const Value& a, const Value& b) {
-    return Value(a.number() * b.number());
-}
+Value operator-(const Value& a, const Value& b) { return Value(a.number() - b.number()); }
+Value operator*(const Value& a, const Value& b) { return Value(a.number() * b.number()); }
 Value operator/(const Value& a, const Value& b) {
     return Value(a.number().divided(b.number(), kQuotientDecimals, Decimal::Rounding::HalfUp));
 }
@@ -78,9 +68,7 @@ int maskDecimals(const QString& mask) {
 }
 } // namespace
 
-QString STR(const Value& number) {
-    return generalDigits(number.number()).toString();
-}
+QString STR(const Value& number) { return generalDigits(number.number()).toString(); }
 
 QString formatNumber(const Decimal& value, const QString& mask, const QLocale& locale) {
     if (mask.isEmpty())
@@ -90,15 +78,9 @@ QString formatNumber(const Decimal& value, const QString& mask, const QLocale& l
 
 // ---- rows -----------------------------------------------------------------------------------
 
-int DatasetRows::rowCount() const {
-    return ds_.isOpen() ? ds_.recordCount() : 0;
-}
-int DatasetRows::columnOf(const QString& field) const {
-    return ds_.fieldIndex(field);
-}
-QVariant DatasetRows::value(int row, int column) const {
-    return ds_.valueAt(row, column);
-}
+int DatasetRows::rowCount() const { return ds_.isOpen() ? ds_.recordCount() : 0; }
+int DatasetRows::columnOf(const QString& field) const { return ds_.fieldIndex(field); }
+QVariant DatasetRows::value(int row, int column) const { return ds_.valueAt(row, column); }
 
 TableRows::TableRows(const QStringList& fields) {
     for (int i = 0; i < fields.size(); ++i)
@@ -125,15 +107,11 @@ Value fromVariant(const QVariant& v) {
     case QMetaType::Short:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return Value(Decimal::fromInt(v.toLongLong()));
+    case QMetaType::ULongLong: return Value(Decimal::fromInt(v.toLongLong()));
     case QMetaType::Double:
-    case QMetaType::Float:
-        return Value(Decimal::fromDouble(v.toDouble()));
-    case QMetaType::Bool:
-        return Value(v.toBool() ? 1 : 0);
-    default:
-        return Value(v.toString());
+    case QMetaType::Float: return Value(Decimal::fromDouble(v.toDouble()));
+    case QMetaType::Bool: return Value(v.toBool() ? 1 : 0);
+    default: return Value(v.toString());
     }
 }
 } // namespace
@@ -245,11 +223,10 @@ public:
     PageModel run() {
         const int n = rows_.rowCount();
         const int levels = static_cast<int>(l_.groups.size());
-        const std::vector<grouping::RowBreak> breaks =
-            grouping::groupBreaks(n, levels, [this](int row, int level) {
-                Context c = context(row, nullptr, nullptr);
-                return l_.groups[static_cast<size_t>(level)].key(c);
-            });
+        const std::vector<grouping::RowBreak> breaks = grouping::groupBreaks(n, levels, [this](int row, int level) {
+            Context c = context(row, nullptr, nullptr);
+            return l_.groups[static_cast<size_t>(level)].key(c);
+        });
         startPage();
         const int first = n > 0 ? 0 : -1;
         place(l_.title, first);
@@ -396,18 +373,10 @@ private:
                 out.fill = item.fill;
                 out.frame = item.frame;
                 break;
-            case ItemKind::Line:
-                out.kind = PageItem::Kind::Line;
-                break;
-            case ItemKind::Label:
-                out.text = item.text;
-                break;
-            case ItemKind::Field:
-                out.text = withoutTrailingBlanks(show(c.field(item.text), item));
-                break;
-            case ItemKind::Expr:
-                out.text = show(item.expr(c), item);
-                break;
+            case ItemKind::Line: out.kind = PageItem::Kind::Line; break;
+            case ItemKind::Label: out.text = item.text; break;
+            case ItemKind::Field: out.text = withoutTrailingBlanks(show(c.field(item.text), item)); break;
+            case ItemKind::Expr: out.text = show(item.expr(c), item); break;
             }
             if (out.kind == PageItem::Kind::Text)
                 alignText(out);
@@ -434,15 +403,9 @@ private:
         item.textWidth = measurer_.width(item.text, item.font);
         const double spare = item.rect.width() - item.textWidth;
         switch (item.align) {
-        case Align::Left:
-            item.textLeft = item.rect.left();
-            break;
-        case Align::Center:
-            item.textLeft = item.rect.left() + spare / 2;
-            break;
-        case Align::Right:
-            item.textLeft = item.rect.right() - item.textWidth;
-            break;
+        case Align::Left: item.textLeft = item.rect.left(); break;
+        case Align::Center: item.textLeft = item.rect.left() + spare / 2; break;
+        case Align::Right: item.textLeft = item.rect.right() - item.textWidth; break;
         }
     }
 
@@ -457,8 +420,7 @@ private:
     std::vector<std::vector<Decimal>> sums_;
 };
 
-PageModel run(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer,
-              const QLocale& locale) {
+PageModel run(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer, const QLocale& locale) {
     return Runner(layout, rows, measurer, locale).run();
 }
 
@@ -494,8 +456,8 @@ QString PageModel::dump() const {
     for (const Page& p : pages) {
         out += QStringLiteral("page %1\n").arg(p.number);
         for (const PageItem& i : p.items) {
-            const QString where = mm(i.rect.left()) + u',' + mm(i.rect.top()) + u' ' + mm(i.rect.width()) +
-                                  u'x' + mm(i.rect.height());
+            const QString where =
+                mm(i.rect.left()) + u',' + mm(i.rect.top()) + u' ' + mm(i.rect.width()) + u'x' + mm(i.rect.height());
             QString what;
             switch (i.kind) {
             case PageItem::Kind::Text:
@@ -504,13 +466,11 @@ QString PageModel::dump() const {
                                 mm(i.textLeft), i.text);
                 break;
             case PageItem::Kind::Box:
-                what = QStringLiteral("box%1%2").arg(i.fill.isValid() ? u' ' + i.fill.name().mid(1).toUpper()
-                                                                      : QString(),
-                                                     i.frame ? QStringLiteral(" framed") : QString());
+                what =
+                    QStringLiteral("box%1%2").arg(i.fill.isValid() ? u' ' + i.fill.name().mid(1).toUpper() : QString(),
+                                                  i.frame ? QStringLiteral(" framed") : QString());
                 break;
-            case PageItem::Kind::Line:
-                what = QStringLiteral("line");
-                break;
+            case PageItem::Kind::Line: what = QStringLiteral("line"); break;
             }
             out += QStringLiteral("  %1.%2 [%3] %4\n").arg(i.band, i.name, where, what);
         }

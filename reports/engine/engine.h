@@ -44,9 +44,7 @@ public:
     TableRows& add(const QVariantList& row);
     int rowCount() const override { return static_cast<int>(rows_.size()); }
     int columnOf(const QString& field) const override { return index_.value(field.toLower(), -1); }
-    QVariant value(int row, int column) const override {
-        return rows_[static_cast<size_t>(row)].value(column);
-    }
+    QVariant value(int row, int column) const override { return rows_[static_cast<size_t>(row)].value(column); }
 
 private:
     QHash<QString, int> index_;

@@ -43,21 +43,15 @@ static QPageLayout pageLayout(Orientation o, double margin) {
                        QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
 }
 
-QPageLayout pageLayoutOf(const Layout& layout) {
-    return pageLayout(layout.orientation, layout.margin);
-}
-QPageLayout pageLayoutOf(const PageModel& model) {
-    return pageLayout(model.orientation, model.margin);
-}
+QPageLayout pageLayoutOf(const Layout& layout) { return pageLayout(layout.orientation, layout.margin); }
+QPageLayout pageLayoutOf(const PageModel& model) { return pageLayout(model.orientation, model.margin); }
 
 void paintPage(QPainter& painter, const PageModel& model, int pageIndex) {
     const Page& page = model.pages[static_cast<size_t>(pageIndex)];
     QPaintDevice* device = painter.device();
     const double sx = device->logicalDpiX() / 25.4;
     const double sy = device->logicalDpiY() / 25.4;
-    auto dev = [&](const QRectF& r) {
-        return QRectF(r.left() * sx, r.top() * sy, r.width() * sx, r.height() * sy);
-    };
+    auto dev = [&](const QRectF& r) { return QRectF(r.left() * sx, r.top() * sy, r.width() * sx, r.height() * sy); };
     QPen pen(Qt::black);
     pen.setWidthF(kLineWidthMm * sx);
     painter.save();

@@ -36,11 +36,13 @@ struct SmallPlant {
     int worker = 0, oper = 0;
     explicit SmallPlant(Connection& c) {
         worker = c.scalar("insert into cmn_contractor.person (s_caption) values ('Иванов И.И.') returning id").toInt();
-        c.exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (501, 'СТ-120', 6, 1)");
+        c.exec(
+            "insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (501, 'СТ-120', 6, 1)");
         const int kind = c.scalar("insert into accounts_dep.vid_oper (vid) values ('Сборка') returning id").toInt();
-        oper = c.scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, 501, 0) returning id",
-                        {{"k", kind}})
-                   .toInt();
+        oper =
+            c.scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, 501, 0) returning id",
+                     {{"k", kind}})
+                .toInt();
         c.exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 1, 0, 2.5)", {{"o", oper}});
     }
 };

@@ -232,16 +232,25 @@ TEST(StatementErrors, TooLongTooLargeAndNulAreRefusedInRussian) {
         QVariantMap params;
         QString starts; // empty: accepted
     } cases[] = {
-        {"a kind of 129 characters", "insert into accounts_dep.vid_oper (vid) values (:v)",
-         {{"v", QString(129, u'Ж')}}, "Текст длиннее, чем допускает поле базы данных (не более 128 символов)"},
-        {"a kind of 128 characters", "insert into accounts_dep.vid_oper (vid) values (:v)", {{"v", QString(128, u'Ж')}},
+        {"a kind of 129 characters",
+         "insert into accounts_dep.vid_oper (vid) values (:v)",
+         {{"v", QString(129, u'Ж')}},
+         "Текст длиннее, чем допускает поле базы данных (не более 128 символов)"},
+        {"a kind of 128 characters",
+         "insert into accounts_dep.vid_oper (vid) values (:v)",
+         {{"v", QString(128, u'Ж')}},
          ""},
-        {"a kind with a NUL", "insert into accounts_dep.vid_oper (vid) values (:v)",
-         {{"v", QStringLiteral("Сварка") + QChar(0) + QStringLiteral("хвост")}}, "Текст содержит недопустимый символ"},
-        {"a NUL in the statement text", QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('a") + QChar(0) +
-                                            QStringLiteral("b')"),
-         {}, "Текст содержит недопустимый символ"},
-        {"rejects beyond a smallint", "insert into accounts_dep.smena (brak) values (40000)", {},
+        {"a kind with a NUL",
+         "insert into accounts_dep.vid_oper (vid) values (:v)",
+         {{"v", QStringLiteral("Сварка") + QChar(0) + QStringLiteral("хвост")}},
+         "Текст содержит недопустимый символ"},
+        {"a NUL in the statement text",
+         QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('a") + QChar(0) + QStringLiteral("b')"),
+         {},
+         "Текст содержит недопустимый символ"},
+        {"rejects beyond a smallint",
+         "insert into accounts_dep.smena (brak) values (40000)",
+         {},
          "Число слишком велико для поля базы данных"},
     };
     for (const Case& k : cases) {

@@ -22,13 +22,17 @@ namespace {
 struct Plant {
     int worker1, worker2, product = 501, oper, kind;
     explicit Plant(TestDb& db) {
-        worker1 = db.scalar("insert into cmn_contractor.person (s_caption) values ('Иванов И.И.') returning id").toInt();
-        worker2 = db.scalar("insert into cmn_contractor.person (s_caption) values ('Петров П.П.') returning id").toInt();
-        db.exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (501, 'СТ-120', 6, 1)");
+        worker1 =
+            db.scalar("insert into cmn_contractor.person (s_caption) values ('Иванов И.И.') returning id").toInt();
+        worker2 =
+            db.scalar("insert into cmn_contractor.person (s_caption) values ('Петров П.П.') returning id").toInt();
+        db.exec(
+            "insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (501, 'СТ-120', 6, 1)");
         kind = db.scalar("insert into accounts_dep.vid_oper (vid) values ('Сборка') returning id").toInt();
-        oper = db.scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, 501, 0) returning id",
-                         {{"k", kind}})
-                   .toInt();
+        oper =
+            db.scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, 501, 0) returning id",
+                      {{"k", kind}})
+                .toInt();
     }
     int record(TestDb& db, int worker, const QDate& day, int shift, const QVariant& ok, int hours = 4) {
         return db
@@ -137,7 +141,8 @@ TEST_F(MainWindowTest, GridColumnsAndOkColours) {
             QStyleOptionViewItem name;
             name.initFrom(w().DBGrid2);
             delegate->initStyleOption(&name, model->index(row, 0));
-            EXPECT_EQ(name.palette.color(QPalette::HighlightedText), w().DBGrid2->palette().color(QPalette::HighlightedText))
+            EXPECT_EQ(name.palette.color(QPalette::HighlightedText),
+                      w().DBGrid2->palette().color(QPalette::HighlightedText))
                 << "other cells keep the selection's colours";
         }
     });
@@ -193,7 +198,9 @@ TEST_F(MainWindowTest, ShowingOnAWeekdayLeavesTheBoxAsItWas) {
 TEST_F(MainWindowTest, AcceptToggleAndForemanDoubleClick) {
     const int a = plant.record(h.db, plant.worker1, day, 1, "no");
     const int b = plant.record(h.db, plant.worker2, day, 1, "да");
-    auto mark = [&](int id) { return h.db.scalar("select ok from accounts_dep.smena where id=:id", {{"id", id}}).toString(); };
+    auto mark = [&](int id) {
+        return h.db.scalar("select ok from accounts_dep.smena where id=:id", {{"id", id}}).toString();
+    };
     showMain("tromb", [&] {
         Dataset& s1 = h.forms->DataModule6->Smena1;
         s1.setRecNo(2);
@@ -239,7 +246,7 @@ TEST_F(MainWindowTest, DeleteAsksAndNoDeletesNothing) {
         w().Button3Click(); // empty log: nothing asked
         EXPECT_TRUE(h.messenger.messages.empty());
         const int other = plant.record(h.db, plant.worker1, day.addDays(1), 1, "no"); // not listed
-        w().DBGrid2DblClick(); // empty log: nothing accepted
+        w().DBGrid2DblClick();                                                        // empty log: nothing accepted
         EXPECT_TRUE(h.messenger.messages.empty());
         EXPECT_EQ(h.db.scalar("select ok from accounts_dep.smena where id=:id", {{"id", other}}).toString().trimmed(),
                   "no");

@@ -34,7 +34,8 @@ TEST(Startup, AStatementFailingWhileTheWindowsAreMadeShowsTheServersMessageAndEn
     AppHarness h(true, [](TestDb& db) { db.exec("drop table cmn_classifier.item cascade"); });
     EXPECT_FALSE(h.connected);
     ASSERT_EQ(h.messenger.messages.size(), 1u) << h.messenger.texts().join('\n').toStdString();
-    EXPECT_TRUE(h.messenger.messages[0].text.contains("cmn_classifier.item")) << h.messenger.messages[0].text.toStdString();
+    EXPECT_TRUE(h.messenger.messages[0].text.contains("cmn_classifier.item"))
+        << h.messenger.messages[0].text.toStdString();
     EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");
     EXPECT_GE(h.terminateCalls, 1);
     EXPECT_TRUE(h.modal.shown.isEmpty());
@@ -54,9 +55,11 @@ TEST(Startup, CreationOrderAndInitialState) {
         bool isNumber = false;
         const int number = name.startsWith("TForm") ? name.mid(5).toInt(&isNumber) : 0;
         ASSERT_TRUE(isNumber) << name.toStdString();
-        const int position = static_cast<int>(std::find(std::begin(order), std::end(order), number) - std::begin(order));
+        const int position =
+            static_cast<int>(std::find(std::begin(order), std::end(order), number) - std::begin(order));
         ASSERT_LT(position, static_cast<int>(std::size(order))) << name.toStdString() << " is not in the order";
-        EXPECT_GT(position, last) << name.toStdString() << " out of order: " << h.forms->creationOrder.join(' ').toStdString();
+        EXPECT_GT(position, last) << name.toStdString()
+                                  << " out of order: " << h.forms->creationOrder.join(' ').toStdString();
         last = position;
         made << number;
     }
@@ -100,9 +103,8 @@ TEST_F(LoginTest, BuildStamp) {
         int afterDate, afterTime;
     } cases[] = {
         {20240326, 90000, false, 20240327, 51584}, // older database stamp is replaced
-        {20240327, 51000, false, 20240327, 51584},
-        {20240327, 51584, false, 20240327, 51584}, // equal changes nothing
-        {20240327, 51585, true, 20240327, 51585},  // newer: the program ends
+        {20240327, 51000, false, 20240327, 51584}, {20240327, 51584, false, 20240327, 51584}, // equal changes nothing
+        {20240327, 51585, true, 20240327, 51585},                                             // newer: the program ends
         {20250101, 0, true, 20250101, 0},
     };
     for (const Case& c : cases) {
@@ -192,9 +194,9 @@ TEST(LoginRoles, EachRoleDisablesItsControls) {
         {"tromb", {"Button1", "Button2", "Button3", "N2", "N11"}},
         {"4096", {}},
     };
-    const QStringList all{"Button1", "Button2", "Button3", "Button4", "Button5", "Button8", "RadioButton1",
-                          "RadioButton2", "RadioButton3", "RadioButton4", "CBox1", "DBGrid2", "DateT", "N2", "N11",
-                          "N7", "N10", "N5"};
+    const QStringList all{"Button1",      "Button2",      "Button3",      "Button4",      "Button5", "Button8",
+                          "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "CBox1",   "DBGrid2",
+                          "DateT",        "N2",           "N11",          "N7",           "N10",     "N5"};
     for (const Case& c : cases) {
         AppHarness h;
         h.forms->Form23->Edit1->setText(QString::fromUtf8(c.code));
@@ -224,11 +226,25 @@ TEST(MainMenu, TreeCaptionsAndHiddenItems) {
         return a ? a->text() : QStringLiteral("<missing>");
     };
     const std::pair<const char*, const char*> items[] = {
-        {"N2", "Справочники"}, {"N1", "Рабочие"}, {"N3", "Изделия"}, {"N4", "Цены"},
-        {"N6", "Операции"}, {"N8", "Ном. группы"}, {"N11", "Табель"}, {"N9", "Табель сделка"},
-        {"N13", "Табель по сменам"}, {"N14", "Табель хоз. работ"}, {"N15", "Табель ср. сдельная"},
-        {"N18", "По людям"}, {"N19", "По номенклатуре"}, {"N17", "Общий табель"}, {"N7", "Отчеты"},
-        {"N10", "Сводные отчеты"}, {"N5", "Выход"}, {"N12", "Импорт"}, {"N16", "Структура БД"},
+        {"N2", "Справочники"},
+        {"N1", "Рабочие"},
+        {"N3", "Изделия"},
+        {"N4", "Цены"},
+        {"N6", "Операции"},
+        {"N8", "Ном. группы"},
+        {"N11", "Табель"},
+        {"N9", "Табель сделка"},
+        {"N13", "Табель по сменам"},
+        {"N14", "Табель хоз. работ"},
+        {"N15", "Табель ср. сдельная"},
+        {"N18", "По людям"},
+        {"N19", "По номенклатуре"},
+        {"N17", "Общий табель"},
+        {"N7", "Отчеты"},
+        {"N10", "Сводные отчеты"},
+        {"N5", "Выход"},
+        {"N12", "Импорт"},
+        {"N16", "Структура БД"},
         {"N21", "Копия"},
     };
     for (const auto& [name, text] : items)

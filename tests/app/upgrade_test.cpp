@@ -33,9 +33,10 @@ TEST(UpgradeScript, AddsItsIndexesAgainAndAgainWithoutTouchingRows) {
     const QString before = rows(db);
     // a plant database without the extras
     for (const QString& ix : all.split(u','))
-        db.exec(QStringLiteral("drop index %1").arg(ix.startsWith("person") ? "cmn_contractor." + ix
-                                                    : ix.startsWith("gds") ? "cmn_gds_and_srv." + ix
-                                                                           : "accounts_dep." + ix));
+        db.exec(QStringLiteral("drop index %1")
+                    .arg(ix.startsWith("person") ? "cmn_contractor." + ix
+                         : ix.startsWith("gds")  ? "cmn_gds_and_srv." + ix
+                                                 : "accounts_dep." + ix));
     ASSERT_EQ(indexes(db), "");
     db.load(kUpgrade);
     EXPECT_EQ(indexes(db), all);

@@ -34,9 +34,7 @@ QString readFile(const QString& path) {
 QVariant nullValue() { return QVariant(); }
 } // namespace
 
-QString importTargetName() {
-    return QStringLiteral("tabel_imp_%1").arg(QCoreApplication::applicationPid());
-}
+QString importTargetName() { return QStringLiteral("tabel_imp_%1").arg(QCoreApplication::applicationPid()); }
 
 QString legacyFilePath() { return odbcDir().filePath(QStringLiteral("legacy.db")); }
 
@@ -75,7 +73,8 @@ std::unique_ptr<Connection> openDatabase(const QString& database) {
     return openConnection(Connection::Driver::PostgreSQL, buildConnectionText(database, QStringLiteral("127.0.0.1")));
 }
 
-void insertRows(Connection& c, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows) {
+void insertRows(Connection& c, const QString& table, const QStringList& columns,
+                const std::vector<QVariantList>& rows) {
     QStringList holders;
     for (const QString& col : columns)
         holders << u':' + col.toLower();
@@ -142,9 +141,10 @@ void LegacyImportFixture::SetUp() {
          })
         legacy->exec(ddl);
     // The legacy shift records, as they reached the program's database.
-    db.exec(QStringLiteral("create table public.smena (W_ID integer, I_ID integer, O_ID integer, KOL_VO integer, "
-                           "BRAK smallint, DATA timestamp, SMENA smallint, ID serial primary key, CENA double precision, "
-                           "color integer, time integer, ok varchar(255), vvod timestamp)"));
+    db.exec(
+        QStringLiteral("create table public.smena (W_ID integer, I_ID integer, O_ID integer, KOL_VO integer, "
+                       "BRAK smallint, DATA timestamp, SMENA smallint, ID serial primary key, CENA double precision, "
+                       "color integer, time integer, ok varchar(255), vvod timestamp)"));
     main = openDatabase(db.name());
 }
 
@@ -207,14 +207,15 @@ void LegacyImportFixture::fillLegacy(const QStringList& emptyTables) {
                        {QStringLiteral("Петрова А.Б."), 2, nullValue()},
                        {QStringLiteral("Smith J."), 10, QStringLiteral("Lenina 1")}});
     if (wanted("smena"))
-        insertRows(db.sql(), QStringLiteral("public.smena"),
-                   {"ID", "W_ID", "I_ID", "O_ID", "KOL_VO", "BRAK", "SMENA", "CENA", "color", "ok", "DATA", "time", "vvod"},
-                   {{11, 1, 3, 1, 10, 1, 1, 12.5, 1, QStringLiteral("ok"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)), 8,
-                     QDateTime(QDate(2024, 3, 6), QTime(10, 11, 12))},
-                    {12, 2, 7, 4, 250, nullValue(), 3, 0.15, 9010, QStringLiteral("no"),
-                     QDateTime(QDate(2024, 1, 2), QTime(0, 0)), 12, QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
-                    {30, 10, 9, 6, 3, 0, 4, 1000000.5, 0, nullValue(), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)),
-                     4, nullValue()}});
+        insertRows(
+            db.sql(), QStringLiteral("public.smena"),
+            {"ID", "W_ID", "I_ID", "O_ID", "KOL_VO", "BRAK", "SMENA", "CENA", "color", "ok", "DATA", "time", "vvod"},
+            {{11, 1, 3, 1, 10, 1, 1, 12.5, 1, QStringLiteral("ok"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)), 8,
+              QDateTime(QDate(2024, 3, 6), QTime(10, 11, 12))},
+             {12, 2, 7, 4, 250, nullValue(), 3, 0.15, 9010, QStringLiteral("no"),
+              QDateTime(QDate(2024, 1, 2), QTime(0, 0)), 12, QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
+             {30, 10, 9, 6, 3, 0, 4, 1000000.5, 0, nullValue(), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), 4,
+              nullValue()}});
 }
 
 void LegacyImportFixture::fillTargetsBefore() {
@@ -232,7 +233,7 @@ void LegacyImportFixture::fillTargetsBefore() {
 void LegacyImportFixture::runImport(Connection* mainConnection) {
     auto MSA = openConnection(Connection::Driver::Odbc, QString::fromLatin1(kLegacySourceText));
     auto PGSQL = openConnection(Connection::Driver::Odbc, QString::fromLatin1(kImportTargetText));
-    LegacyImport import(*MSA, *PGSQL, mainConnection ? *mainConnection : *main);
-    import.progress = [this](const QString& text) { progress << text; };
-    import.run();
+    LegacyImport legacyImport(*MSA, *PGSQL, mainConnection ? *mainConnection : *main);
+    legacyImport.progress = [this](const QString& text) { progress << text; };
+    legacyImport.run();
 }

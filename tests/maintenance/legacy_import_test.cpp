@@ -55,8 +55,9 @@ TEST_F(LegacyImportTest, CopiesEveryRowAndKeyOfTheSevenTablesAndLeavesKeysBelowO
     EXPECT_EQ(readRows(*target, hTabelSql()),
               (QStringList{oldRow, hTabelRow(1, 1, 1, 3, 2024, first), hTabelRow(2, 2, 4, 12, 2023, second),
                            hTabelRow(5, 10, 2, 1, 2024, third)}));
-    EXPECT_EQ(readRows(*target, QString::fromLatin1(kIzdelSql)),
-              (QStringList{"3|Шкаф \"Ш-1\"|Мебель корпусная|1.25", "7|Стол O'Neil|Столы д'Арт|0.3333", "9|Полка|NULL|0"}));
+    EXPECT_EQ(
+        readRows(*target, QString::fromLatin1(kIzdelSql)),
+        (QStringList{"3|Шкаф \"Ш-1\"|Мебель корпусная|1.25", "7|Стол O'Neil|Столы д'Арт|0.3333", "9|Полка|NULL|0"}));
     // New keys from the target's generator, in the source's order, after the two cleared rows.
     EXPECT_EQ(readRows(*target, QString::fromLatin1(kNomenklSql)),
               (QStringList{"3|Кронштейн настенный|КР-1", "4|Д'Арт серия|Д'А", "5|Ящик|NULL"}));
@@ -113,7 +114,8 @@ TEST_F(LegacyImportTest, GeneratorsThatAreAheadAlreadyStayWhereTheyAre) {
     fillLegacy();
     target->exec(QStringLiteral("select setval('accounts_dep.workers_id_seq', 500)"));
     runImport();
-    EXPECT_EQ(target->scalar(QStringLiteral("insert into accounts_dep.workers (fio) values ('Новиков') returning id")).toInt(),
+    EXPECT_EQ(target->scalar(QStringLiteral("insert into accounts_dep.workers (fio) values ('Новиков') returning id"))
+                  .toInt(),
               501);
 }
 
@@ -153,7 +155,8 @@ TEST_F(LegacyImportTest, AFailingRowStopsTheImportAndLeavesItsTableAsItWas) {
     }
     // The failing step left its table as before; the steps before it are done, the one after it
     // did not run.
-    EXPECT_EQ(readRows(*target, QString::fromLatin1(kWorkersSql)), (QStringList{"-1|Служебный|NULL", "4|Уволенный|NULL"}));
+    EXPECT_EQ(readRows(*target, QString::fromLatin1(kWorkersSql)),
+              (QStringList{"-1|Служебный|NULL", "4|Уволенный|NULL"}));
     EXPECT_EQ(readRows(*target, QString::fromLatin1(kVidOperSql)),
               (QStringList{"2|Покраска КРАСКА", "5|Сборка 'быстрая'", "8|Ёлочная упаковка"}));
     EXPECT_EQ(readRows(*target, QStringLiteral("select id, w_id from accounts_dep.smena")), QStringList{"1|4"});

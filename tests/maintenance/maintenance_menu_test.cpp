@@ -81,8 +81,8 @@ TEST_F(MaintenanceMenuTest, AFailedImportIsShownAndTheWindowGoesOn) {
 TEST_F(MaintenanceMenuTest, StructureItemCreatesTheShiftLogIndexAndCanRunAgain) {
     db.exec(QStringLiteral("drop index if exists accounts_dep.smena_data_smena"));
     Program p(db, true);
-    const QString exists =
-        QStringLiteral("select count(*) from pg_indexes where schemaname = 'accounts_dep' and indexname = 'smena_data_smena'");
+    const QString exists = QStringLiteral(
+        "select count(*) from pg_indexes where schemaname = 'accounts_dep' and indexname = 'smena_data_smena'");
     EXPECT_EQ(db.scalar(exists).toInt(), 0);
     p.item("N16")->trigger();
     EXPECT_EQ(db.scalar(exists).toInt(), 1);
@@ -100,6 +100,7 @@ TEST_F(MaintenanceMenuTest, AFailingStructureCommandIsShownToTheMaintainer) {
     EXPECT_EQ(p.messenger.messages[0].kind, Message::Error);
     EXPECT_TRUE(p.messenger.messages[0].text.startsWith(QStringLiteral("Структура БД: команда не выполнена: ")))
         << p.messenger.messages[0].text.toStdString();
-    EXPECT_TRUE(p.messenger.messages[0].text.contains(QStringLiteral("smena"))) << p.messenger.messages[0].text.toStdString();
+    EXPECT_TRUE(p.messenger.messages[0].text.contains(QStringLiteral("smena")))
+        << p.messenger.messages[0].text.toStdString();
 }
 } // namespace

@@ -33,8 +33,8 @@ class SessionKiller {
 public:
     SessionKiller(const QString& database, const QString& table) {
         const QByteArray port = qgetenv("TABEL_PGPORT").isEmpty() ? QByteArray("54329") : qgetenv("TABEL_PGPORT");
-        const QByteArray info = "host=127.0.0.1 port=" + port + " user=sys password=tumbrex dbname=" +
-                                database.toUtf8();
+        const QByteArray info =
+            "host=127.0.0.1 port=" + port + " user=sys password=tumbrex dbname=" + database.toUtf8();
         pg_ = PQconnectdb(info.constData());
         ok_ = PQstatus(pg_) == CONNECTION_OK && run("begin") &&
               run(("lock table " + table + " in access exclusive mode").toUtf8());
@@ -66,8 +66,9 @@ private:
         for (int i = 0; i < 1000 && !stop_ && !killed_; ++i) {
             // the activity view is read once per transaction unless its snapshot is cleared
             PQclear(PQexec(pg_, "select pg_stat_clear_snapshot()"));
-            PGresult* r = PQexec(pg_, "select count(pg_terminate_backend(pid)) from pg_stat_activity where "
-                                      "datname=current_database() and pid<>pg_backend_pid() and wait_event_type='Lock'");
+            PGresult* r =
+                PQexec(pg_, "select count(pg_terminate_backend(pid)) from pg_stat_activity where "
+                            "datname=current_database() and pid<>pg_backend_pid() and wait_event_type='Lock'");
             killed_ = PQresultStatus(r) == PGRES_TUPLES_OK && atoi(PQgetvalue(r, 0, 0)) > 0;
             PQclear(r);
             if (!killed_)
@@ -83,7 +84,8 @@ private:
 
 class TakePages : public ReportPreview {
 public:
-    void show(const report::Layout&, const std::function<report::PageModel(const report::TextMeasurer&)>& prepare) override {
+    void show(const report::Layout&,
+              const std::function<report::PageModel(const report::TextMeasurer&)>& prepare) override {
         pages = int(prepare(report::FixedTextMeasurer()).pages.size());
     }
     int pages = -1;
@@ -99,12 +101,15 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(h.connected);
-        worker = sql().scalar("insert into cmn_contractor.person (s_caption) values ('Иванов И.И.') returning id").toInt();
-        sql().exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (501, 'СТ-120', 6, 1)");
+        worker =
+            sql().scalar("insert into cmn_contractor.person (s_caption) values ('Иванов И.И.') returning id").toInt();
+        sql().exec(
+            "insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (501, 'СТ-120', 6, 1)");
         const int kind = sql().scalar("insert into accounts_dep.vid_oper (vid) values ('Сборка') returning id").toInt();
-        oper = sql().scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, 501, 0) "
-                            "returning id",
-                            {{"k", kind}})
+        oper = sql()
+                   .scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, 501, 0) "
+                           "returning id",
+                           {{"k", kind}})
                    .toInt();
         sql().exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 1, 0, 2.5)", {{"o", oper}});
     }
@@ -162,7 +167,8 @@ TEST_F(FaultsTest, ASaveLosingItsSessionBeforeTheTimeSheetDayLeavesNoRecord) {
     interrupt(QStringLiteral("accounts_dep.h_tabel"), [&] { saveShiftRecord(dm(), smenaIU, second, 0, kDay); });
     EXPECT_EQ(state(), before);
     EXPECT_EQ(saveShiftRecord(dm(), smenaIU, second, 0, kDay), SaveOutcome::Saved);
-    EXPECT_EQ(sql().scalar("select d5 from accounts_dep.h_tabel where w_id=:w and smena=1", {{"w", worker}}).toInt(), 8);
+    EXPECT_EQ(sql().scalar("select d5 from accounts_dep.h_tabel where w_id=:w and smena=1", {{"w", worker}}).toInt(),
+              8);
 }
 
 TEST_F(FaultsTest, AHouseholdSaveLosingItsSessionLeavesNoRecord) {
@@ -170,8 +176,8 @@ TEST_F(FaultsTest, AHouseholdSaveLosingItsSessionLeavesNoRecord) {
     interrupt(QStringLiteral("accounts_dep.h_tabel"), [&] { saveHouseholdRecord(dm(), household(4), 0); });
     EXPECT_EQ(state(), before);
     EXPECT_EQ(saveHouseholdRecord(dm(), household(4), 0), HouseholdSaveOutcome::Saved);
-    EXPECT_EQ(sql().scalar("select d5 from accounts_dep.h_tabel where w_id=:w and i_type=7777", {{"w", worker}}).toInt(),
-              4);
+    EXPECT_EQ(
+        sql().scalar("select d5 from accounts_dep.h_tabel where w_id=:w and i_type=7777", {{"w", worker}}).toInt(), 4);
 }
 
 TEST_F(FaultsTest, ARebuildLosingItsSessionLeavesTheMonthAsItWas) {

@@ -31,8 +31,8 @@ const Book kBooks[] = {
      "marka", "", 254},
     {"operation kinds", [](Forms& f) -> ReferenceList& { return *f.Form8; }, "accounts_dep.vid_oper", "vid", "vid",
      "Button1", 128},
-    {"nomenclature groups", [](Forms& f) -> ReferenceList& { return *f.Form26; }, "cmn_classifier.item",
-     "s_caption", "s_caption", "Button2", 254},
+    {"nomenclature groups", [](Forms& f) -> ReferenceList& { return *f.Form26; }, "cmn_classifier.item", "s_caption",
+     "s_caption", "Button2", 254},
 };
 } // namespace
 
@@ -66,26 +66,26 @@ protected:
 };
 
 TEST_F(HostileInputTest, EveryListSearchesForTheTypedTextLiterally) {
-    const QStringList names = {"%ab",   "xab",         "_ab",         "Zab",          "ab",       "a\\b",
-                               "\\x",   "О'Нил Д.",    "Смайл 😀",    "שלום עולם",    "  ab вдали", "a%b"};
+    const QStringList names = {"%ab", "xab",      "_ab",     "Zab",       "ab",         "a\\b",
+                               "\\x", "О'Нил Д.", "Смайл 😀", "שלום עולם", "  ab вдали", "a%b"};
     struct Case {
         QString typed;
         QStringList expected; // the names found, in the list's order
     };
     const Case cases[] = {
-        {"%a", {"%ab"}},                  // not every name containing "a"
-        {"%", {"%ab"}},                   // not every name
-        {"_a", {"_ab"}},                  // "_" is no wildcard either
-        {"a%", {"a%b"}},                  // ... nor a "%" at the end
-        {"a\\", {"a\\b"}},                // a backslash is just a character
+        {"%a", {"%ab"}},   // not every name containing "a"
+        {"%", {"%ab"}},    // not every name
+        {"_a", {"_ab"}},   // "_" is no wildcard either
+        {"a%", {"a%b"}},   // ... nor a "%" at the end
+        {"a\\", {"a\\b"}}, // a backslash is just a character
         {"\\", {"\\x"}},
-        {"о'н", {"О'Нил Д."}},            // apostrophe, letter case ignored
-        {"Смайл 😀", {"Смайл 😀"}},       // characters outside the basic plane
-        {"שלום", {"שלום עולם"}},          // right-to-left text
-        {"  ab", {"  ab вдали"}},         // leading blanks are part of the search
-        {kLong, {}},                      // a long text finds nothing and breaks nothing
-        {withNul(), {}},                  // so does a NUL
-        {"ab\nc", {}},                    // and a newline
+        {"о'н", {"О'Нил Д."}},    // apostrophe, letter case ignored
+        {"Смайл 😀", {"Смайл 😀"}}, // characters outside the basic plane
+        {"שלום", {"שלום עולם"}},  // right-to-left text
+        {"  ab", {"  ab вдали"}}, // leading blanks are part of the search
+        {kLong, {}},              // a long text finds nothing and breaks nothing
+        {withNul(), {}},          // so does a NUL
+        {"ab\nc", {}},            // and a newline
     };
     for (const Book& b : kBooks) {
         for (const QString& n : names)
@@ -106,8 +106,8 @@ TEST_F(HostileInputTest, EveryListSearchesForTheTypedTextLiterally) {
 // it is refused.
 TEST_F(HostileInputTest, EditDialogsStoreHostileTextsExactlyOrRefuseThemInRussian) {
     const QString inputs[] = {
-        "О'Нил Д.", "C:\\temp\\x", "%_a%", "Смайл 😀", "שלום עולם", "  вокруг пробелы  ", "строка\nвторая",
-        withNul(), kLong,
+        "О'Нил Д.",           "C:\\temp\\x",    "%_a%",    "Смайл 😀", "שלום עולם",
+        "  вокруг пробелы  ", "строка\nвторая", withNul(), kLong,
     };
     QStringList refused; // "book: first characters" of each refused text
     for (const Book& b : kBooks) {
@@ -134,8 +134,8 @@ TEST_F(HostileInputTest, EditDialogsStoreHostileTextsExactlyOrRefuseThemInRussia
             const int after = count(QStringLiteral("select count(*) from %1").arg(b.table));
             if (!refusal.isEmpty()) {
                 ASSERT_EQ(h.messenger.messages.size(), 1u) << what;
-                EXPECT_TRUE(h.messenger.messages[0].text.startsWith(refusal)) << what << ": "
-                                                                              << h.messenger.texts()[0].toStdString();
+                EXPECT_TRUE(h.messenger.messages[0].text.startsWith(refusal))
+                    << what << ": " << h.messenger.texts()[0].toStdString();
                 EXPECT_EQ(after, before) << what;
                 refused << QString::fromUtf8(b.name) + ": " + held.left(3);
                 continue;

@@ -81,8 +81,8 @@ TEST_F(CLocaleDbTest, KindsAndMarksAreComparedIgnoringCyrillicLetterCase) {
     EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where vid like 'Покраска%' or vid like 'ПОКРАСКА%'"),
               2);
 
-    const int group = dm->ADO_DB.scalar("insert into cmn_classifier.item (s_caption) values ('Мебель') returning id")
-                          .toInt();
+    const int group =
+        dm->ADO_DB.scalar("insert into cmn_classifier.item (s_caption) values ('Мебель') returning id").toInt();
     ProductsBook book(*dm);
     EXPECT_EQ(book.save(1, "Ящик-Ё", "1", group, 0), BookOutcome::Saved);
     EXPECT_EQ(book.save(1, "ящик-ё", "1", group, 0), BookOutcome::Duplicate);
@@ -146,7 +146,8 @@ TEST_F(TwoClientsBookTest, TwoClientsCannotBothAddTheSameKindMarkOrPrice) {
     const int group = addGroup("Мебель");
     EXPECT_EQ(raceAgainstOpenSave(BookLock::Products, "СТОЛ",
                                   "insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_msm_bs, massa, "
-                                  "id_class_item) values ('Стол', 6, 1, " + QString::number(group) + ")",
+                                  "id_class_item) values ('Стол', 6, 1, " +
+                                      QString::number(group) + ")",
                                   [group](TDataModule6& dm) {
                                       ProductsBook book(dm);
                                       return book.save(1, "стол", "2", group, 0);

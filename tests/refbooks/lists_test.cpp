@@ -158,7 +158,8 @@ TEST_F(ListConventionsTest, TheSearchBoxVisibilityCarriesOverFromTheLastPick) {
     o.after.hideSearch = true;
     o.after.closeDataset = true;
     whileShown([&](QDialog& w) { visible = edit(w)->isVisible(); });
-    kinds.openForPick(1, [](const Dataset&) {}, o);
+    kinds.openForPick(
+        1, [](const Dataset&) {}, o);
     EXPECT_TRUE(visible) << "every pick shows it";
 
     whileShown([&](QDialog& w) { visible = edit(w)->isVisible(); });
@@ -219,16 +220,14 @@ protected:
     void SetUp() override {
         addWorker("Иванов И.И.");
         addGroup("Мебель");
-        product = h.db
-                      .scalar("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_msm_bs, massa) values "
+        product = h.db.scalar("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_msm_bs, massa) values "
                               "('Стол', 6, 1) returning id")
                       .toInt();
         kind = addKind("Сварка");
         addOper(kind, product, "10");
     }
     int addOper(int k, int p, const QVariant& price) {
-        const int id = h.db
-                           .scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, :p, 0) "
+        const int id = h.db.scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, :p, 0) "
                                    "returning id",
                                    {{"k", k}, {"p", p}})
                            .toInt();
@@ -246,8 +245,10 @@ TEST_F(EveryListTest, PickFromAnEmptyListWritesNothingIntoTheCaller) {
         ReferenceList* list;
         bool enter; // Enter presses the choose button (the nomenclature group list has no default)
     } cases[] = {
-        {"workers", h.forms->Form5, true},   {"products", h.forms->Form3, true},
-        {"operation prices", h.forms->Form4, true}, {"operation kinds", h.forms->Form8, true},
+        {"workers", h.forms->Form5, true},
+        {"products", h.forms->Form3, true},
+        {"operation prices", h.forms->Form4, true},
+        {"operation kinds", h.forms->Form8, true},
         {"nomenclature groups", h.forms->Form26, false},
     };
     for (const Case& c : cases) {
@@ -268,8 +269,7 @@ TEST_F(EveryListTest, PickFromAnEmptyListWritesNothingIntoTheCaller) {
                     c.list->chooseButton()->click();
             },
             &open);
-        EXPECT_FALSE(c.list->openForPick(c.list == h.forms->Form26 ? 24 : 1,
-                                         [&](const Dataset&) { called = true; }));
+        EXPECT_FALSE(c.list->openForPick(c.list == h.forms->Form26 ? 24 : 1, [&](const Dataset&) { called = true; }));
         EXPECT_GT(rowsBefore, 0);
         EXPECT_FALSE(called);
         EXPECT_FALSE(open);
@@ -280,9 +280,10 @@ TEST_F(EveryListTest, PickFromAnEmptyListWritesNothingIntoTheCaller) {
 // The shift record takes the lowest norm price as its price per piece: an operation whose norms
 // carry no price is not picked at 0, and a search that matches nothing leaves the record as it was.
 TEST_F(EveryListTest, TheShiftRecordGetsNoOperationWithoutAPriceAndNoneFromAnEmptyList) {
-    const int unpriced = addOper(kind, h.db.scalar("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_msm_bs) "
-                                                   "values ('Шкаф', 6) returning id")
-                                           .toInt(),
+    const int unpriced = addOper(kind,
+                                 h.db.scalar("insert into cmn_gds_and_srv.gds_and_srv (s_caption, id_msm_bs) "
+                                             "values ('Шкаф', 6) returning id")
+                                     .toInt(),
                                  QVariant());
     TForm11& record = *h.forms->Form11;
     record.Tag = 1;

@@ -37,7 +37,11 @@ TEST_F(NomenclatureGroupsTest, DeleteIsRefusedWhileProductsOrRecordsUseTheGroup)
         const char* message; // nullptr: deleted at once
     };
     const Case cases[] = {
-        {"products and records", [&](int g) { addShiftRecord(addProduct(g)); addHousehold(g); },
+        {"products and records",
+         [&](int g) {
+             addShiftRecord(addProduct(g));
+             addHousehold(g);
+         },
          "В номенклатурной группе есть изделия."},
         {"household records", [&](int g) { addHousehold(g); }, "В номенклатурной группе есть операции."},
         {"products", [&](int g) { addProduct(g); }, "В номенклатурной группе есть изделия."},

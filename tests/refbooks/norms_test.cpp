@@ -10,9 +10,9 @@
 
 TEST(NormPrice, ShownWithTwoOrThreeDecimals) {
     const std::pair<QVariant, QString> cases[] = {
-        {QVariant("10"), "10.00"},       {QVariant("2.5"), "2.50"},    {QVariant("1.125"), "1.125"},
-        {QVariant("1.1255"), "1.126"},   {QVariant("2.0004"), "2.00"}, {QVariant("9.9996"), "10.00"},
-        {QVariant("-0.0004"), "0.00"},   {QVariant("0.0000"), "0.00"}, {QVariant(), ""},
+        {QVariant("10"), "10.00"},     {QVariant("2.5"), "2.50"},    {QVariant("1.125"), "1.125"},
+        {QVariant("1.1255"), "1.126"}, {QVariant("2.0004"), "2.00"}, {QVariant("9.9996"), "10.00"},
+        {QVariant("-0.0004"), "0.00"}, {QVariant("0.0000"), "0.00"}, {QVariant(), ""},
         {QVariant(-1.2345), "-1.235"},
     };
     for (const auto& [value, shown] : cases)
@@ -35,9 +35,11 @@ protected:
     QStringList prices(int operId) {
         QStringList out;
         QSqlQuery q(h.db.sql().db());
-        q.exec(QString("select coalesce(norma::text,'-')||'/'||coalesce(price::text,'-')||'/'||coalesce(prize::text,'-') from "
-                       "accounts_dep.norm where o_id=%1 order by norma, id")
-                   .arg(operId));
+        q.exec(
+            QString(
+                "select coalesce(norma::text,'-')||'/'||coalesce(price::text,'-')||'/'||coalesce(prize::text,'-') from "
+                "accounts_dep.norm where o_id=%1 order by norma, id")
+                .arg(operId));
         while (q.next())
             out << q.value(0).toString();
         return out;

@@ -121,10 +121,13 @@ TEST_F(OperationKindsTest, PickWritesTheKindTrimmedAndTheBrowseOpenerSwitchesThe
     o.after.closeDataset = true;
     QString vid;
     int id = 0;
-    EXPECT_TRUE(list().openForPick(1, [&](const Dataset& row) {
-        vid = row.asString("vid").trimmed();
-        id = row.asInt("id");
-    }, o));
+    EXPECT_TRUE(list().openForPick(
+        1,
+        [&](const Dataset& row) {
+            vid = row.asString("vid").trimmed();
+            id = row.asInt("id");
+        },
+        o));
     EXPECT_FALSE(open);
     EXPECT_EQ(vid, "Сборка");
     EXPECT_EQ(id, kind);
@@ -144,10 +147,12 @@ TEST_F(OperationKindsTest, TheReservedKindsAreNotDeleted) {
         h.messenger.clear();
         h.messenger.answers = {true};
         bool listOpen = false;
-        whileShown([&](QDialog& w) {
-            ASSERT_TRUE(list().dataset().locate("id", reserved));
-            button(w, "Button3")->click();
-        }, &listOpen);
+        whileShown(
+            [&](QDialog& w) {
+                ASSERT_TRUE(list().dataset().locate("id", reserved));
+                button(w, "Button3")->click();
+            },
+            &listOpen);
         list().openForBrowse();
         EXPECT_TRUE(listOpen); // the list goes on after the refusal
         ASSERT_EQ(h.messenger.messages.size(), 1u) << h.messenger.texts().join('|').toStdString();

@@ -40,8 +40,8 @@ TEST_F(PriceStepsTest, SaveRefusesTheSameKindProductAndProductKind) {
         messenger.clear();
         const int before = opers();
         const bool saved = reportOperationPriceSave(
-            messenger, saveOperationPrice(dm, c.tag, c.productText, c.kindText, c.product, c.kind, c.naimen, c.current)
-                           .outcome);
+            messenger,
+            saveOperationPrice(dm, c.tag, c.productText, c.kindText, c.product, c.kind, c.naimen, c.current).outcome);
         EXPECT_EQ(saved, c.message.isEmpty());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messenger.messages.empty());
@@ -61,9 +61,9 @@ TEST_F(PriceStepsTest, SaveRefusesTheSameKindProductAndProductKind) {
 TEST_F(PriceStepsTest, ChangeRewritesKindProductKindAndProduct) {
     ASSERT_EQ(saveOperationPrice(dm, 2, "Стул", "Сварка", otherProduct, otherKind, 1, oper).outcome,
               BookOutcome::Saved);
-    EXPECT_EQ(db.scalar("select vid||'|'||naimen||'|'||i_id from accounts_dep.oper where id=:id", {{"id", oper}})
-                  .toString(),
-              QString("%1|1|%2").arg(otherKind).arg(otherProduct));
+    EXPECT_EQ(
+        db.scalar("select vid||'|'||naimen||'|'||i_id from accounts_dep.oper where id=:id", {{"id", oper}}).toString(),
+        QString("%1|1|%2").arg(otherKind).arg(otherProduct));
 }
 
 // Nothing invents a norm: a new price has none until its first norm is entered, and is listed
@@ -304,13 +304,15 @@ TEST_F(PriceWindowsTest, PickIntoTheShiftRecordSetsPriceAndDescription) {
     TForm11& record = *h.forms->Form11;
     record.Tag = 1;
     bool listOpen = true;
-    whileShown([&](QDialog& prices) {
-        EXPECT_EQ(prices.objectName(), "TForm4");
-        EXPECT_EQ(ctl(prices, "Button2")->text(), "Выбрать");
-        ctl<QLineEdit>(prices, "Edit1")->setText("Д'");
-        ASSERT_TRUE(dm().Oper.locate("id", cheap));
-        ctl(prices, "Button2")->click();
-    }, &listOpen);
+    whileShown(
+        [&](QDialog& prices) {
+            EXPECT_EQ(prices.objectName(), "TForm4");
+            EXPECT_EQ(ctl(prices, "Button2")->text(), "Выбрать");
+            ctl<QLineEdit>(prices, "Edit1")->setText("Д'");
+            ASSERT_TRUE(dm().Oper.locate("id", cheap));
+            ctl(prices, "Button2")->click();
+        },
+        &listOpen);
     record.Button4Click();
     EXPECT_FALSE(listOpen);
     EXPECT_EQ(record.OperId, cheap);

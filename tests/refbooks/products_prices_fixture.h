@@ -89,8 +89,7 @@ protected:
     }
     int addOper(int kind, int naimen, int product, const QStringList& normPrices = {"10"}) {
         Transaction tx(h.db.sql());
-        const int id = h.db
-                           .scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, :n, :p, "
+        const int id = h.db.scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, :n, :p, "
                                    "0) returning id",
                                    {{"k", kind}, {"n", naimen}, {"p", product}})
                            .toInt();

@@ -38,14 +38,25 @@ TEST_F(ProductStepsTest, DeleteAsksInOrderAndRunsWhatWasConfirmed) {
         QStringList questions;
         bool pricesLeft, recordsLeft, productLeft;
     } cases[] = {
-        {"no to prices, yes to records", true, true, {false, true}, {kPricesQuestion, kRecordsQuestion}, true, false,
+        {"no to prices, yes to records",
+         true,
+         true,
+         {false, true},
+         {kPricesQuestion, kRecordsQuestion},
+         true,
+         false,
          false},
         {"yes to both", true, true, {true, true}, {kPricesQuestion, kRecordsQuestion}, false, false, false},
-        {"yes to prices, no to records", true, true, {true, false}, {kPricesQuestion, kRecordsQuestion}, false, true,
+        {"yes to prices, no to records",
+         true,
+         true,
+         {true, false},
+         {kPricesQuestion, kRecordsQuestion},
+         false,
+         true,
          true},
         {"no to both", true, true, {false, false}, {kPricesQuestion, kRecordsQuestion}, true, true, true},
-        {"prices only, no then yes", true, false, {false, true}, {kPricesQuestion, kPlainQuestion}, true, false,
-         false},
+        {"prices only, no then yes", true, false, {false, true}, {kPricesQuestion, kPlainQuestion}, true, false, false},
         {"nothing attached, yes", false, false, {true}, {kPlainQuestion}, false, false, false},
         {"records only, yes", false, true, {true}, {kRecordsQuestion}, false, false, false},
     };
@@ -210,27 +221,29 @@ TEST_F(ProductWindowsTest, MenuBrowsesAndTheDialogChangesTheCurrentProduct) {
     const int beta = addProduct("Бета", group, "12.5");
     addProduct("Гамма", other, "2");
     bool listOpen = true;
-    whileShown([&](QDialog& list) {
-        EXPECT_EQ(list.objectName(), "TForm3");
-        EXPECT_EQ(ctl(list, "Button2")->text(), "Изменить");
-        EXPECT_FALSE(ctl(list, "Button2")->isDefault());
-        EXPECT_EQ(column(list, "marka"), (QStringList{"Альфа", "Бета", "Гамма"}));
-        dm().Izdel.setRecNo(2);
-        whileShown([&](QDialog& dialog) {
-            EXPECT_EQ(dialog.windowTitle(), "Изменение данных изделия (7)");
-            EXPECT_EQ(ctl<QLineEdit>(dialog, "Edit1")->text(), "Бета");
-            EXPECT_EQ(ctl<QLineEdit>(dialog, "Edit2")->text(), QString("12") + QLocale().decimalPoint() + "5");
-            auto* groups = ctl<QComboBox>(dialog, "cb_item");
-            EXPECT_EQ(groups->currentText(), "Мебель");
-            groups->setCurrentIndex(groups->findText("Тара"));
-            ctl<QLineEdit>(dialog, "Edit1")->setText("Бета'2");
-            ctl(dialog, "Button1")->click();
-            EXPECT_FALSE(dialog.isVisible());
-        });
-        ctl(list, "Button2")->click();
-        EXPECT_EQ(dm().Izdel.recNo(), 2);
-        EXPECT_EQ(column(list, "marka"), (QStringList{"Альфа", "Бета'2", "Гамма"}));
-    }, &listOpen);
+    whileShown(
+        [&](QDialog& list) {
+            EXPECT_EQ(list.objectName(), "TForm3");
+            EXPECT_EQ(ctl(list, "Button2")->text(), "Изменить");
+            EXPECT_FALSE(ctl(list, "Button2")->isDefault());
+            EXPECT_EQ(column(list, "marka"), (QStringList{"Альфа", "Бета", "Гамма"}));
+            dm().Izdel.setRecNo(2);
+            whileShown([&](QDialog& dialog) {
+                EXPECT_EQ(dialog.windowTitle(), "Изменение данных изделия (7)");
+                EXPECT_EQ(ctl<QLineEdit>(dialog, "Edit1")->text(), "Бета");
+                EXPECT_EQ(ctl<QLineEdit>(dialog, "Edit2")->text(), QString("12") + QLocale().decimalPoint() + "5");
+                auto* groups = ctl<QComboBox>(dialog, "cb_item");
+                EXPECT_EQ(groups->currentText(), "Мебель");
+                groups->setCurrentIndex(groups->findText("Тара"));
+                ctl<QLineEdit>(dialog, "Edit1")->setText("Бета'2");
+                ctl(dialog, "Button1")->click();
+                EXPECT_FALSE(dialog.isVisible());
+            });
+            ctl(list, "Button2")->click();
+            EXPECT_EQ(dm().Izdel.recNo(), 2);
+            EXPECT_EQ(column(list, "marka"), (QStringList{"Альфа", "Бета'2", "Гамма"}));
+        },
+        &listOpen);
     h.forms->Form1->N3->trigger();
     EXPECT_EQ(h.modal.shown, (QStringList{"TForm3", "TForm7"}));
     EXPECT_FALSE(dm().Izdel.isOpen());
@@ -300,17 +313,19 @@ TEST_F(ProductWindowsTest, PickIntoTheOperationPriceDialogWithAnApostropheSearch
     addProduct("Дверь");
     TForm10& dialog = *h.forms->Form10;
     bool listOpen = true;
-    whileShown([&](QDialog& list) {
-        EXPECT_EQ(list.objectName(), "TForm3");
-        auto* search = ctl<QLineEdit>(list, "Edit1");
-        EXPECT_TRUE(search->isVisible());
-        EXPECT_EQ(ctl(list, "Button2")->text(), "Выбрать");
-        EXPECT_FALSE(ctl(list, "Button1")->isVisible());
-        search->setText("Д'");
-        EXPECT_EQ(column(list, "marka"), (QStringList{"Д'Арт 2", "Д'Артаньян"}));
-        dm().Izdel.first();
-        ctl(list, "Button2")->click();
-    }, &listOpen);
+    whileShown(
+        [&](QDialog& list) {
+            EXPECT_EQ(list.objectName(), "TForm3");
+            auto* search = ctl<QLineEdit>(list, "Edit1");
+            EXPECT_TRUE(search->isVisible());
+            EXPECT_EQ(ctl(list, "Button2")->text(), "Выбрать");
+            EXPECT_FALSE(ctl(list, "Button1")->isVisible());
+            search->setText("Д'");
+            EXPECT_EQ(column(list, "marka"), (QStringList{"Д'Арт 2", "Д'Артаньян"}));
+            dm().Izdel.first();
+            ctl(list, "Button2")->click();
+        },
+        &listOpen);
     dialog.Button3Click();
     EXPECT_FALSE(listOpen);
     EXPECT_EQ(dialog.Edit1->text(), "Д'Арт 2");

@@ -182,10 +182,12 @@ TEST_F(WorkersTest, DeleteIsRefusedWhileRecordsReferToTheWorker) {
         h.messenger.clear();
         h.messenger.answers = {true};
         bool listOpen = false;
-        whileShown([&](QDialog& w) {
-            ASSERT_TRUE(list().dataset().locate("id", worker));
-            button(w, "Button3")->click();
-        }, &listOpen);
+        whileShown(
+            [&](QDialog& w) {
+                ASSERT_TRUE(list().dataset().locate("id", worker));
+                button(w, "Button3")->click();
+            },
+            &listOpen);
         list().openForBrowse();
         EXPECT_TRUE(listOpen);
         EXPECT_EQ(count("select count(*) from accounts_dep.person where id=:w", {{"w", worker}}), c.deleted ? 0 : 1);

@@ -36,8 +36,7 @@ Layout smallLayout() {
     l.detail.add(field("v", {40, 0, 40, 5}, QStringLiteral("v")).number());
     l.reportFooter = Band("rf", 5);
     l.reportFooter.sumOf(QStringLiteral("v"));
-    l.reportFooter.add(
-        expr("s", {40, 0, 40, 5}, [](const Context& c) { return c.sum(QStringLiteral("v")); }));
+    l.reportFooter.add(expr("s", {40, 0, 40, 5}, [](const Context& c) { return c.sum(QStringLiteral("v")); }));
     l.pageFooter = Band("pf", 5);
     l.pageFooter.add(expr("n", {0, 0, 80, 5}, [](const Context& c) { return Value(c.page()); }).right());
     return l;
@@ -82,9 +81,7 @@ struct LayoutCase {
     QString expected;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << c.what;
-}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
 
 class EngineLayoutCases : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -124,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"one page", {2}, "rh gh d d gf rf pf"},
         LayoutCase{"an empty dataset still gives its page", {}, "rh rf pf"},
         // 10 + 5 + 11 x 5 + 5 = 75: the group ends exactly on the page's last millimetre.
-        LayoutCase{
-            "a group ending exactly at the page bottom", {11}, "rh gh " + repeat("d", 11) + " gf pf | rf pf"},
+        LayoutCase{"a group ending exactly at the page bottom", {11}, "rh gh " + repeat("d", 11) + " gf pf | rf pf"},
         // After 10 + 60 the next header would fit in the 5 mm left, its first record would not.
         LayoutCase{"a header that fits while its first record does not",
                    {10, 1},
@@ -136,8 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "rh gh " + repeat("d", 9) + " gf pf | gh d gf rf pf"},
         LayoutCase{"a group longer than a page splits",
                    {30},
-                   "rh gh " + repeat("d", 12) + " pf | " + repeat("d", 15) + " pf | " + repeat("d", 3) +
-                       " gf rf pf"},
+                   "rh gh " + repeat("d", 12) + " pf | " + repeat("d", 15) + " pf | " + repeat("d", 3) + " gf rf pf"},
         LayoutCase{"groups on several pages",
                    {4, 4, 4, 4},
                    "rh gh d d d d gf gh d d d d gf pf | gh d d d d gf gh d d d d gf rf pf"}),
@@ -206,21 +201,18 @@ TEST(Engine, MasksRoundHalvesAwayFromZeroInDecimal) {
         {"12345678901234.56", "", "12345678901234.6"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formatNumber(*Decimal::parse(QString::fromLatin1(c.value)), QString::fromLatin1(c.mask),
-                               QLocale::c())
+        EXPECT_EQ(formatNumber(*Decimal::parse(QString::fromLatin1(c.value)), QString::fromLatin1(c.mask), QLocale::c())
                       .toStdString(),
                   c.shown)
             << c.value << " " << c.mask;
     const QLocale ru(QLocale::Russian, QLocale::Russia);
-    EXPECT_EQ(formatNumber(*Decimal::parse(u"1234.5"), QStringLiteral("#0.00"), ru),
-              QStringLiteral("1234,50"));
+    EXPECT_EQ(formatNumber(*Decimal::parse(u"1234.5"), QStringLiteral("#0.00"), ru), QStringLiteral("1234,50"));
     EXPECT_EQ(formatNumber(*Decimal::parse(u"1234.5"), QString(), ru), QStringLiteral("1234,5"));
 }
 
 TEST(Engine, ExpressionValues) {
     // The division by 1.2 of the reports, kept exact until the mask rounds it.
-    EXPECT_EQ(formatNumber((Value(Decimal::parse(u"100.01").value()) / Value(1.2)).number(), "#0.000",
-                           QLocale::c()),
+    EXPECT_EQ(formatNumber((Value(Decimal::parse(u"100.01").value()) / Value(1.2)).number(), "#0.000", QLocale::c()),
               QStringLiteral("83.342"));
     EXPECT_EQ((Value("a") + Value("b")).text(), QStringLiteral("ab"));
     EXPECT_EQ(STR(Value(9010)), QStringLiteral("9010"));
@@ -233,8 +225,7 @@ TEST(Engine, APdfHoldsEveryPageWithItsTexts) {
     const QString path = dir.filePath(QStringLiteral("small.pdf"));
     const Layout l = smallLayout();
     const TableRows rows = groupsOf({30});
-    const PageModel m =
-        writePdf(path, l, [&](const TextMeasurer& measurer) { return run(l, rows, measurer); });
+    const PageModel m = writePdf(path, l, [&](const TextMeasurer& measurer) { return run(l, rows, measurer); });
     ASSERT_EQ(m.pages.size(), 3u);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
@@ -248,8 +239,7 @@ TEST(Engine, APdfHoldsEveryPageWithItsTexts) {
 TEST(Grouping, AnOuterChangeEndsTheInnerGroupEvenWhenItsKeyRepeats) {
     // (worker, product): A/x A/x A/y B/y B/y C/y
     const char* keys[][2] = {{"A", "x"}, {"A", "x"}, {"A", "y"}, {"B", "y"}, {"B", "y"}, {"C", "y"}};
-    const auto breaks =
-        grouping::groupBreaks(6, 2, [&](int row, int level) { return QString(keys[row][level]); });
+    const auto breaks = grouping::groupBreaks(6, 2, [&](int row, int level) { return QString(keys[row][level]); });
     const int opens[] = {0, 2, 1, 0, 2, 0};
     const int closes[] = {2, 1, 0, 2, 0, 0};
     for (int r = 0; r < 6; ++r) {

@@ -130,13 +130,32 @@ TEST(SpreadsheetNumber, ConvertsWhatReadsAsANumber) {
         std::optional<double> number;
     };
     const Case cases[] = {
-        {"12.5", 12.5},     {"12,5", 12.5},       {"-3", -3},          {"+4", 4},
-        {"007", 7},         {"1e3", 1000},        {" 42 ", 42},        {"1\u00A0234,5", 1234.5},
-        {"1 234 567", 1234567}, {",5", 0.5},      {"12.", 12},         {"0", 0},
-        {"abc", {}},        {"12a", {}},          {"1.2.3", {}},       {"--1", {}},
-        {"inf", {}},        {"nan", {}},          {"0x10", {}},        {"=1+2", {}},
-        {"05.03.2024", {}}, {"1e999", {}},        {".", {}},           {"1 23", {}},
-        {"12 %", {}},       {"١٢", {}},
+        {"12.5", 12.5},
+        {"12,5", 12.5},
+        {"-3", -3},
+        {"+4", 4},
+        {"007", 7},
+        {"1e3", 1000},
+        {" 42 ", 42},
+        {"1\u00A0234,5", 1234.5},
+        {"1 234 567", 1234567},
+        {",5", 0.5},
+        {"12.", 12},
+        {"0", 0},
+        {"abc", {}},
+        {"12a", {}},
+        {"1.2.3", {}},
+        {"--1", {}},
+        {"inf", {}},
+        {"nan", {}},
+        {"0x10", {}},
+        {"=1+2", {}},
+        {"05.03.2024", {}},
+        {"1e999", {}},
+        {".", {}},
+        {"1 23", {}},
+        {"12 %", {}},
+        {"١٢", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -155,7 +174,9 @@ TEST_F(ExcelExportTest, OpenFailuresShowTheirMessagesAndReturnMinusOne) {
         QStringList texts;
     };
     const Case cases[] = {
-        {"no application", false, true,
+        {"no application",
+         false,
+         true,
          {"Невозможно открыть Microsoft Excel.", "Ошибка открытия файла Microsoft Excel."}},
         {"no workbook", true, false, {"Ошибка открытия файла Microsoft Excel."}},
     };
@@ -357,7 +378,6 @@ TEST(DesktopSpreadsheetApp, ABrokenOpenerIsReportedAndAWorkingOneIsNot) {
     desktop.opener = script("foreground", "sleep 3");
     desktop.openerWaitMs = 300;
     EXPECT_TRUE(desktop.open(temp.filePath("book.xlsx")));
-
 }
 
 TEST_F(ExcelExportTest, AFailedOpenKeepsTheHandle) {

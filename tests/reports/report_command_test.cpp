@@ -68,8 +68,7 @@ TEST_F(ReportCommandTest, WritesThePagesTheLayoutPrepares) {
         const QString out = dir.filePath(QString::fromLatin1(r.name) + QStringLiteral(".pdf"));
         const ProcessRun run = tabel(
             QStringList{QStringLiteral("report"), QString::fromLatin1(r.name)} + period() +
-            QStringList{QStringLiteral("--kind"), QStringLiteral("blanks"), QStringLiteral("--out"), out} +
-            db.args());
+            QStringList{QStringLiteral("--kind"), QStringLiteral("blanks"), QStringLiteral("--out"), out} + db.args());
         ASSERT_EQ(run.exitCode, 0) << r.name << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("pages written"))) << run.err.toStdString();
 
@@ -80,8 +79,7 @@ TEST_F(ReportCommandTest, WritesThePagesTheLayoutPrepares) {
         layout.dataset().open();
         layout.QRLabel1 = reportTitle(r.kind, ReportPlant::from(), ReportPlant::to());
         const QString mine = dir.filePath(QStringLiteral("mine.pdf"));
-        report::writePdf(mine, layout.layout(),
-                         [&](const report::TextMeasurer& m) { return layout.prepare(m); });
+        report::writePdf(mine, layout.layout(), [&](const report::TextMeasurer& m) { return layout.prepare(m); });
         const QString text = pdfText(out);
         EXPECT_FALSE(text.isEmpty());
         EXPECT_EQ(text.toStdString(), pdfText(mine).toStdString()) << r.name;
@@ -91,8 +89,7 @@ TEST_F(ReportCommandTest, WritesThePagesTheLayoutPrepares) {
     // hand-worked totals of the blanks: 15.50 + 4.50 with all household 600 and average piecework 180
     const QString detail = pdfText(dir.filePath(QStringLiteral("worker-detail.pdf")));
     const QString point = QLocale().decimalPoint();
-    EXPECT_TRUE(detail.contains(QStringLiteral("800") + point + QStringLiteral("00")))
-        << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("800") + point + QStringLiteral("00"))) << detail.toStdString();
     EXPECT_TRUE(detail.contains(QStringLiteral("20") + point + QStringLiteral("00"))) << detail.toStdString();
 }
 
@@ -121,19 +118,16 @@ TEST_F(ReportCommandTest, WrongLinesAndFailuresExitNonZeroWithTheReason) {
                QStringLiteral("31.02.2024"), QStringLiteral("--to"), QStringLiteral("01.04.2024"),
                QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf"))});
     EXPECT_EQ(badDate.exitCode, 2);
-    const ProcessRun badKind =
-        tabel(QStringList{QStringLiteral("report"), QStringLiteral("monthly")} + period());
+    const ProcessRun badKind = tabel(QStringList{QStringLiteral("report"), QStringLiteral("monthly")} + period());
     EXPECT_EQ(badKind.exitCode, 2);
-    const ProcessRun noDatabase =
-        tabel(QStringList{QStringLiteral("report"), QStringLiteral("worker")} + period() +
-              QStringList{QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf")),
-                          QStringLiteral("no_such_database"), QStringLiteral("127.0.0.1")});
+    const ProcessRun noDatabase = tabel(QStringList{QStringLiteral("report"), QStringLiteral("worker")} + period() +
+                                        QStringList{QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf")),
+                                                    QStringLiteral("no_such_database"), QStringLiteral("127.0.0.1")});
     EXPECT_EQ(noDatabase.exitCode, 1);
     EXPECT_TRUE(noDatabase.err.contains(QStringLiteral("tabel report:"))) << noDatabase.err.toStdString();
     const ProcessRun help = tabel({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains(
-        QStringLiteral("tabel report <worker|worker-detail|product|product-detail|excel>")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("tabel report <worker|worker-detail|product|product-detail|excel>")));
 }
 
 } // namespace

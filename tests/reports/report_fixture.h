@@ -22,8 +22,7 @@ struct ReportPlant {
             .toInt();
     }
     int group(const QString& caption) {
-        return db
-            .scalar("insert into cmn_classifier.item(s_caption) values (:c) returning id", {{"c", caption}})
+        return db.scalar("insert into cmn_classifier.item(s_caption) values (:c) returning id", {{"c", caption}})
             .toInt();
     }
     int product(const QString& mark, const QString& massa, int groupId) {
@@ -35,8 +34,7 @@ struct ReportPlant {
             .toInt();
     }
     int kind(const QString& name) {
-        return db.scalar("insert into accounts_dep.vid_oper(vid) values (:v) returning id", {{"v", name}})
-            .toInt();
+        return db.scalar("insert into accounts_dep.vid_oper(vid) values (:v) returning id", {{"v", name}}).toInt();
     }
     int operation(int kindId, int naimen, int productId) {
         return db
@@ -45,8 +43,8 @@ struct ReportPlant {
                     {{"k", kindId}, {"n", naimen}, {"p", productId}})
             .toInt();
     }
-    void shift(const QDate& day, int worker, int productId, int operationId, int made, int rejected,
-               double price, int color, int hours) {
+    void shift(const QDate& day, int worker, int productId, int operationId, int made, int rejected, double price,
+               int color, int hours) {
         db.exec("insert into accounts_dep.smena(data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, "
                 "time, ok, "
                 "prize) values (:d, 1, :w, :i, :o, :c, :k, :b, :col, :t, 'ok', 10)",
@@ -60,8 +58,7 @@ struct ReportPlant {
                  {"col", color},
                  {"t", hours}});
     }
-    void fatigue(const QDate& day, int worker, int code, int nomGroup, int hours, const QString& price,
-                 int night) {
+    void fatigue(const QDate& day, int worker, int code, int nomGroup, int hours, const QString& price, int night) {
         db.exec("insert into accounts_dep.fatigue(id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, "
                 "price, "
                 "i_night) values (:o, :p, :g, :d, :m, :y, 1, :c, :pr, :n)",

@@ -29,8 +29,7 @@ protected:
         setPeriodParams(layout->dataset(), ReportPlant::from(), ReportPlant::to());
         applyProductKindFilter(layout->dataset(), kindIndex);
         layout->dataset().open();
-        layout->QRLabel1 =
-            reportTitle(kind, ReportPlant::from(), ReportPlant::to(), QLocale(QLocale::Russian));
+        layout->QRLabel1 = reportTitle(kind, ReportPlant::from(), ReportPlant::to(), QLocale(QLocale::Russian));
         return layout->prepare(FixedTextMeasurer(), QLocale::c());
     }
 
@@ -83,8 +82,7 @@ TEST_F(ReportLayoutsTest, ProductKindFilterLeavesTheAllWorkerTotals) {
     EXPECT_EQ(texts(m, "workerHeader", "fio"), QStringList({"Иванов И.И.", "Сидоров С.С."}));
     EXPECT_EQ(texts(m, "detail", "kind"), QStringList({"Заготовки", "Заготовки"}));
     EXPECT_EQ(texts(m, "workerFooter", "summa"), QStringList({"15.50", "4.50"}));
-    EXPECT_EQ(texts(m, "workerFooter", "withFatigue"),
-              QStringList({"495.500", "4.500"})); // 480 of fatigue stays
+    EXPECT_EQ(texts(m, "workerFooter", "withFatigue"), QStringList({"495.500", "4.500"})); // 480 of fatigue stays
     EXPECT_EQ(texts(m, "reportFooter", "summa"), QStringList({"20.00"}));
     EXPECT_EQ(texts(m, "reportFooter", "household"), QStringList({"600.00"}));
     EXPECT_EQ(texts(m, "reportFooter", "average"), QStringList({"180.00"}));
@@ -159,8 +157,8 @@ TEST_F(ReportLayoutsTest, ProductSummaryAndDetail) {
 }
 
 TEST_F(ReportLayoutsTest, AnEmptyPeriodStillGivesItsPage) {
-    for (ReportKind kind : {ReportKind::WorkerSummary, ReportKind::ProductSummary, ReportKind::WorkerDetail,
-                            ReportKind::ProductDetail}) {
+    for (ReportKind kind :
+         {ReportKind::WorkerSummary, ReportKind::ProductSummary, ReportKind::WorkerDetail, ReportKind::ProductDetail}) {
         layout = std::make_unique<ReportLayout>(conn, kind);
         setPeriodParams(layout->dataset(), ReportPlant::to(), ReportPlant::to());
         layout->dataset().open();

@@ -139,8 +139,8 @@ TEST_F(SummaryReportsWindowTest, AdministratorAndPlannerKeepEverything) {
         other.forms->Form23->Edit1->setText(QString::fromLatin1(code));
         other.forms->Form23->Button1Click();
         TForm18* f = other.forms->Form18;
-        for (QWidget* c : std::initializer_list<QWidget*>{f->Button1, f->Button2, f->Button3, f->Button4,
-                                                          f->Button6, f->RadioGroup1})
+        for (QWidget* c : std::initializer_list<QWidget*>{f->Button1, f->Button2, f->Button3, f->Button4, f->Button6,
+                                                          f->RadioGroup1})
             EXPECT_TRUE(c->isEnabled()) << code << " " << c->objectName().toStdString();
     }
 }
@@ -150,8 +150,7 @@ TEST_F(SummaryReportsWindowTest, EachButtonPreviewsItsLayoutForThePeriodAndKind)
     plant.fill();
     setPeriod(ReportPlant::from(), ReportPlant::to());
     w->RadioGroup1->setItemIndex(2); // blanks
-    const QString dates = QLocale().toString(ReportPlant::from(), QLocale::ShortFormat) +
-                          QStringLiteral(" по ") +
+    const QString dates = QLocale().toString(ReportPlant::from(), QLocale::ShortFormat) + QStringLiteral(" по ") +
                           QLocale().toString(ReportPlant::to(), QLocale::ShortFormat);
     w->Button4->click();
     w->Button2->click();
@@ -218,11 +217,11 @@ TEST_F(SummaryReportsWindowTest, ExcelWritesTheOutputByProductAndCountsInItsCapt
     }
     rows.sort();
     // boxes are the good pieces times the product's weight, not rounded; the colour in words
-    EXPECT_EQ(rows, QStringList({"Кронштейны|Покраска КРАСКА (грунт)|Готовая продукция|10|20",
-                                 "Кронштейны|Сварка|Готовая продукция|2.25|9",
-                                 "Кронштейны|Сварка|Готовая продукция|54.5|109",
-                                 "Полки|Покраска КРАСКА (цвет: 9010)|Заготовки|12|6",
-                                 "Полки|Сварка (цвет: 9010)|Заготовки|10|5"}));
+    EXPECT_EQ(
+        rows,
+        QStringList({"Кронштейны|Покраска КРАСКА (грунт)|Готовая продукция|10|20",
+                     "Кронштейны|Сварка|Готовая продукция|2.25|9", "Кронштейны|Сварка|Готовая продукция|54.5|109",
+                     "Полки|Покраска КРАСКА (цвет: 9010)|Заготовки|12|6", "Полки|Сварка (цвет: 9010)|Заготовки|10|5"}));
     EXPECT_FALSE(w->XLS_Rep.isOpen());
 }
 

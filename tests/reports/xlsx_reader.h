@@ -11,7 +11,7 @@
 class XlsxFile {
 public:
     struct Cell {
-        QString value;        // shown value: the string, or the number as stored
+        QString value; // shown value: the string, or the number as stored
         bool isNumber = false;
         bool textFormat = false; // number format 49, "@"
         bool bold = false;

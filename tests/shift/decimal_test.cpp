@@ -42,8 +42,8 @@ TEST(Decimal, ParsesServerAndUserTexts) {
         const char* text;
         const char* value; // nullptr: refused
     } cases[] = {
-        {"12.3400", "12.34"}, {"-0,5", "-0.5"}, {"+7", "7"}, {" 3 ", "3"}, {"1e-3", "0.001"},
-        {"2.5E+2", "250"},    {"-0.000", "0"},  {".5", "0.5"}, {"5.", "5"}, {"", nullptr},
+        {"12.3400", "12.34"}, {"-0,5", "-0.5"},   {"+7", "7"},     {" 3 ", "3"},       {"1e-3", "0.001"},
+        {"2.5E+2", "250"},    {"-0.000", "0"},    {".5", "0.5"},   {"5.", "5"},        {"", nullptr},
         {"abc", nullptr},     {"1.2.3", nullptr}, {"1e", nullptr}, {"12 34", nullptr}, {"1e99999", nullptr},
     };
     for (const Case& c : cases) {
@@ -69,14 +69,12 @@ TEST(Decimal, ArithmeticIsExact) {
               "9999999999999999999800000000000000000001");
     EXPECT_EQ(d("1").divided(d("3"), 4).toString(), "0.3333");
     EXPECT_EQ(d("2").divided(d("3"), 2).toString(), "0.67");
-    EXPECT_EQ(d("1").divided(d("8"), 2).toString(), "0.12");            // exact half, to even
+    EXPECT_EQ(d("1").divided(d("8"), 2).toString(), "0.12"); // exact half, to even
     EXPECT_EQ(d("1").divided(d("8"), 2, R::HalfUp).toString(), "0.13");
     EXPECT_EQ(d("-7").divided(d("0.5"), 2).toString(), "-14");
 }
 
-TEST(Decimal, DivisionByZeroThrows) {
-    EXPECT_THROW(Decimal::fromInt(1).divided(Decimal(), 2), std::domain_error);
-}
+TEST(Decimal, DivisionByZeroThrows) { EXPECT_THROW(Decimal::fromInt(1).divided(Decimal(), 2), std::domain_error); }
 
 TEST(Decimal, ComparesAndConverts) {
     auto d = [](const char* t) { return *Decimal::parse(QString::fromLatin1(t)); };

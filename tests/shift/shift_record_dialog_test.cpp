@@ -154,15 +154,19 @@ TEST_F(ShiftDialogTest, ValidationRefusesTheFirstMissingField) {
         {"rejects", [&] { edit("Edit4")->clear(); }, false},
         {"colour of a painting", [&] { pickPainting(); }, false},
         {"hours", [&] { edit("Edit6")->clear(); }, false},
-        {"everything at once", [&] {
+        {"everything at once",
+         [&] {
              for (const char* e : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit6"})
                  edit(e)->clear();
-         }, false},
+         },
+         false},
         {"no colour needed", [] {}, true},
-        {"painting with its colour", [&] {
+        {"painting with its colour",
+         [&] {
              pickPainting();
              edit("Edit5")->setText("9010");
-         }, true},
+         },
+         true},
     };
     int expected = 0;
     for (const Case& c : cases) {

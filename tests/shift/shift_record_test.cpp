@@ -59,15 +59,21 @@ TEST(ShiftPrice, DayOffAndShiftFactorsRoundedHalfToEvenWithAPoint) {
         int shift;
         const char* stored;
     } cases[] = {
-        {10, false, 1, "10"}, {10, false, 2, "10"}, {10, false, 3, "12"},  {10, false, 4, "15"},
-        {10, true, 1, "20"},  {10, true, 2, "20"},  {10, true, 3, "24"},   {10, true, 4, "30"},
+        {10, false, 1, "10"},
+        {10, false, 2, "10"},
+        {10, false, 3, "12"},
+        {10, false, 4, "15"},
+        {10, true, 1, "20"},
+        {10, true, 2, "20"},
+        {10, true, 3, "24"},
+        {10, true, 4, "30"},
         {1.0 / 3.0, false, 1, "0.3333"},
-        {12.34567, true, 3, "29.6296"},          // 29.629608
-        {1.23445, false, 1, "1.2344"},           // a half goes to the even neighbour
+        {12.34567, true, 3, "29.6296"}, // 29.629608
+        {1.23445, false, 1, "1.2344"},  // a half goes to the even neighbour
         {1.23455, false, 1, "1.2346"},
         {0.00005, false, 1, "0"},
-        {2.675, false, 4, "4.0125"},             // exactly 4.0125 on the digits, nothing to round
-        {0.6172225, true, 3, "1.4813"},          // 1.481334: the product is taken on the digits
+        {2.675, false, 4, "4.0125"},    // exactly 4.0125 on the digits, nothing to round
+        {0.6172225, true, 3, "1.4813"}, // 1.481334: the product is taken on the digits
     };
     for (const Case& c : cases)
         EXPECT_EQ(storedPriceText(shiftRecordPrice(c.base, c.dayOff, c.shift)), c.stored)
@@ -121,12 +127,12 @@ TEST(ShiftRecordOnAPlantServer, DatesAreReadDayFirstUnderIsoMdy) {
     for (const QDate& day : {QDate(2024, 3, 5), QDate(2024, 3, 13), QDate(2024, 3, 31)}) {
         r.date = day;
         ASSERT_EQ(saveShiftRecord(m.dm, m.smenaIU, r, 0, day), SaveOutcome::Saved) << day.toString().toStdString();
-        EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena where data=:d and vvod::date=:d", {{"d", day}})
-                      .toInt(),
-                  1)
+        EXPECT_EQ(
+            db.scalar("select count(*) from accounts_dep.smena where data=:d and vvod::date=:d", {{"d", day}}).toInt(),
+            1)
             << day.toString().toStdString();
-        EXPECT_EQ(db.scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=12").arg(day.day())).toInt(),
-                  1);
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=12").arg(day.day())).toInt(), 1);
     }
     // a new session after the connection is re-opened reads them day first as well
     m.dm.ADO_DB.open();
@@ -338,7 +344,8 @@ protected:
         bool blocked = false;
         while (!blocked && waited.elapsed() < 10000 && outcome == -1) {
             blocked = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
-                                "database=(select oid from pg_database where datname=current_database())").toInt() > 0;
+                                "database=(select oid from pg_database where datname=current_database())")
+                          .toInt() > 0;
             if (!blocked)
                 QThread::msleep(10);
         }

@@ -118,8 +118,7 @@ AppHarness::AppHarness(bool connect, const std::function<void(TestDb&)>& arrange
     Services s{messenger, modal, clock, [this] { return stamp; }, [this] { ++terminateCalls; }};
     s.spreadsheet = &spreadsheet;
     forms = std::make_unique<Forms>(s);
-    connected = forms->createAll(connect ? db.args()
-                                         : QStringList{db.name(), QStringLiteral("127.0.0.2")});
+    connected = forms->createAll(connect ? db.args() : QStringList{db.name(), QStringLiteral("127.0.0.2")});
 }
 
 AppHarness::~AppHarness() { forms.reset(); }

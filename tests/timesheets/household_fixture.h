@@ -20,18 +20,16 @@ struct HouseholdPlant {
         db.exec("insert into cmn_contractor.person (id, s_caption) values (12, 'Иванов И.И.'), (13, 'Петров "
                 "П.П.'), "
                 "(14, 'Сидоров С.С.')");
-        frames =
-            db.scalar("insert into cmn_classifier.item (s_caption) values ('Каркасы') returning id").toInt();
+        frames = db.scalar("insert into cmn_classifier.item (s_caption) values ('Каркасы') returning id").toInt();
         tanks = db.scalar("insert into cmn_classifier.item (s_caption) values ('Баки') returning id").toInt();
-        db.exec(
-            "insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa, id_class_item) values "
-            "(101, 'Рама-1', 6, 1, :g), (102, 'Бак-2', 6, 1, :t)",
-            {{"g", frames}, {"t", tanks}});
+        db.exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa, id_class_item) values "
+                "(101, 'Рама-1', 6, 1, :g), (102, 'Бак-2', 6, 1, :t)",
+                {{"g", frames}, {"t", tanks}});
     }
 
     // A shift record as the shift log holds it.
-    static void shiftRecord(TestDb& db, int worker, const QDate& day, int pieces, int rejects,
-                            const char* price, int hours) {
+    static void shiftRecord(TestDb& db, int worker, const QDate& day, int pieces, int rejects, const char* price,
+                            int hours) {
         db.exec("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, "
                 "time, ok) "
                 "values (:d, 1, :w, 101, 0, :c::double precision, :k, :b, 0, :t, 'ok')",
@@ -43,8 +41,8 @@ struct HouseholdPlant {
                  {"t", hours}});
     }
     // A household record written directly, as another client or an older program left it.
-    static int record(TestDb& db, int worker, int kind, int group, const QDate& day, int hours,
-                      const char* price, bool dayOff = false, bool night = false) {
+    static int record(TestDb& db, int worker, int kind, int group, const QDate& day, int hours, const char* price,
+                      bool dayOff = false, bool night = false) {
         return db
             .scalar("insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, "
                     "cnt, price, "

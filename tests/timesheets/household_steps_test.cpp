@@ -12,9 +12,7 @@
 
 namespace {
 const QDate kDay(2024, 3, 5);
-Decimal dec(const char* text) {
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+Decimal dec(const char* text) { return *Decimal::parse(QString::fromLatin1(text)); }
 } // namespace
 
 TEST(HouseholdPrice, DayOffDoublesNightAddsAFifthOnExactDecimals) {
@@ -58,8 +56,8 @@ protected:
     HouseholdPlant plant{db};
     HouseholdModule m{db};
 
-    HouseholdRecord record(int hours, int kind = kAveragePiecework, bool night = false,
-                           const QDate& day = kDay, int worker = HouseholdPlant::kWorker) const {
+    HouseholdRecord record(int hours, int kind = kAveragePiecework, bool night = false, const QDate& day = kDay,
+                           int worker = HouseholdPlant::kWorker) const {
         HouseholdRecord r;
         r.workerId = worker;
         r.kind = kind;
@@ -71,13 +69,11 @@ protected:
         return r;
     }
     int lastId() { return db.scalar("select max(id) from accounts_dep.fatigue").toInt(); }
-    QVariant cell(int day, int worker = HouseholdPlant::kWorker, int kind = kAveragePiecework,
-                  int night = 0) {
-        return db.scalar(
-            QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=:w and i_type=:k and "
-                           "i_night=:n and month=3 and year=2024")
-                .arg(day),
-            {{"w", worker}, {"k", kind}, {"n", night}});
+    QVariant cell(int day, int worker = HouseholdPlant::kWorker, int kind = kAveragePiecework, int night = 0) {
+        return db.scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=:w and i_type=:k and "
+                                        "i_night=:n and month=3 and year=2024")
+                             .arg(day),
+                         {{"w", worker}, {"k", kind}, {"n", night}});
     }
     int rows(int worker = HouseholdPlant::kWorker) {
         return db.scalar("select count(*) from accounts_dep.h_tabel where w_id=:w", {{"w", worker}}).toInt();
@@ -89,21 +85,17 @@ TEST_F(HouseholdStepsTest, FirstRecordOfTheMonthInsertsAHouseholdRowHoldingOnlyT
     r.price = householdHourPrice(dec("180"), true, false);
     r.dayOff = true;
     ASSERT_EQ(saveHouseholdRecord(m.dm, r, 0), HouseholdSaveOutcome::Saved);
-    EXPECT_EQ(
-        db.scalar("select concat_ws('|', id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
-                  "i_holiday, i_night) from accounts_dep.fatigue")
-            .toString(),
-        QStringLiteral("7778|12|%1|2024-03-05|3|2024|1|5|360.0000|1|0").arg(plant.frames));
-    EXPECT_EQ(
-        db.scalar("select concat_ws('|', smena, i_type, i_night, month, year, d5) from accounts_dep.h_tabel")
-            .toString(),
-        "0|7778|0|3|2024|5");
-    EXPECT_EQ(
-        db.scalar(
-              "select num_nonnulls(d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,"
-              "d21,d22,d23,d24,d25,d26,d27,d28,d29,d30,d31) from accounts_dep.h_tabel")
-            .toInt(),
-        1);
+    EXPECT_EQ(db.scalar("select concat_ws('|', id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
+                        "i_holiday, i_night) from accounts_dep.fatigue")
+                  .toString(),
+              QStringLiteral("7778|12|%1|2024-03-05|3|2024|1|5|360.0000|1|0").arg(plant.frames));
+    EXPECT_EQ(db.scalar("select concat_ws('|', smena, i_type, i_night, month, year, d5) from accounts_dep.h_tabel")
+                  .toString(),
+              "0|7778|0|3|2024|5");
+    EXPECT_EQ(db.scalar("select num_nonnulls(d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,"
+                        "d21,d22,d23,d24,d25,d26,d27,d28,d29,d30,d31) from accounts_dep.h_tabel")
+                  .toInt(),
+              1);
 }
 
 TEST_F(HouseholdStepsTest, RecordsOfADaySumIntoTheCellAndLaterDaysUpdateTheSameRow) {
@@ -208,9 +200,8 @@ TEST_F(HouseholdStepsTest, ARecordAndItsTimeSheetDayAreOneUnit) {
 TEST_F(HouseholdStepsTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
     readDatesMonthFirst(db);
     HouseholdModule plantClient(db);
-    ASSERT_EQ(
-        plantClient.dm.ADO_DB.scalar("select reset_val from pg_settings where name='DateStyle'").toString(),
-        "ISO, MDY")
+    ASSERT_EQ(plantClient.dm.ADO_DB.scalar("select reset_val from pg_settings where name='DateStyle'").toString(),
+              "ISO, MDY")
         << "the server's default for the session";
     saveHouseholdRecord(plantClient.dm, record(5), 0);
     EXPECT_EQ(db.scalar("select d_date from accounts_dep.fatigue").toDate(), kDay);
@@ -240,21 +231,16 @@ TEST_F(RecomputeTest, PricesEveryAverageRecordOfTheMonthFromTheWorkersEarningsPe
         const char* price;
     } cases[] = {
         {"weekday", P::record(db, P::kWorker, kAveragePiecework, plant.frames, kDay, 4, "1"), "19.3800"},
-        {"day off",
-         P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 9), 4, "1", true),
+        {"day off", P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 9), 4, "1", true),
          "38.7500"},
-        {"night",
-         P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 20), 4, "1", false, true),
+        {"night", P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 20), 4, "1", false, true),
          "23.2500"},
         {"night of a day off",
-         P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 10), 4, "1", true, true),
-         "42.6300"},
-        {"no shift records", P::record(db, P::kIdleWorker, kAveragePiecework, plant.frames, kDay, 4, "99"),
-         "0.0000"},
-        {"household work", P::record(db, P::kWorker, kHouseholdWork, plant.frames, kDay, 4, "150"),
-         "150.0000"},
-        {"another month",
-         P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 4, 2), 4, "7"), "7.0000"},
+         P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 10), 4, "1", true, true), "42.6300"},
+        {"no shift records", P::record(db, P::kIdleWorker, kAveragePiecework, plant.frames, kDay, 4, "99"), "0.0000"},
+        {"household work", P::record(db, P::kWorker, kHouseholdWork, plant.frames, kDay, 4, "150"), "150.0000"},
+        {"another month", P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 4, 2), 4, "7"),
+         "7.0000"},
     };
     recomputeAveragePiecework(m.dm, 3, 2024);
     for (const Case& c : cases)
@@ -266,11 +252,9 @@ TEST_F(RecomputeTest, DecemberTakesTheShiftRecordsUpToTheFirstOfJanuary) {
     P::shiftRecord(db, P::kWorker, QDate(2024, 12, 31), 10, 0, "3", 2);
     P::shiftRecord(db, P::kWorker, QDate(2025, 1, 1), 10, 0, "50", 2);
     P::shiftRecord(db, P::kWorker, QDate(2023, 12, 15), 10, 0, "70", 2);
-    const int december =
-        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 12, 2), 3, "1");
+    const int december = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 12, 2), 3, "1");
     const int january = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2025, 1, 2), 3, "1");
-    const int lastYear =
-        P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2023, 12, 2), 3, "1");
+    const int lastYear = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2023, 12, 2), 3, "1");
     recomputeAveragePiecework(m.dm, 12, 2024);
     EXPECT_EQ(price(december), "15.0000");
     EXPECT_EQ(price(january), "1.0000");
@@ -280,9 +264,8 @@ TEST_F(RecomputeTest, DecemberTakesTheShiftRecordsUpToTheFirstOfJanuary) {
 TEST_F(RecomputeTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
     readDatesMonthFirst(db);
     HouseholdModule plantClient(db);
-    ASSERT_EQ(
-        plantClient.dm.ADO_DB.scalar("select reset_val from pg_settings where name='DateStyle'").toString(),
-        "ISO, MDY")
+    ASSERT_EQ(plantClient.dm.ADO_DB.scalar("select reset_val from pg_settings where name='DateStyle'").toString(),
+              "ISO, MDY")
         << "the server's default for the session";
     using P = HouseholdPlant;
     // Month first, "01.4.2024" would be the 4th of January and leave March out.
@@ -342,8 +325,7 @@ TEST_F(HouseholdStepsTest, SavesAndDeletesWaitForARebuildOfTheMonth) {
                 if (step == 0)
                     saveHouseholdRecord(client.dm, record(3), 0);
                 else
-                    deleteHouseholdRecord(client.dm, id, HouseholdPlant::kWorker, kAveragePiecework, false,
-                                          kDay);
+                    deleteHouseholdRecord(client.dm, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
             } catch (const std::exception& e) {
                 failure = e.what();
             }

@@ -42,9 +42,7 @@ protected:
     TForm25& reg() { return *h.forms->Form25; }
     TForm24& dialog() { return *h.forms->Form24; }
     QLineEdit* edit(const char* name) { return named<QLineEdit>(&dialog(), QString::fromLatin1(name)); }
-    QPushButton* button(QWidget* w, const char* name) {
-        return named<QPushButton>(w, QString::fromLatin1(name));
-    }
+    QPushButton* button(QWidget* w, const char* name) { return named<QPushButton>(w, QString::fromLatin1(name)); }
     QStringList listRows() {
         QStringList rows;
         auto* grid = named<DBGrid>(&reg(), "DBGrid1");
@@ -57,11 +55,10 @@ protected:
         return rows;
     }
     QVariant cell(int day, int worker, int kind, int night = 0) {
-        return h.db.scalar(
-            QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=:w and i_type=:k and "
-                           "i_night=:n and month=3 and year=2024")
-                .arg(day),
-            {{"w", worker}, {"k", kind}, {"n", night}});
+        return h.db.scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id=:w and i_type=:k and "
+                                          "i_night=:n and month=3 and year=2024")
+                               .arg(day),
+                           {{"w", worker}, {"k", kind}, {"n", night}});
     }
     // Shows the register for a day from the main window and runs the action inside it.
     void inRegister(const QDate& day, std::function<void()> action) {
@@ -113,8 +110,7 @@ TEST_F(HouseholdWindowsTest, OpensOnTheMainWindowsDayWithItsRecordsAndTheWeekend
         for (int c = 0; c < grid->model()->columnCount(); ++c)
             titles << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         EXPECT_EQ(titles.join(u','), "ФИО,Номенклатура,Работа,Цена,Кол-во,Итого,Вых.,Ноч.");
-        EXPECT_EQ(grid->model()->index(0, 6).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
-                  Qt::AlignCenter);
+        EXPECT_EQ(grid->model()->index(0, 6).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
         // A weekday clears the box even when it was ticked by hand; a Sunday ticks it.
         reg().DTPcker1->setDate(kDay);
         EXPECT_FALSE(reg().CBox1->isChecked());
@@ -167,18 +163,16 @@ TEST_F(HouseholdWindowsTest, AddChecksInOrderPicksAndSavesWithTheUpliftsAndTheDa
         EXPECT_EQ(listRows(), QStringList{"Иванов И.И.|Баки|Ср. сдел.|432|5|2160|+|+"});
     });
     EXPECT_EQ(h.modal.shown, (QStringList{"TForm25", "TForm24", "TForm5", "TForm26"}));
-    EXPECT_EQ(
-        h.db.scalar("select concat_ws('|', id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
-                    "i_holiday, i_night) from accounts_dep.fatigue")
-            .toString(),
-        QStringLiteral("7778|12|%1|2024-03-09|3|2024|1|5|432.0000|1|1").arg(plant.tanks));
+    EXPECT_EQ(h.db.scalar("select concat_ws('|', id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
+                          "i_holiday, i_night) from accounts_dep.fatigue")
+                  .toString(),
+              QStringLiteral("7778|12|%1|2024-03-09|3|2024|1|5|432.0000|1|1").arg(plant.tanks));
     EXPECT_EQ(cell(9, P::kWorker, kAveragePiecework, 1), 5);
 }
 
 TEST_F(HouseholdWindowsTest, ChangeKeepsTheNightFlagTheRowNumberAndRewritesTheDay) {
     P::record(h.db, P::kOtherWorker, kHouseholdWork, plant.tanks, kDay, 4, "150");
-    const int night =
-        P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay, 2, "216", false, true);
+    const int night = P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay, 2, "216", false, true);
     P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay.addDays(1), 6, "216", false, true);
     h.db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d5, d6) values "
               "(12, 3, 2024, 7778, 1, 2, 6)");
@@ -231,9 +225,7 @@ TEST_F(HouseholdWindowsTest, DeleteAsksThenClearsTheDayKeepsTheOtherDaysAndTheRo
         EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 3);
         h.messenger.answers = {true};
         button(&reg(), "Button7")->click();
-        EXPECT_EQ(
-            h.db.scalar("select count(*) from accounts_dep.fatigue where id=:id", {{"id", second}}).toInt(),
-            0);
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue where id=:id", {{"id", second}}).toInt(), 0);
         EXPECT_EQ(cell(5, P::kWorker, kHouseholdWork), 5);
         EXPECT_EQ(reg().fatigue.recNo(), 2);
         h.messenger.answers = {true, true};

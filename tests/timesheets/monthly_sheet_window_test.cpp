@@ -240,9 +240,24 @@ TEST_F(MonthlySheetTest, ExportWritesAllDaysAndCountsTheRows) {
     for (auto it = book.cells().begin(); it != book.cells().end(); ++it)
         got << it.key() + "=" + it->value + (it->bold ? "!" : "") + (it->textFormat ? "@" : "");
     got.sort();
-    QStringList expected{"A1=Февраль 2024!@", "A2=Фамилия И.О.!@", "AH2=Итого (ч.)!@", "AI2=Итого (р.)!@",
-                         "AJ2=Час (р.)!@", "A3=Иванов И.И.@", "A4=Петров П.П.@", "B3=дн.@", "B4=ноч.@",
-                         "G3=3", "G4=2", "AG3=6", "AH3=3", "AH4=2", "AI3=300", "AI4=25", "AJ3=100", "AJ4=12.5"};
+    QStringList expected{"A1=Февраль 2024!@",
+                         "A2=Фамилия И.О.!@",
+                         "AH2=Итого (ч.)!@",
+                         "AI2=Итого (р.)!@",
+                         "AJ2=Час (р.)!@",
+                         "A3=Иванов И.И.@",
+                         "A4=Петров П.П.@",
+                         "B3=дн.@",
+                         "B4=ноч.@",
+                         "G3=3",
+                         "G4=2",
+                         "AG3=6",
+                         "AH3=3",
+                         "AH4=2",
+                         "AI3=300",
+                         "AI4=25",
+                         "AJ3=100",
+                         "AJ4=12.5"};
     for (int d = 1; d <= 31; ++d)
         expected << XlsxFile::ref(2 + d, 2) + "=" + QString::number(d) + "!";
     expected.sort();

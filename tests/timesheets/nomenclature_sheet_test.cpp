@@ -14,8 +14,7 @@ QString line(const Dataset& ds, int row) {
     QStringList days;
     for (int d = 1; d <= 31; ++d)
         if (!ds.valueAt(row, QStringLiteral("d%1").arg(d)).isNull())
-            days << QStringLiteral("d%1=%2").arg(d).arg(
-                ds.valueAt(row, QStringLiteral("d%1").arg(d)).toString());
+            days << QStringLiteral("d%1=%2").arg(d).arg(ds.valueAt(row, QStringLiteral("d%1").arg(d)).toString());
     QStringList parts;
     for (const char* f : {"s_nom", "fio", "s_night", "i_time", "f_price", "average_price"})
         parts << ds.valueAt(row, QString::fromLatin1(f)).toString();
@@ -62,8 +61,7 @@ TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
         qint64 hours = 0;
         std::map<int, qint64> days;
         for (int r = 0; r < sheet.recordCount(); ++r) {
-            if (sheet.valueAt(r, QStringLiteral("id")).toInt() !=
-                    byWorker.valueAt(w, QStringLiteral("id")).toInt() ||
+            if (sheet.valueAt(r, QStringLiteral("id")).toInt() != byWorker.valueAt(w, QStringLiteral("id")).toInt() ||
                 sheet.valueAt(r, QStringLiteral("i_night")).toInt() !=
                     byWorker.valueAt(w, QStringLiteral("i_night")).toInt())
                 continue;
@@ -75,8 +73,7 @@ TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
         EXPECT_EQ(money.toFixed(2), byWorker.valueAt(w, QStringLiteral("f_price")).toString()) << w;
         EXPECT_EQ(hours, byWorker.valueAt(w, QStringLiteral("i_time")).toLongLong()) << w;
         for (int d : {5, 6, 7, 31})
-            EXPECT_EQ(days[d], byWorker.valueAt(w, QStringLiteral("d%1").arg(d)).toLongLong())
-                << w << " day " << d;
+            EXPECT_EQ(days[d], byWorker.valueAt(w, QStringLiteral("d%1").arg(d)).toLongLong()) << w << " day " << d;
     }
     // And the group footers add up to the month's average-piecework money once.
     Decimal footers;
@@ -111,15 +108,9 @@ TEST(Grouping, BlocksOfConsecutiveKeysWithHeadingsAndSummedFooters) {
     QStringList shown;
     for (const GroupedLine& l : lines) {
         switch (l.kind) {
-        case GroupedLine::Kind::Heading:
-            shown << "[" + l.group + "]";
-            break;
-        case GroupedLine::Kind::Row:
-            shown << QString::number(l.row);
-            break;
-        case GroupedLine::Kind::Footer:
-            shown << "=" + l.sum.toString();
-            break;
+        case GroupedLine::Kind::Heading: shown << "[" + l.group + "]"; break;
+        case GroupedLine::Kind::Row: shown << QString::number(l.row); break;
+        case GroupedLine::Kind::Footer: shown << "=" + l.sum.toString(); break;
         }
     }
     EXPECT_EQ(shown.join(u' '), "[А] 0 1 =3.305 [Б] 2 =0 [В] 3 4 5 =2.5");

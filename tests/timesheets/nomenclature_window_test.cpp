@@ -106,10 +106,9 @@ TEST_F(NomenclatureWindowTest, OpensOnTodaysMonthWithAGroupLineWorkersAndAFooter
         EXPECT_EQ(w.windowTitle(), "Табель по номенклатурным группам (31)");
         EXPECT_EQ(named<QComboBox>(&w, "ComboBox1")->currentText(), "Март");
         EXPECT_EQ(named<QComboBox>(&w, "cb_year")->currentText(), "2024");
-        EXPECT_EQ(lines(),
-                  joined({"Баки|||||", "Иванов И.И.|дн.|5:3|570|3|190", "Иванов И.И.|ноч.|7:2|432|2|216",
-                          "ИТОГО:|||1002||", "Каркасы|||||", "Иванов И.И.|дн.|5:4 6:2 31:1|1300|7|185,71",
-                          "Петров П.П.|дн.|5:8|1204,4|8|150,55", "ИТОГО:|||2504,4||"}));
+        EXPECT_EQ(lines(), joined({"Баки|||||", "Иванов И.И.|дн.|5:3|570|3|190", "Иванов И.И.|ноч.|7:2|432|2|216",
+                                   "ИТОГО:|||1002||", "Каркасы|||||", "Иванов И.И.|дн.|5:4 6:2 31:1|1300|7|185,71",
+                                   "Петров П.П.|дн.|5:8|1204,4|8|150,55", "ИТОГО:|||2504,4||"}));
         auto* model = grid().model();
         for (int line : {0, 3, 4, 7})
             EXPECT_TRUE(model->index(line, 1).data(Qt::FontRole).value<QFont>().bold()) << line;
@@ -171,8 +170,8 @@ TEST_F(NomenclatureWindowTest, DaysAfterTheMonthsEndHaveSilverTitlesAndBlankCell
 TEST_F(NomenclatureWindowTest, RefreshReloadsTheGridWithTheYearChosen) {
     h.modal.actions.push_back([&](QDialog& w) {
         EXPECT_EQ(lineCount(), 8);
-        HouseholdPlant::record(h.db, HouseholdPlant::kIdleWorker, kAveragePiecework, plant.tanks,
-                               QDate(2024, 3, 11), 1, "100");
+        HouseholdPlant::record(h.db, HouseholdPlant::kIdleWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 11), 1,
+                               "100");
         named<QPushButton>(&w, "Button5")->click();
         EXPECT_EQ(lineCount(), 9);
         // A year chosen alone takes effect with the next refresh.
@@ -222,9 +221,7 @@ TEST_F(NomenclatureWindowTest, HeadlessCommandWritesTheSameWorkbook) {
         {{"--month", "x", "--year", "2024", "--out", out}, 2},
         {{"--month", "3", "--year", "2024", "--out", out, "--colour"}, 2},
         {{"--month", "3", "--year", "2024", "--out", out, "no_such_database", "127.0.0.1"}, 1},
-        {{"--month", "3", "--year", "2024", "--out", dir.filePath("missing/folder.xlsx"), h.db.name(),
-          "127.0.0.1"},
-         1},
+        {{"--month", "3", "--year", "2024", "--out", dir.filePath("missing/folder.xlsx"), h.db.name(), "127.0.0.1"}, 1},
     };
     for (const Case& c : cases) {
         messages.clear();

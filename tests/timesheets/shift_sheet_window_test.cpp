@@ -176,9 +176,9 @@ TEST_F(ShiftSheetTest, RebuildShowsExactlyTheWorkersAndDaysWithRecords) {
     plant.record(12, d, 1, 4);
     plant.record(12, d, 1, 5);
     plant.record(14, d.addDays(1), 3, 7);
-    plant.row(13, 1, 0, 0, 3, 2024, {{4, 8}});      // no records: goes
-    plant.row(12, 1, 0, 0, 3, 2024, {{2, 3}});      // stale day: goes
-    plant.row(12, 0, 7777, 0, 3, 2024, {{2, 3}});   // household row: stays
+    plant.row(13, 1, 0, 0, 3, 2024, {{4, 8}});    // no records: goes
+    plant.row(12, 1, 0, 0, 3, 2024, {{2, 3}});    // stale day: goes
+    plant.row(12, 0, 7777, 0, 3, 2024, {{2, 3}}); // household row: stays
     whileOpen(d, [&] {
         form().Button1Click();
         EXPECT_FALSE(form().PB->isVisible());
@@ -211,8 +211,16 @@ TEST_F(ShiftSheetTest, ExportAddsEveryRowOfTheMonthPerWorkerName) {
     for (auto it = book.cells().begin(); it != book.cells().end(); ++it)
         got << it.key() + "=" + it->value + (it->bold ? "!" : "") + (it->textFormat ? "@" : "");
     got.sort();
-    QStringList expected{"A1=Март 2024!@", "A2=Фамилия И.О.!@", "AG2=Итого!@", "A3=Иванов И.И.@", "A4=Петров П.П.@",
-                         "B3=7",           "C3=5",             "AF3=2",       "AG3=14",       "D4=8",
+    QStringList expected{"A1=Март 2024!@",
+                         "A2=Фамилия И.О.!@",
+                         "AG2=Итого!@",
+                         "A3=Иванов И.И.@",
+                         "A4=Петров П.П.@",
+                         "B3=7",
+                         "C3=5",
+                         "AF3=2",
+                         "AG3=14",
+                         "D4=8",
                          "AG4=8"};
     for (int d = 1; d <= 31; ++d)
         expected << XlsxFile::ref(1 + d, 2) + "=" + QString::number(d) + "!";

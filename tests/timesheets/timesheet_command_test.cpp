@@ -141,7 +141,8 @@ TEST_F(TimesheetCommandTest, AWrongLineSaysWhyAndWritesNothing) {
         {{"timesheet", "general", "--month", "2", "--out", "x.xlsx"}, 2, "--month and --year are required"},
         {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", "x.pdf"}, 2, "only the shifts sheet"},
         {{"timesheet", "general", "--month", "2", "--year", "2024"}, 2, "--out is required"},
-        {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", "x.xlsx", "nosuchdb", "127.0.0.1"}, 1,
+        {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", "x.xlsx", "nosuchdb", "127.0.0.1"},
+         1,
          "tabel timesheet:"},
     };
     for (const auto& c : cases) {

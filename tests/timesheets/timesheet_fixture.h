@@ -53,7 +53,7 @@ struct SheetPlant {
         const int id = db.scalar("insert into accounts_dep.h_tabel (w_id, smena, i_type, i_night, month, year) "
                                  "values (:w, :s, :t, :n, :m, :y) returning id",
                                  {{"w", worker}, {"s", shift}, {"t", type}, {"n", night}, {"m", month}, {"y", year}})
-                             .toInt();
+                           .toInt();
         for (const auto& [d, h] : days)
             db.exec(QStringLiteral("update accounts_dep.h_tabel set d%1=:h where id=:i").arg(d), {{"h", h}, {"i", id}});
     }
@@ -67,7 +67,8 @@ struct SheetPlant {
         for (int d = 1; d <= 31; ++d)
             days += QStringLiteral("||' '||coalesce(d%1::text,'-')").arg(d);
         q.setSql(QStringLiteral("select w_id||'/'||smena||'/'||i_type||'/'||i_night||' '||month||'.'||year||':'") +
-                 days + QStringLiteral(" as t from accounts_dep.h_tabel where ") + where + QStringLiteral(" order by 1"));
+                 days + QStringLiteral(" as t from accounts_dep.h_tabel where ") + where +
+                 QStringLiteral(" order by 1"));
         q.open();
         for (q.first(); !q.eof(); q.next())
             out << q.asString(QStringLiteral("t"));

@@ -30,10 +30,10 @@ void rowByRowHousehold(Connection& c, int month, int year) {
         for (dt.first(); !dt.eof(); dt.next()) {
             const QString w = dt.asString("id_p"), k = dt.asString("id_o"), nt = dt.asString("i_night"),
                           h = dt.asString("tim");
-            const int cnt = c.scalar("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where w_id=" + w +
-                                     " and i_type=" + k + " and i_night=" + nt + " and month=" + n(month) +
-                                     " and year=" + n(year))
-                                .toInt();
+            const int cnt =
+                c.scalar("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where w_id=" + w +
+                         " and i_type=" + k + " and i_night=" + nt + " and month=" + n(month) + " and year=" + n(year))
+                    .toInt();
             if (cnt != 0)
                 c.exec("update accounts_dep.h_tabel set d" + n(i) + "=" + h + " where w_id=" + w + " and i_type=" + k +
                        " and i_night=" + nt + " and month=" + n(month) + " and year=" + n(year));
@@ -48,7 +48,9 @@ void rowByRowPiecework(Connection& c, int month, int year) {
     c.exec("delete from accounts_dep.h_tabel where smena>0 and month=" + n(month) + " and year=" + n(year));
     const int days = QDate(year, month, 1).daysInMonth();
     for (int i = 1; i <= days; ++i) {
-        Dataset dt(c, "dt", " select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data group by smena,w_id;");
+        Dataset dt(
+            c, "dt",
+            " select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data group by smena,w_id;");
         dt.setParam("data", QDate(year, month, i));
         dt.open();
         for (dt.first(); !dt.eof(); dt.next()) {
@@ -80,9 +82,9 @@ protected:
             plant.worker(w, QStringLiteral("Рабочий %1").arg(w));
         const QDate feb1(2024, 2, 1), feb29(2024, 2, 29);
         plant.household(12, feb1, 7777, 3);
-        plant.household(12, feb1, 7777, 2);          // two records of one day add up
-        plant.household(12, feb1, 7777, 4, true);    // night: a row of its own
-        plant.household(12, feb29, 7778, 6);         // average piecework: a row of its own
+        plant.household(12, feb1, 7777, 2);       // two records of one day add up
+        plant.household(12, feb1, 7777, 4, true); // night: a row of its own
+        plant.household(12, feb29, 7778, 6);      // average piecework: a row of its own
         plant.household(13, QDate(2024, 2, 14), 7777, 0);
         plant.household(14, feb29, 7777, 8, true);
         plant.household(13, QDate(2024, 1, 31), 7777, 5); // other months stay out

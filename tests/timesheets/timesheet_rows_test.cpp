@@ -150,9 +150,8 @@ TEST_F(TimesheetLocksTest, ARebuildOfTheMonthHoldsOffEveryWriterOfItsRows) {
     // ... and waits for a writer that is already at work
     EXPECT_TRUE(secondWaits([&](Connection& c) { lockTimesheetRow(c, piece); }, rebuild));
     // other months go on
-    EXPECT_FALSE(secondWaits(rebuild, [&](Connection& c) {
-        lockTimesheetRow(c, TimesheetRowKey::piecework(12, 1, kDay.addMonths(1)));
-    }));
+    EXPECT_FALSE(secondWaits(
+        rebuild, [&](Connection& c) { lockTimesheetRow(c, TimesheetRowKey::piecework(12, 1, kDay.addMonths(1))); }));
     EXPECT_FALSE(secondWaits(rebuild, [](Connection& c) { lockTimesheetMonth(c, 3, 2025, MonthLock::Exclusive); }));
 }
 
