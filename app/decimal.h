@@ -22,6 +22,8 @@ public:
     static Decimal fromDouble(double value);
     // "12.3400", "-0,5", "+7", "1e-3", "  3 " (blanks around it ignored); nullopt otherwise.
     static std::optional<Decimal> parse(QStringView text);
+    // The same, zero for a text that is no number (an empty box, a NULL read as "").
+    static Decimal parseOrZero(QStringView text) { return parse(text).value_or(Decimal()); }
 
     Decimal rounded(int decimals, Rounding mode = Rounding::HalfEven) const;
 
