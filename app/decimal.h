@@ -61,6 +61,10 @@ private:
 // The number rounded to the decimals and written with a point: the text a statement gets.
 QString decimalText(double value, int decimals, Decimal::Rounding mode = Decimal::Rounding::HalfEven);
 
+// The value with only the needed decimals, the given decimal separator and no grouping
+// (12.5 -> "12,5" with a comma).
+QString generalText(const Decimal& value, QStringView separator);
+
 // The general number format of the user's locale for a value already rounded as it should be
 // shown: only the needed decimals, the locale's decimal separator, no thousands grouping
 // (1234.5 -> "1234,5" in Russian).
