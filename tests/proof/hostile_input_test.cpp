@@ -8,6 +8,7 @@
 #include "refbooks/reference_list.h"
 #include "refbooks/workers_list.h"
 #include "app/field_guard.h"
+#include "app/login_window.h"
 #include "refbooks/norms_window.h"
 #include "refbooks/operation_prices_list.h"
 #include "refbooks/products_dialog.h"
@@ -406,8 +407,9 @@ TEST_F(HostileInputTest, NumberTextsAreStoredOrRefusedInRussian) {
             h.db.scalar(QStringLiteral("select %1::text from accounts_dep.norm where o_id=:o").arg(field),
                         {{"o", oper}})
                 .toString();
-        if (!c.stored.isEmpty())
+        if (!c.stored.isEmpty()) {
             EXPECT_EQ(now.toStdString(), c.stored.toStdString()) << what;
+        }
         EXPECT_EQ(h.messenger.texts().join(" | ").toStdString(), c.refusal.toStdString()) << what;
     }
 }
@@ -429,4 +431,21 @@ TEST_F(HostileInputTest, ATextFromTheProgramIsShownAsItIs) {
     paste(&box, QStringLiteral("Иван\nов"));
     EXPECT_EQ(box.text(), QString());
     EXPECT_EQ(messenger.texts().size(), 1);
+}
+
+// The access code box: every hostile text is just a wrong code, told in Russian, and the login
+// window stays for the next try.
+TEST_F(HostileInputTest, TheAccessCodeBoxTakesAnyTextAsAWrongCode) {
+    const QString inputs[] = {"О'Нил", "63527140'--", "\\",         "%",       "_",  "Смайл 😀",
+                              "שלום",  "6352 7140",   "6352\n7140", withNul(), kLong};
+    TForm23& login = *h.forms->Form23;
+    for (const QString& input : inputs) {
+        h.messenger.clear();
+        login.Edit1->clear();
+        paste(login.Edit1, input);
+        login.Button1->click();
+        EXPECT_EQ(h.messenger.texts(), QStringList{QStringLiteral("Введены неверные данные.")})
+            << input.left(12).toStdString();
+        EXPECT_TRUE(h.modal.shown.isEmpty()) << input.left(12).toStdString() << ": no window opened";
+    }
 }
