@@ -1,6 +1,7 @@
 #include "timesheets/household_entry_dialog.h"
 
 #include "app/data_module.h"
+#include "app/field_guard.h"
 #include "app/db_error.h"
 #include "app/db_grid.h"
 #include "app/decimal.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -72,7 +72,8 @@ TForm24::TForm24(Forms& forms)
     cb_type_work->setObjectName(QStringLiteral("cb_type_work"));
     Edit6 = edit("Edit6");
     Edit6->setText(QStringLiteral("0"));
-    Edit6->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit6));
+    // The hours go into the time sheet's smallint day.
+    guardField(*Edit6, forms_.services.messenger, QStringLiteral("Часы"), 4, FieldText::Digits);
     DBEdit1 = edit("DBEdit1");
     DBEdit2 = edit("DBEdit2");
     DBEdit1->setEnabled(false);
