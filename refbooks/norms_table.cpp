@@ -10,6 +10,13 @@
 namespace {
 const QString kId = QStringLiteral("id");
 const QString kOId = QStringLiteral("o_id");
+
+// The start of a refused text, as a message quotes it: a pasted page would not fit a message box.
+QString quoted(const QString& text) {
+    if (text.size() <= 40)
+        return text;
+    return text.left(text.at(39).isHighSurrogate() ? 39 : 40) + QStringLiteral("…");
+}
 } // namespace
 
 const QStringList& NormTable::editableFields() {
@@ -98,13 +105,13 @@ void NormTable::setValue(const QString& field, const QVariant& value) {
             number.replace(u',', u'.');
             static const QRegularExpression decimal(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
             if (!decimal.match(number).hasMatch())
-                throw DbError(QStringLiteral("'%1' не является числом").arg(text));
+                throw DbError(QStringLiteral("'%1' не является числом").arg(quoted(text)));
             stored = number;
         } else {
             bool ok = false;
             const int n = text.toInt(&ok);
             if (!ok)
-                throw DbError(QStringLiteral("'%1' не является целым числом").arg(text));
+                throw DbError(QStringLiteral("'%1' не является целым числом").arg(quoted(text)));
             stored = n;
         }
     }

@@ -1,9 +1,9 @@
 #include "shift/shift_record_dialog.h"
 
 #include "app/data_module.h"
+#include "app/field_guard.h"
 #include "app/dataset.h"
 #include "app/decimal.h"
-#include "app/digits_only.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/main_window.h"
@@ -82,14 +82,14 @@ TForm11::TForm11(Forms& forms) : forms_(forms) {
     Edit9 = edit("Edit9");
     for (QLineEdit* e : {Edit8, Edit7, Edit9})
         e->setReadOnly(true);
-    for (QLineEdit* e : {Edit3, Edit5, Edit4, Edit6})
-        acceptDigitsOnly(e);
-    // As many digits as every value of that many fits its column: quantity and colour are integers,
-    // rejects a smallint, and hours go into the time sheet's smallint day.
-    Edit3->setMaxLength(9);
-    Edit5->setMaxLength(9);
-    Edit4->setMaxLength(4);
-    Edit6->setMaxLength(4);
+    // Quantity, colour, rejects and hours take digits only, as many as every value of that many
+    // fits its column: quantity and colour are integers, rejects a smallint, and hours go into the
+    // time sheet's smallint day.
+    Messenger& messenger = forms_.services.messenger;
+    guardField(*Edit3, messenger, QStringLiteral("Кол-во"), 9, FieldText::Digits);
+    guardField(*Edit5, messenger, QStringLiteral("Цвет"), 9, FieldText::Digits);
+    guardField(*Edit4, messenger, QStringLiteral("Брак"), 4, FieldText::Digits);
+    guardField(*Edit6, messenger, QStringLiteral("Время"), 4, FieldText::Digits);
 
     Label6 = label("Label6", QStringLiteral("Цвет"));
     auto* grid = new QGridLayout(GroupBox1);

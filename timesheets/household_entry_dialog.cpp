@@ -1,10 +1,10 @@
 #include "timesheets/household_entry_dialog.h"
 
 #include "app/data_module.h"
+#include "app/field_guard.h"
 #include "app/db_error.h"
 #include "app/db_grid.h"
 #include "app/decimal.h"
-#include "app/digits_only.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "refbooks/nomenclature_groups_list.h"
@@ -70,7 +70,8 @@ TForm24::TForm24(Forms& forms)
     cb_type_work->setObjectName(QStringLiteral("cb_type_work"));
     Edit6 = edit("Edit6");
     Edit6->setText(QStringLiteral("0"));
-    acceptDigitsOnly(Edit6);
+    // The hours go into the time sheet's smallint day.
+    guardField(*Edit6, forms_.services.messenger, QStringLiteral("Часы"), 4, FieldText::Digits);
     DBEdit1 = edit("DBEdit1");
     DBEdit2 = edit("DBEdit2");
     DBEdit1->setEnabled(false);
