@@ -72,8 +72,9 @@ public:
     QTimer* Timer1;
     Command* updtOK;
 
-    // Start-up: data module, connection, login window. False when the connection failed.
-    bool FormCreate(const QStringList& positionalArgs);
+    // Start-up, once the data module exists: wires this window to its datasets and starts the
+    // build-stamp check.
+    void FormCreate();
 
     void FormActivate();
     void DateTChange();

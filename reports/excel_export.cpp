@@ -380,10 +380,10 @@ int ExcelExport::write(int sheet, int column, int row, const QString& text, bool
 
 // ---------------------------------------------------------------------------------------------------
 
-PlainExcel::PlainExcel(Messenger& messenger, SpreadsheetApp* app)
-    : excel_(ExcelExport::Variant::Plain, messenger, app), app_(app) {}
+PlainExcel::PlainExcel(Messenger& messenger, SpreadsheetApp* app, ExcelHandles& handles)
+    : excel_(ExcelExport::Variant::Plain, messenger, app), app_(app), handles_(handles) {}
 
-ExcelApp& PlainExcel::handle() { return app_ ? app_->summaryReportsHandle : none_; }
+ExcelApp& PlainExcel::handle() { return app_ ? handles_.summaryReports : none_; }
 
 int PlainExcel::ExcelOpen(const QString& fileName, const QString& title) {
     return excel_.ExcelOpen(fileName, handle(), title);
@@ -399,10 +399,10 @@ int PlainExcel::ExcelWriteText(int sheet, int column, int row, const QString& te
     return excel_.ExcelWriteText(sheet, column, row, text, handle());
 }
 
-FormattedExcel::FormattedExcel(Messenger& messenger, SpreadsheetApp* app)
-    : excel_(ExcelExport::Variant::Formatted, messenger, app), app_(app) {}
+FormattedExcel::FormattedExcel(Messenger& messenger, SpreadsheetApp* app, ExcelHandles& handles)
+    : excel_(ExcelExport::Variant::Formatted, messenger, app), app_(app), handles_(handles) {}
 
-ExcelApp& FormattedExcel::handle() { return app_ ? app_->timeSheetByShiftsHandle : none_; }
+ExcelApp& FormattedExcel::handle() { return app_ ? handles_.timeSheetByShifts : none_; }
 
 int FormattedExcel::ExcelOpen(const QString& fileName, const QString& title) {
     return excel_.ExcelOpen(fileName, handle(), title);

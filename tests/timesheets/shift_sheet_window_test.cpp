@@ -207,9 +207,7 @@ TEST_F(ShiftSheetTest, ExportAddsEveryRowOfTheMonthPerWorkerName) {
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     XlsxFile book(h.spreadsheet.opened.front());
     ASSERT_EQ(book.error(), "");
-    QStringList got;
-    for (auto it = book.cells().begin(); it != book.cells().end(); ++it)
-        got << it.key() + "=" + it->value + (it->bold ? "!" : "") + (it->textFormat ? "@" : "");
+    QStringList got = book.cellTexts();
     got.sort();
     QStringList expected{"A1=Март 2024!@",
                          "A2=Фамилия И.О.!@",
