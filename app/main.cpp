@@ -12,6 +12,7 @@
 #include "app/db_error.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
     QtMessenger messenger;
     TabelApplication app(argc, argv, messenger);
     app.setQuitOnLastWindowClosed(false);
+    // The installed menu entry (tabel.desktop) and its themed icon: window icon, task bar grouping.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tabel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tabel")));
     QtModalRunner modal;
     SystemClock clock;
     Services services{messenger, modal, clock, [] { return compiledBuildStamp(); }, [] { QCoreApplication::exit(0); }};

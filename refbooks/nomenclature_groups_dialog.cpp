@@ -3,6 +3,7 @@
 #include "refbooks/dialog_layout.h"
 
 #include "app/data_module.h"
+#include "app/field_guard.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "refbooks/nomenclature_groups_list.h"
@@ -25,7 +26,7 @@ TForm29::TForm29(Forms& forms) : forms_(forms), book_(std::make_unique<Nomenclat
     auto* frame = new QGroupBox(QStringLiteral("Номенклатурная группа"), this);
     Edit1 = new QLineEdit(frame);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(254);
+    guardField(*Edit1, forms_.services.messenger, QStringLiteral("Наименование"), 254);
     Edit1->setMinimumWidth(320);
     Edit1->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
     CheckBox1 = new QCheckBox(QStringLiteral("Не используется"), frame);

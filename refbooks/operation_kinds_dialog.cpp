@@ -3,6 +3,7 @@
 #include "refbooks/dialog_layout.h"
 
 #include "app/data_module.h"
+#include "app/field_guard.h"
 #include "app/named_control.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
@@ -21,7 +22,7 @@ TForm9::TForm9(Forms& forms) : forms_(forms) {
     auto* frame = new QGroupBox(QStringLiteral("Вид операции"), this);
     Edit1 = new QLineEdit(frame);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(128);
+    guardField(*Edit1, forms_.services.messenger, QStringLiteral("Операция"), 128);
     Edit1->setMinimumWidth(300);
     auto* fields = new QFormLayout(frame);
     fields->addRow(QStringLiteral("Операция"), Edit1);

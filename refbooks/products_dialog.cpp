@@ -3,6 +3,7 @@
 #include "refbooks/dialog_layout.h"
 
 #include "app/data_module.h"
+#include "app/field_guard.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
@@ -29,7 +30,7 @@ TForm7::TForm7(Forms& forms)
     auto* frame = new QGroupBox(QStringLiteral("Данные об изделии"), this);
     frame->setObjectName(QStringLiteral("GroupBox1"));
     Edit1 = makeNamed<QLineEdit>(frame, QStringLiteral("Edit1"));
-    Edit1->setMaxLength(kProductMarkLength);
+    guardField(*Edit1, forms_.services.messenger, QStringLiteral("Марка"), kProductMarkLength);
     Edit1->setMinimumWidth(320);
     Edit2 = new QLineEdit(frame);
     Edit2->setObjectName(QStringLiteral("Edit2"));

@@ -3,6 +3,7 @@
 #include "refbooks/dialog_layout.h"
 
 #include "app/data_module.h"
+#include "app/field_guard.h"
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
@@ -52,7 +53,7 @@ TForm2::TForm2(Forms& forms)
 
     auto* frame = new QGroupBox(QStringLiteral("Данные о работнике"), this);
     Edit1 = makeNamed<QLineEdit>(frame, QStringLiteral("Edit1"));
-    Edit1->setMaxLength(kWorkerTextLength);
+    guardField(*Edit1, forms_.services.messenger, QStringLiteral("ФИО"), kWorkerTextLength);
     LCB_department = makeLookup(frame, "LCB_department");
     LCB_staffpos = makeLookup(frame, "LCB_staffpos");
     LCB_roles = makeLookup(frame, "LCB_roles");

@@ -8,6 +8,7 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +50,16 @@ protected:
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(w, &release);
         }
+    }
+    // Pastes as the user does (Ctrl+V), then lets a message about a refused paste come up.
+    static void paste(QWidget* w, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        const QString ctrlV(QChar(0x16));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, ctrlV);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, ctrlV);
+        QApplication::sendEvent(w, &release);
+        QCoreApplication::processEvents();
     }
     // Texts of a grid column as shown.
     static QStringList column(QDialog& w, const QString& field) {

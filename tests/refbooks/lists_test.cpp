@@ -289,7 +289,7 @@ TEST_F(EveryListTest, TheShiftRecordGetsNoOperationWithoutAPriceAndNoneFromAnEmp
     record.Tag = 1;
     record.OperId = 0;
     record.ProductId = 0;
-    record.Price = 0;
+    record.Price = Decimal();
     record.Edit2->clear();
     bool open = false;
     whileShown(
@@ -305,7 +305,7 @@ TEST_F(EveryListTest, TheShiftRecordGetsNoOperationWithoutAPriceAndNoneFromAnEmp
     EXPECT_FALSE(open);
     EXPECT_EQ(record.OperId, 0);
     EXPECT_EQ(record.ProductId, 0);
-    EXPECT_EQ(record.Price, 0.0);
+    EXPECT_EQ(record.Price.toString(), "0");
     EXPECT_EQ(record.Edit2->text(), "");
     ASSERT_EQ(h.messenger.messages.size(), 1u);
     EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");
@@ -369,19 +369,21 @@ TEST_F(EveryListTest, AChangeFromAnEmptyFilteredListSaysSoAndDoesNotClose) {
     EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where vid='Сварка'"), 1);
 }
 
-// A text longer than its column cannot be typed: every edit that goes into a text column takes
-// as many characters as the column holds.
-TEST_F(EveryListTest, EditsTakeAsManyCharactersAsTheirColumns) {
+// No text longer than its column gets into a name box, and none is cut without a word: typing
+// stops at the column's width, a longer paste is refused whole with a message naming the field
+// and its limit, and a paste that fits is taken.
+TEST_F(EveryListTest, NameBoxesTakeNoMoreCharactersThanTheirColumnsAndCutNothing) {
     struct Case {
         const char* name;
         QLineEdit* edit;
         const char* table;
         const char* column;
+        const char* caption;
     } cases[] = {
-        {"worker's name", h.forms->Form2->Edit1, "person", "fio"},
-        {"product mark", h.forms->Form7->Edit1, "gds_and_srv", "s_caption"},
-        {"operation kind", h.forms->Form9->Edit1, "vid_oper", "vid"},
-        {"nomenclature group", h.forms->Form29->Edit1, "item", "s_caption"},
+        {"worker's name", h.forms->Form2->Edit1, "person", "fio", "ФИО"},
+        {"product mark", h.forms->Form7->Edit1, "gds_and_srv", "s_caption", "Марка"},
+        {"operation kind", h.forms->Form9->Edit1, "vid_oper", "vid", "Операция"},
+        {"nomenclature group", h.forms->Form29->Edit1, "item", "s_caption", "Наименование"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,8 +391,26 @@ TEST_F(EveryListTest, EditsTakeAsManyCharactersAsTheirColumns) {
                                  "table_name=:t and column_name=:c",
                                  {{"t", c.table}, {"c", c.column}});
         ASSERT_GT(length, 0);
-        EXPECT_EQ(c.edit->maxLength(), length);
-        c.edit->setText(QString(length + 5, u'Ж'));
-        EXPECT_EQ(c.edit->text().size(), length);
+        h.messenger.clear();
+        c.edit->clear();
+        type(c.edit, QString(length + 5, u'Ж'));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.edit->text(), QString(length, u'Ж'));
+        EXPECT_EQ(h.messenger.texts(), QStringList{}) << "a refused key press shows by itself";
+
+        c.edit->setText(QStringLiteral("Было"));
+        paste(c.edit, QString(length + 1, u'Ж'));
+        EXPECT_EQ(c.edit->text(), QStringLiteral("Было")) << "nothing of a paste that does not fit is kept";
+        EXPECT_EQ(h.messenger.texts(),
+                  QStringList{QStringLiteral("Поле «%1» вмещает не более %2 символов. Вставленный текст длиннее и не "
+                                             "вставлен: сократите его.")
+                                  .arg(QString::fromUtf8(c.caption))
+                                  .arg(length)});
+
+        h.messenger.clear();
+        c.edit->clear();
+        paste(c.edit, QString(length, u'Ж'));
+        EXPECT_EQ(c.edit->text(), QString(length, u'Ж'));
+        EXPECT_EQ(h.messenger.texts(), QStringList{});
     }
 }
