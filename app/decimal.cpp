@@ -307,11 +307,15 @@ QString decimalText(double value, int decimals, Decimal::Rounding mode) {
     return Decimal::fromDouble(value).rounded(decimals, mode).toString();
 }
 
-QString localeGeneral(const Decimal& value, const QLocale& locale) {
+QString generalText(const Decimal& value, QStringView separator) {
     QString s = value.toString();
-    s.replace(u'.', locale.decimalPoint());
+    const qsizetype point = s.indexOf(u'.');
+    if (point >= 0)
+        s.replace(point, 1, separator.data(), separator.size());
     return s;
 }
+
+QString localeGeneral(const Decimal& value, const QLocale& locale) { return generalText(value, locale.decimalPoint()); }
 
 QString localeGeneral(double value, int decimals, const QLocale& locale) {
     return localeGeneral(Decimal::fromDouble(value).rounded(decimals), locale);

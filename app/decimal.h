@@ -22,6 +22,8 @@ public:
     static Decimal fromDouble(double value);
     // "12.3400", "-0,5", "+7", "1e-3", "  3 " (blanks around it ignored); nullopt otherwise.
     static std::optional<Decimal> parse(QStringView text);
+    // The same, zero for a text that is no number (an empty box, a NULL read as "").
+    static Decimal parseOrZero(QStringView text) { return parse(text).value_or(Decimal()); }
 
     Decimal rounded(int decimals, Rounding mode = Rounding::HalfEven) const;
 
@@ -58,6 +60,10 @@ private:
 
 // The number rounded to the decimals and written with a point: the text a statement gets.
 QString decimalText(double value, int decimals, Decimal::Rounding mode = Decimal::Rounding::HalfEven);
+
+// The value with only the needed decimals, the given decimal separator and no grouping
+// (12.5 -> "12,5" with a comma).
+QString generalText(const Decimal& value, QStringView separator);
 
 // The general number format of the user's locale for a value already rounded as it should be
 // shown: only the needed decimals, the locale's decimal separator, no thousands grouping

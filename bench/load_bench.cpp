@@ -104,7 +104,7 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
         r.workerId = plant.firstWorker + pick(kWorkers);
         r.productId = 1001;
         r.operId = plant.opers[pick(2)];
-        r.price = 12.5;
+        r.price = *Decimal::parse(u"12.5");
         r.quantity = QString::number(1 + pick(20));
         r.rejects = QStringLiteral("0");
         r.hours = QString::number(pick(6)); // 0-hour records too

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         r.workerId = firstWorker + i % kWorkers;
         r.productId = 1001;
         r.operId = oper;
-        r.price = 10.0 / 3.0;
+        r.price = Decimal::fromDouble(10.0 / 3.0);
         r.quantity = QStringLiteral("12");
         r.rejects = QStringLiteral("0");
         r.hours = QStringLiteral("2");

@@ -2,8 +2,10 @@
 
 #include "app/connection.h"
 #include "app/db_error.h"
+#include "app/decimal.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 const QString kId = QStringLiteral("id");
@@ -14,39 +16,6 @@ QString quoted(const QString& text) {
     if (text.size() <= 40)
         return text;
     return text.left(text.at(39).isHighSurrogate() ? 39 : 40) + QStringLiteral("…");
-}
-
-// Rounds a plain decimal text ("-12.34567") to a number of decimals, halves away from zero.
-QString roundDecimal(const QString& text, int decimals) {
-    QString t = text.trimmed();
-    bool negative = t.startsWith(u'-');
-    if (negative || t.startsWith(u'+'))
-        t.remove(0, 1);
-    QString intPart = t.section(u'.', 0, 0);
-    QString frac = t.section(u'.', 1);
-    if (intPart.isEmpty())
-        intPart = QStringLiteral("0");
-    bool roundUp = frac.size() > decimals && frac.at(decimals) >= u'5';
-    frac = frac.left(decimals).leftJustified(decimals, u'0');
-    QString digits = intPart + frac;
-    if (roundUp) {
-        int i = static_cast<int>(digits.size()) - 1;
-        for (; i >= 0; --i) {
-            if (digits[i] == u'9') {
-                digits[i] = u'0';
-            } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            digits.prepend(u'1');
-    }
-    QString whole = digits.left(digits.size() - decimals);
-    const QString fraction = digits.right(decimals);
-    if (negative && (digits.count(u'0') != digits.size()))
-        whole.prepend(u'-');
-    return decimals > 0 ? whole + u'.' + fraction : whole;
 }
 } // namespace
 
@@ -212,10 +181,11 @@ void NormTable::deleteRow(int row) {
 QString formatNormPrice(const QVariant& price) {
     if (!price.isValid() || price.isNull())
         return {};
-    QString text =
-        price.typeId() == QMetaType::Double ? QString::number(price.toDouble(), 'f', 10) : price.toString().trimmed();
-    text.replace(u',', u'.');
-    QString r = roundDecimal(text, 3);
+    const std::optional<Decimal> value =
+        price.typeId() == QMetaType::Double ? Decimal::fromDouble(price.toDouble()) : Decimal::parse(price.toString());
+    if (!value)
+        return price.toString().trimmed();
+    QString r = value->toFixed(3, Decimal::Rounding::HalfUp);
     if (r.endsWith(u'0'))
         r.chop(1);
     return r;

@@ -81,11 +81,32 @@ void TForm4::Button3Click() {
                                         QStringLiteral("Удаление"));
 }
 
+bool TForm4::pickOperation(int standOn, const std::function<void(const PickedOperation&)>& onPick) {
+    PickOptions options;
+    options.position = [standOn](Dataset& oper) {
+        if (standOn == 0)
+            oper.first();
+        else
+            oper.locate(QStringLiteral("id"), standOn);
+    };
+    options.after.chooseNotDefault = true;
+    options.after.hideSearch = true;
+    options.after.filterOff = true;
+    return openForPick(
+        1,
+        [this, &onPick](const Dataset& row) {
+            onPick(PickedOperation{row.asInt(QStringLiteral("id")), row.asInt(QStringLiteral("i_id")),
+                                   Decimal::parseOrZero(row.asDecimal(QStringLiteral("cena"))),
+                                   operationDescription(*forms_.DataModule6)});
+        },
+        options);
+}
+
 bool TForm4::canPick() {
     // The lowest norm price is the price of every piece of the record: an operation whose norms
     // carry no price would be entered at 0.
     Dataset& oper = dataset();
-    if (!oper.isNull(QStringLiteral("cena")) && oper.asDouble(QStringLiteral("cena")) > 0)
+    if (Decimal() < Decimal::parseOrZero(oper.asDecimal(QStringLiteral("cena"))))
         return true;
     forms_.services.messenger.error(QStringLiteral("У операции нет цены: задайте цену в её нормах (список «Цены», "
                                                    "отметка «Цены», двойной щелчок по операции)."),

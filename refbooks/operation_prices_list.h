@@ -1,8 +1,19 @@
 #pragma once
+#include "app/decimal.h"
 #include "refbooks/reference_list.h"
+
+#include <functional>
 
 class QCheckBox;
 class QPushButton;
+
+// The operation price a pick hands to its caller.
+struct PickedOperation {
+    int id = 0;
+    int productId = 0;
+    Decimal price;       // the lowest norm price, exact
+    QString description; // "<mark>; <kind>; <product kind>" (operationDescription)
+};
 
 // The operation price list "Операции": each operation price with its lowest norm price and
 // number of norms.
@@ -23,6 +34,12 @@ public:
     void Button3Click();
     void Button5Click();
     void DBGrid1DblClick();
+
+    // Opens the list to pick an operation price for the shift record dialog (Tag 1), standing on
+    // the operation price standOn (0: the first row). The list stays open afterwards, with its
+    // record filter off, the search box hidden and the choose button no longer the default.
+    // False when nothing was chosen.
+    bool pickOperation(int standOn, const std::function<void(const PickedOperation&)>& onPick);
 
 protected:
     void editCurrent() override;

@@ -78,14 +78,16 @@ QString productKindText(int naimen) {
     return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
 }
 
+QString operationText(const QString& mark, const QString& kind, int naimen) {
+    return mark.trimmed() + QStringLiteral("; ") + kind.trimmed() + QStringLiteral("; ") + productKindText(naimen);
+}
+
 QString operationDescription(TDataModule6& dm) {
-    const int productId = dm.Oper.asInt(QStringLiteral("i_id"));
-    dm.Control.setSql(QStringLiteral("select marka from accounts_dep.izdel where id=") + QString::number(productId));
-    dm.Control.open();
-    dm.Control.first();
-    QString text = dm.Control.asString(QStringLiteral("marka")).trimmed() + QStringLiteral("; ");
-    dm.Control.close();
-    text += dm.Oper.asString(QStringLiteral("VID")).trimmed() + QStringLiteral("; ");
-    text += productKindText(dm.Oper.asInt(QStringLiteral("NAIMEN")));
-    return text;
+    Dataset& control = dm.Control;
+    control.setSql(QStringLiteral("select marka from accounts_dep.izdel where id=") +
+                   QString::number(dm.Oper.asInt(QStringLiteral("i_id"))));
+    control.open();
+    const QString mark = control.isEmpty() ? QString() : control.asString(QStringLiteral("marka"));
+    control.close();
+    return operationText(mark, dm.Oper.asString(QStringLiteral("VID")), dm.Oper.asInt(QStringLiteral("NAIMEN")));
 }

@@ -42,6 +42,10 @@ BookOutcome deleteOperationPrice(TDataModule6& dm, int id);
 // The product kind as the lists show it.
 QString productKindText(int naimen);
 
-// The text a shift record shows for the current row of Oper: "<mark>; <kind>; <product kind>".
-// The mark is read from the products view by the row's product id.
+// The text a shift record shows for an operation price: "<mark>; <kind>; <product kind>", the
+// mark and the kind trimmed.
+QString operationText(const QString& mark, const QString& kind, int naimen);
+
+// The same for the current row of Oper. The mark is read from the products view by the row's
+// product id (empty when the product is gone).
 QString operationDescription(TDataModule6& dm);

@@ -3,8 +3,10 @@
 #include "app/connection.h"
 #include "app/data_module.h"
 #include "app/dataset.h"
+#include "app/decimal.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 QString deleteProductSql(qint64 id) {
@@ -132,15 +134,8 @@ BookOutcome ProductsBook::save(int tag, const QString& markText, const QString& 
 }
 
 QString productNumberText(const QString& decimalText, QChar separator) {
-    QString t = decimalText.trimmed();
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    t.replace(u'.', separator);
-    return t;
+    const std::optional<Decimal> value = Decimal::parse(decimalText);
+    return value ? generalText(*value, QStringView(&separator, 1)) : decimalText.trimmed();
 }
 
 QString productNumberKey(const QString& typed) {

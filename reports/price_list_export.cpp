@@ -2,6 +2,7 @@
 
 #include "app/data_module.h"
 #include "app/dataset.h"
+#include "app/decimal.h"
 #include "reports/excel_export.h"
 
 #include <QLocale>
@@ -14,19 +15,7 @@ const char* const kXlsRepSql =
     "and oper.vid=vid_oper.id order by izdel.marka, vid_oper.vid, oper.naimen";
 
 QString systemNumberText(const QString& decimalText) {
-    QString t = decimalText.trimmed();
-    const qsizetype point = t.indexOf(QLatin1Char('.'));
-    if (point >= 0) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-        else
-            t.replace(point, 1, QLocale::system().decimalPoint());
-    }
-    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("-0"))
-        return QStringLiteral("0");
-    return t;
+    return localeGeneral(Decimal::parseOrZero(decimalText), QLocale::system());
 }
 
 int exportPriceList(TDataModule6& dm, PlainExcel& excel) {

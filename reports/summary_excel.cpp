@@ -55,9 +55,9 @@ int exportSummaryExcel(Dataset& XLS_Rep, const QDate& from, const QDate& to, int
             excelOperationText(XLS_Rep.asString(QStringLiteral("vid")), XLS_Rep.asInt64(QStringLiteral("color"))),
             true);
         excel.ExcelWrite(1, 3, row, productKindText(XLS_Rep.asInt(QStringLiteral("naimen"))), true);
-        const Decimal mass = Decimal::parse(XLS_Rep.asDecimal(QStringLiteral("mass"))).value_or(Decimal());
+        const Decimal mass = Decimal::parseOrZero(XLS_Rep.asDecimal(QStringLiteral("mass")));
         excel.ExcelWrite(1, 4, row, report::formatNumber(mass, QString()), false);
-        const Decimal kolvo = Decimal::parse(XLS_Rep.asDecimal(QStringLiteral("kolvo"))).value_or(Decimal());
+        const Decimal kolvo = Decimal::parseOrZero(XLS_Rep.asDecimal(QStringLiteral("kolvo")));
         excel.ExcelWrite(1, 5, row, kolvo.rounded(0, Decimal::Rounding::HalfEven).toString(), false);
         XLS_Rep.next();
         ++row;

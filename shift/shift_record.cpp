@@ -87,18 +87,18 @@ QString updateSql(const ShiftRecord& r, int id, const QDate& today) {
 }
 } // namespace
 
-double shiftRecordPrice(double basePrice, bool dayOff, int shift) {
-    Decimal price = Decimal::fromDouble(basePrice);
+Decimal shiftRecordPrice(const Decimal& basePrice, bool dayOff, int shift) {
+    Decimal price = basePrice;
     if (dayOff)
         price = price * Decimal::fromInt(2);
     if (shift == 3)
         price = price * *Decimal::parse(u"1.2");
     else if (shift == 4)
         price = price * *Decimal::parse(u"1.5");
-    return price.toDouble();
+    return price;
 }
 
-QString storedPriceText(double price) { return decimalText(price, 4, Decimal::Rounding::HalfEven); }
+QString storedPriceText(const Decimal& price) { return price.rounded(4, Decimal::Rounding::HalfEven).toString(); }
 
 void lockPieceworkRow(Connection& connection, int workerId, int shift, int month, int year) {
     lockTimesheetRow(connection, TimesheetRowKey::piecework(workerId, shift, QDate(year, month, 1)));

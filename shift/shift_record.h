@@ -1,4 +1,6 @@
 #pragma once
+#include "app/decimal.h"
+
 #include <QDate>
 #include <QString>
 
@@ -8,19 +10,19 @@ class TDataModule6;
 
 // Price per piece of a shift record for an operation whose lowest norm price is basePrice:
 // doubled on a day off, then times 1.2 in the third shift or times 1.5 in overtime (shift 4).
-// Computed on decimal digits, so 10 on a day off in shift 3 gives exactly 24.
-double shiftRecordPrice(double basePrice, bool dayOff, int shift);
+// Exact, so 10 on a day off in shift 3 gives 24.
+Decimal shiftRecordPrice(const Decimal& basePrice, bool dayOff, int shift);
 
 // The price as the record stores it: rounded to 4 decimals, halves to the even neighbour,
 // written with a point whatever the locale (1/3 -> "0.3333").
-QString storedPriceText(double price);
+QString storedPriceText(const Decimal& price);
 
 // One production record as the dialog hands it over.
 struct ShiftRecord {
     int workerId = 0;
     int productId = 0;
     int operId = 0;
-    double price = 0;
+    Decimal price;
     // As typed (trimmed): digits only.
     QString quantity;
     QString rejects;

@@ -7,10 +7,11 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/main_window.h"
-#include "refbooks/reference_list.h"
+#include "refbooks/operation_prices_list.h"
+#include "refbooks/operation_prices_steps.h"
+#include "refbooks/workers_list.h"
 #include "shift/shift_record.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -30,18 +31,6 @@ const QString kFillAll = QStringLiteral("Все поля должны быть �
 const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
 const QString kErrorTitle = QStringLiteral("Ошибка");
 const QString kGone = QStringLiteral("Позиция не найдена: её удалил другой пользователь. Изменение не записано.");
-
-// The reference lists are created by the registry and share the list conventions; the dialog
-// reaches a list through them, so it needs nothing of the list but its window name.
-ReferenceList* referenceList(const void* registered, const QString& name) {
-    if (registered == nullptr)
-        return nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            if (auto* list = qobject_cast<ReferenceList*>(w))
-                return list;
-    return nullptr;
-}
 
 QString shown(const Decimal& value) { return localeGeneral(value.rounded(4)); }
 } // namespace
@@ -155,10 +144,6 @@ TForm11::TForm11(Forms& forms) : forms_(forms) {
 
 TForm11::~TForm11() = default;
 
-QString TForm11::kindText(int naimen) {
-    return naimen == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
-}
-
 bool TForm11::isPainting(const QString& text) { return text.toUpper().contains(QStringLiteral("КРАСКА")); }
 
 void TForm11::showEvent(QShowEvent* e) {
@@ -215,15 +200,13 @@ void TForm11::prepareChange() {
     setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
     if (Tag != 3)
         Tag = 2;
-    Price = q.asDouble(QStringLiteral("cena"));
-    Edit7->setText(shown(Decimal::fromDouble(Price)));
-    const auto quantity = Decimal::parse(q.asString(QStringLiteral("kol_vo")));
-    Edit9->setText(shown(quantity.value_or(Decimal()) * Decimal::fromDouble(Price)));
+    Price = Decimal::parseOrZero(q.asDecimal(QStringLiteral("cena")));
+    Edit7->setText(shown(Price));
+    Edit9->setText(shown(Decimal::parseOrZero(q.asString(QStringLiteral("kol_vo"))) * Price));
     DTimeP->setDate(q.asDate(QStringLiteral("data")));
     Edit1->setText(q.asString(QStringLiteral("fio")).trimmed());
     const QString vid = q.asString(QStringLiteral("vid")).trimmed();
-    Edit2->setText(q.asString(QStringLiteral("marka")).trimmed() + QStringLiteral("; ") + vid + QStringLiteral("; ") +
-                   kindText(q.asInt(QStringLiteral("naimen"))));
+    Edit2->setText(operationText(q.asString(QStringLiteral("marka")), vid, q.asInt(QStringLiteral("naimen"))));
     Edit3->setText(q.asString(QStringLiteral("kol_vo")).trimmed());
     Edit4->setText(q.asString(QStringLiteral("brak")).trimmed());
     WorkerId = q.asInt(QStringLiteral("w_id"));
@@ -256,52 +239,24 @@ void TForm11::openForCopy() {
 }
 
 void TForm11::Button3Click() {
-    ReferenceList* list = referenceList(forms_.Form5, QStringLiteral("TForm5"));
-    if (list == nullptr)
-        return;
-    ReferenceList::PickOptions options;
-    options.after.closeDataset = true;
-    list->openForPick(
-        1,
-        [this](const Dataset& row) {
-            Edit1->setText(row.asString(QStringLiteral("fio")).trimmed());
-            WorkerId = row.asInt(QStringLiteral("id"));
-        },
-        options);
+    forms_.Form5->pickWorker(1, [this](const PickedWorker& worker) {
+        Edit1->setText(worker.fio);
+        WorkerId = worker.id;
+    });
 }
 
 void TForm11::Button4Click() {
-    ReferenceList* list = referenceList(forms_.Form4, QStringLiteral("TForm4"));
     TForm1& main = *forms_.Form1;
-    if (list != nullptr) {
-        ReferenceList::PickOptions options;
-        options.position = [this, &main](Dataset& oper) {
-            if (Tag == 1)
-                oper.first();
-            else if (main.CurQuery != nullptr && main.CurQuery->isOpen() && !main.CurQuery->isEmpty())
-                oper.locate(QStringLiteral("id"), main.CurQuery->asInt(QStringLiteral("o_id")));
-        };
-        options.after.chooseNotDefault = true;
-        options.after.hideSearch = true;
-        options.after.filterOff = true;
-        list->openForPick(
-            1,
-            [this, &main](const Dataset& row) {
-                ProductId = row.asInt(QStringLiteral("i_id"));
-                OperId = row.asInt(QStringLiteral("id"));
-                Price = shiftRecordPrice(row.asDouble(QStringLiteral("cena")), main.CBox1->isChecked(), main.CurSmena);
-                Dataset& control = forms_.DataModule6->Control;
-                control.setSql(QStringLiteral("select marka from accounts_dep.izdel where id=") +
-                               QString::number(ProductId));
-                control.open();
-                const QString marka =
-                    control.isEmpty() ? QString() : control.asString(QStringLiteral("marka")).trimmed();
-                control.close();
-                Edit2->setText(marka + QStringLiteral("; ") + row.asString(QStringLiteral("VID")).trimmed() +
-                               QStringLiteral("; ") + kindText(row.asInt(QStringLiteral("NAIMEN"))));
-            },
-            options);
-    }
+    // Adding starts on the list's first row, a change or copy on the record's operation price.
+    int standOn = 0;
+    if (Tag != 1 && main.CurQuery != nullptr && main.CurQuery->isOpen() && !main.CurQuery->isEmpty())
+        standOn = main.CurQuery->asInt(QStringLiteral("o_id"));
+    forms_.Form4->pickOperation(standOn, [this, &main](const PickedOperation& oper) {
+        ProductId = oper.productId;
+        OperId = oper.id;
+        Price = shiftRecordPrice(oper.price, main.CBox1->isChecked(), main.CurSmena);
+        Edit2->setText(oper.description);
+    });
     enableColour(isPainting(Edit2->text()));
     Edit6Exit();
 }
@@ -311,14 +266,13 @@ void TForm11::Edit6Exit() {
         Edit6->setText(QStringLiteral("0"));
     if (Edit3->text().isEmpty())
         Edit3->setText(QStringLiteral("0"));
-    const Decimal price = Decimal::fromDouble(Price);
-    Edit7->setText(shown(price));
+    Edit7->setText(shown(Price));
     Dataset& oper = forms_.DataModule6->Oper;
     Decimal base;
     if (oper.isOpen() && !oper.isEmpty())
-        base = Decimal::parse(oper.asDecimal(QStringLiteral("cena"))).value_or(Decimal());
+        base = Decimal::parseOrZero(oper.asDecimal(QStringLiteral("cena")));
     Edit8->setText(shown(base));
-    Edit9->setText(shown(Decimal::parse(Edit3->text()).value_or(Decimal()) * price));
+    Edit9->setText(shown(Decimal::parseOrZero(Edit3->text()) * Price));
 }
 
 void TForm11::Button1Click() {

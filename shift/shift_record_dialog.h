@@ -1,4 +1,6 @@
 #pragma once
+#include "app/decimal.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -26,7 +28,7 @@ public:
     int WorkerId = 0;
     int OperId = 0;
     int ProductId = 0;
-    double Price = 0;
+    Decimal Price;
 
     QGroupBox* GroupBox1; // "Закрыто мастером"
     QLineEdit* Edit1;     // worker's name; a click opens the workers list
@@ -57,8 +59,6 @@ public:
     void Button4Click(); // choose the operation
     void Edit6Exit();    // recompute the price fields
 
-    // "Готовая продукция" for product kind 0, "Заготовки" otherwise.
-    static QString kindText(int naimen);
     // Whether a description names a painting operation (colour needed).
     static bool isPainting(const QString& text);
 

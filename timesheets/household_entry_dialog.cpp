@@ -27,8 +27,6 @@
 
 namespace {
 const QString kErrorTitle = QStringLiteral("Ошибка");
-
-Decimal decimalOf(const QString& text) { return Decimal::parse(text).value_or(Decimal()); }
 } // namespace
 
 TForm24::TForm24(Forms& forms)
@@ -150,7 +148,8 @@ void TForm24::cb_type_workChange() {
     if (kind != 0 && type_work.isOpen())
         type_work.locate(QStringLiteral("id"), kind);
     const bool shown = kind != 0 && type_work.isOpen() && !type_work.isEmpty();
-    DBEdit1->setText(shown ? localeGeneral(decimalOf(type_work.asDecimal(QStringLiteral("price")))) : QString());
+    DBEdit1->setText(shown ? localeGeneral(Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price"))))
+                           : QString());
     Edit6Change();
 }
 
@@ -160,8 +159,8 @@ void TForm24::Edit6Change() {
         DBEdit2->clear();
         return;
     }
-    const Decimal price = decimalOf(type_work.asDecimal(QStringLiteral("price")));
-    DBEdit2->setText(localeGeneral(price * decimalOf(Edit6->text().isEmpty() ? QStringLiteral("0") : Edit6->text())));
+    const Decimal price = Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price")));
+    DBEdit2->setText(localeGeneral(price * Decimal::parseOrZero(Edit6->text())));
 }
 
 void TForm24::Button3Click() {
@@ -203,7 +202,7 @@ void TForm24::Button1Click() {
     r.hours = hours;
     r.dayOff = reg.CBox1->isChecked();
     r.night = CBox1->isChecked();
-    r.price = householdHourPrice(decimalOf(type_work.asDecimal(QStringLiteral("price"))), r.dayOff, r.night);
+    r.price = householdHourPrice(Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price"))), r.dayOff, r.night);
     r.date = reg.DTPcker1->date();
     r.shift = reg.NewSmena;
     Dataset& list = reg.fatigue;

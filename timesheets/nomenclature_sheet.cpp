@@ -81,9 +81,7 @@ std::vector<GroupedLine> groupConsecutive(int rowCount, const std::function<QStr
 std::vector<GroupedLine> groupNomenclatureSheet(const Dataset& sheet) {
     return groupConsecutive(
         sheet.recordCount(), [&sheet](int row) { return sheet.valueAt(row, QStringLiteral("s_nom")).toString(); },
-        [&sheet](int row) {
-            return Decimal::parse(sheet.valueAt(row, QStringLiteral("f_price")).toString()).value_or(Decimal());
-        });
+        [&sheet](int row) { return Decimal::parseOrZero(sheet.valueAt(row, QStringLiteral("f_price")).toString()); });
 }
 
 bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sheet, int month, int year,

@@ -13,7 +13,7 @@ namespace report {
 Decimal Value::number() const {
     switch (kind_) {
     case Kind::Number: return number_;
-    case Kind::Text: return Decimal::parse(text_).value_or(Decimal());
+    case Kind::Text: return Decimal::parseOrZero(text_);
     case Kind::Null: break;
     }
     return {};

@@ -104,7 +104,7 @@ TEST_F(ConnectionLossTest, ASaveThatMeetsTheLossWritesNothingAndTheNextSaveWrite
     r.workerId = plant.worker;
     r.productId = 501;
     r.operId = plant.oper;
-    r.price = 2.5;
+    r.price = *Decimal::parse(u"2.5");
     r.quantity = r.rejects = QStringLiteral("1");
     r.hours = QStringLiteral("3");
     r.date = kDay;

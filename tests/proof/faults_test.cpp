@@ -118,7 +118,7 @@ protected:
         r.workerId = worker;
         r.productId = 501;
         r.operId = oper;
-        r.price = 2.5;
+        r.price = *Decimal::parse(u"2.5");
         r.quantity = QStringLiteral("10");
         r.rejects = QStringLiteral("0");
         r.hours = QString::number(hours);

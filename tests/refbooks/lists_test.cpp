@@ -289,7 +289,7 @@ TEST_F(EveryListTest, TheShiftRecordGetsNoOperationWithoutAPriceAndNoneFromAnEmp
     record.Tag = 1;
     record.OperId = 0;
     record.ProductId = 0;
-    record.Price = 0;
+    record.Price = Decimal();
     record.Edit2->clear();
     bool open = false;
     whileShown(
@@ -305,7 +305,7 @@ TEST_F(EveryListTest, TheShiftRecordGetsNoOperationWithoutAPriceAndNoneFromAnEmp
     EXPECT_FALSE(open);
     EXPECT_EQ(record.OperId, 0);
     EXPECT_EQ(record.ProductId, 0);
-    EXPECT_EQ(record.Price, 0.0);
+    EXPECT_EQ(record.Price.toString(), "0");
     EXPECT_EQ(record.Edit2->text(), "");
     ASSERT_EQ(h.messenger.messages.size(), 1u);
     EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");

@@ -10,10 +10,18 @@
 
 TEST(NormPrice, ShownWithTwoOrThreeDecimals) {
     const std::pair<QVariant, QString> cases[] = {
-        {QVariant("10"), "10.00"},     {QVariant("2.5"), "2.50"},    {QVariant("1.125"), "1.125"},
-        {QVariant("1.1255"), "1.126"}, {QVariant("2.0004"), "2.00"}, {QVariant("9.9996"), "10.00"},
-        {QVariant("-0.0004"), "0.00"}, {QVariant("0.0000"), "0.00"}, {QVariant(), ""},
+        {QVariant("10"), "10.00"},
+        {QVariant("2.5"), "2.50"},
+        {QVariant("1.125"), "1.125"},
+        {QVariant("1.1255"), "1.126"},
+        {QVariant("2.0004"), "2.00"},
+        {QVariant("9.9996"), "10.00"},
+        {QVariant("-0.0004"), "0.00"},
+        {QVariant("0.0000"), "0.00"},
+        {QVariant(), ""},
         {QVariant(-1.2345), "-1.235"},
+        // a double is rounded on the digits it reads as, not on a ten-decimal printout of it
+        {QVariant(2.00049999999999), "2.00"},
     };
     for (const auto& [value, shown] : cases)
         EXPECT_EQ(formatNormPrice(value), shown) << value.toString().toStdString();

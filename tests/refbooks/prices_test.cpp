@@ -317,7 +317,7 @@ TEST_F(PriceWindowsTest, PickIntoTheShiftRecordSetsPriceAndDescription) {
     EXPECT_FALSE(listOpen);
     EXPECT_EQ(record.OperId, cheap);
     EXPECT_EQ(record.ProductId, product);
-    EXPECT_DOUBLE_EQ(record.Price, 24.0);
+    EXPECT_EQ(record.Price.toString(), "24");
     EXPECT_EQ(record.Edit2->text(), "Д'Артаньян; Покраска; Заготовки");
     EXPECT_TRUE(dm().Oper.isOpen());
     EXPECT_FALSE(dm().Oper.filtered());

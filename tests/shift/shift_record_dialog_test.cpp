@@ -61,9 +61,17 @@ protected:
         pickOperation(plant.welding);
         ASSERT_EQ(edit("Edit2")->text(), QStringLiteral("Рама-1; Сварка; Готовая продукция"));
     }
+    // Chooses the worker the same way: "..." opens the workers list, the row is chosen.
     void pickWorker() {
-        dialog().WorkerId = ShiftPlant::kWorker;
-        edit("Edit1")->setText(QStringLiteral("Иванов И.И."));
+        h.modal.actions.push_front([this](QDialog& list) {
+            EXPECT_EQ(list.objectName(), "TForm5");
+            EXPECT_TRUE(dm().Workers.locate("id", ShiftPlant::kWorker));
+            named<QPushButton>(&list, "Button2")->click();
+            return QDialog::Accepted;
+        });
+        button("Button3")->click();
+        ASSERT_EQ(edit("Edit1")->text(), QStringLiteral("Иванов И.И."));
+        ASSERT_EQ(dialog().WorkerId, ShiftPlant::kWorker);
     }
     // A complete welding record on the add path, not yet saved.
     void fillWelding() {
@@ -421,16 +429,19 @@ TEST_F(ShiftDialogTest, CopyIsRefusedUnchangedAndInsertedWithANewColour) {
 }
 
 TEST_F(ShiftDialogTest, PriceFieldsInTheLocalesFormat) {
+    auto dec = [](const char* text) { return *Decimal::parse(QString::fromLatin1(text)); };
     struct Case {
-        double price;
+        Decimal price;
         const char* quantity;
         const char* final;
         const char* sum;
     } cases[] = {
-        {shiftRecordPrice(10, true, 3), "3", "24", "72"},
-        {shiftRecordPrice(10, false, 4), "", "15", "0"},
-        {1.0 / 3.0, "1000", "0,3333", "333,3333"},
-        {0.12345, "1", "0,1234", "0,1234"},
+        {shiftRecordPrice(dec("10"), true, 3), "3", "24", "72"},
+        {shiftRecordPrice(dec("10"), false, 4), "", "15", "0"},
+        {dec("0.3333333333333333"), "1000", "0,3333", "333,3333"},
+        {dec("0.12345"), "1", "0,1234", "0,1234"},
+        // more decimals than a double holds: through one it would show 1,0002
+        {dec("1.00014999999999999999"), "1", "1,0001", "1,0001"},
     };
     dm().Oper.open();
     ASSERT_TRUE(dm().Oper.locate("id", plant.welding));
@@ -439,15 +450,29 @@ TEST_F(ShiftDialogTest, PriceFieldsInTheLocalesFormat) {
         edit("Edit3")->setText(QString::fromLatin1(c.quantity));
         edit("Edit6")->clear();
         dialog().Edit6Exit();
-        EXPECT_EQ(edit("Edit7")->text(), c.final) << c.price;
+        EXPECT_EQ(edit("Edit7")->text(), c.final) << c.price.toString().toStdString();
         EXPECT_EQ(edit("Edit8")->text(), "10") << "the lowest norm price of the current operation";
-        EXPECT_EQ(edit("Edit9")->text(), c.sum) << c.price;
+        EXPECT_EQ(edit("Edit9")->text(), c.sum) << c.price.toString().toStdString();
         EXPECT_EQ(edit("Edit6")->text(), "0");
         EXPECT_FALSE(edit("Edit3")->text().isEmpty());
     }
     dm().Oper.close();
     dialog().Edit6Exit();
     EXPECT_EQ(edit("Edit8")->text(), "0");
+}
+
+TEST_F(ShiftDialogTest, ANormPriceIsCarriedExactlyFromTheListToTheScreenAndTheRecord) {
+    // more decimals than a double holds: read into one it is 1.00015, a half that rounds up
+    h.db.exec("update accounts_dep.norm set price=1.00014999999999999999 where o_id=:o and price=10",
+              {{"o", plant.welding}});
+    fillWelding();
+    dialog().Edit6Exit(); // the quantity was typed after the pick
+    EXPECT_EQ(edit("Edit7")->text(), "1,0001");
+    EXPECT_EQ(edit("Edit8")->text(), "1,0001");
+    EXPECT_EQ(edit("Edit9")->text(), "10,0015");
+    dialog().Button1Click();
+    EXPECT_EQ(h.messenger.texts(), QStringList{});
+    EXPECT_EQ(h.db.scalar("select cena::text from accounts_dep.smena").toString(), "1.0001");
 }
 
 TEST_F(ShiftDialogTest, DeleteFromTheMainWindowRollsUpTheRecordsOwnDay) {

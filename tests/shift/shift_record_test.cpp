@@ -26,7 +26,7 @@ protected:
         r.workerId = worker;
         r.productId = ShiftPlant::kFrame;
         r.operId = oper == 0 ? plant.welding : oper;
-        r.price = 12.5;
+        r.price = *Decimal::parse(u"12.5");
         r.quantity = QStringLiteral("10");
         r.rejects = QStringLiteral("1");
         r.hours = QString::number(hours);
@@ -54,36 +54,43 @@ TEST(ShiftPrice, DayOffAndShiftFactorsRoundedHalfToEvenWithAPoint) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     struct Case {
-        double base;
+        const char* base; // the lowest norm price as the server sends it
         bool dayOff;
         int shift;
         const char* stored;
     } cases[] = {
-        {10, false, 1, "10"},
-        {10, false, 2, "10"},
-        {10, false, 3, "12"},
-        {10, false, 4, "15"},
-        {10, true, 1, "20"},
-        {10, true, 2, "20"},
-        {10, true, 3, "24"},
-        {10, true, 4, "30"},
-        {1.0 / 3.0, false, 1, "0.3333"},
-        {12.34567, true, 3, "29.6296"}, // 29.629608
-        {1.23445, false, 1, "1.2344"},  // a half goes to the even neighbour
-        {1.23455, false, 1, "1.2346"},
-        {0.00005, false, 1, "0"},
-        {2.675, false, 4, "4.0125"},    // exactly 4.0125 on the digits, nothing to round
-        {0.6172225, true, 3, "1.4813"}, // 1.481334: the product is taken on the digits
+        {"10", false, 1, "10"},
+        {"10", false, 2, "10"},
+        {"10", false, 3, "12"},
+        {"10", false, 4, "15"},
+        {"10", true, 1, "20"},
+        {"10", true, 2, "20"},
+        {"10", true, 3, "24"},
+        {"10", true, 4, "30"},
+        {"0.3333333333333333", false, 1, "0.3333"},
+        {"12.34567", true, 3, "29.6296"}, // 29.629608
+        {"1.23445", false, 1, "1.2344"},  // a half goes to the even neighbour
+        {"1.23455", false, 1, "1.2346"},
+        {"0.00005", false, 1, "0"},
+        {"2.675", false, 4, "4.0125"},    // exactly 4.0125 on the digits, nothing to round
+        {"0.6172225", true, 3, "1.4813"}, // 1.481334: the product is taken on the digits
+        // Norm prices keep any number of decimals: read into a double these become 1.00015 and
+        // 1.000175 (x 2 = 2.00035), true halves that round up.
+        {"1.00014999999999999999", false, 1, "1.0001"},
+        {"1.000174999999999999999", true, 1, "2.0003"},
+        // more digits than a double holds at all
+        {"12345678901234.56785", false, 1, "12345678901234.5678"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(storedPriceText(shiftRecordPrice(c.base, c.dayOff, c.shift)), c.stored)
+        EXPECT_EQ(storedPriceText(shiftRecordPrice(*Decimal::parse(QString::fromLatin1(c.base)), c.dayOff, c.shift)),
+                  c.stored)
             << c.base << " day off " << c.dayOff << " shift " << c.shift;
     QLocale::setDefault(before);
 }
 
 TEST_F(ShiftRecordTest, NewRecordIsStoredMarkedNoWithTheRoundedPrice) {
     ShiftRecord r = record(4);
-    r.price = 1.0 / 3.0;
+    r.price = Decimal::fromDouble(1.0 / 3.0);
     r.colour = 9010;
     ASSERT_EQ(save(r), SaveOutcome::Saved);
     EXPECT_EQ(db.scalar("select concat_ws('|', w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
@@ -122,7 +129,7 @@ TEST(ShiftRecordOnAPlantServer, DatesAreReadDayFirstUnderIsoMdy) {
     r.workerId = ShiftPlant::kWorker;
     r.productId = ShiftPlant::kFrame;
     r.operId = plant.welding;
-    r.price = 10;
+    r.price = Decimal::fromInt(10);
     r.quantity = r.rejects = r.hours = QStringLiteral("1");
     for (const QDate& day : {QDate(2024, 3, 5), QDate(2024, 3, 13), QDate(2024, 3, 31)}) {
         r.date = day;
@@ -269,7 +276,7 @@ TEST_F(ShiftRecordTest, DuplicateRuleForNewAndChangedRecords) {
          [](ShiftRecord& r) {
              r.hours = "2";
              r.quantity = "99";
-             r.price = 1;
+             r.price = Decimal::fromInt(1);
          },
          SaveOutcome::Duplicate},
         {"other colour", [](ShiftRecord& r) { r.colour = 3020; }, SaveOutcome::Saved},

@@ -219,7 +219,7 @@ TEST_F(RebuildTest, ASaveInTheMonthWaitsForTheRebuild) {
             r.workerId = 14;
             r.productId = 1;
             r.operId = 1;
-            r.price = 2;
+            r.price = Decimal::fromInt(2);
             r.quantity = "3";
             r.rejects = "0";
             r.hours = "9";
