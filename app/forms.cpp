@@ -1,11 +1,13 @@
 #include "app/forms.h"
 
+#include "app/connection.h"
 #include "app/data_module.h"
 #include "app/db_error.h"
 #include "app/gui_services.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/window_creators.h"
+#include "reports/excel_export.h"
 
 #include <QWidget>
 #include <vector>
@@ -19,7 +21,8 @@ struct Forms::Owned {
     }
 };
 
-Forms::Forms(Services s) : services(std::move(s)), owned_(std::make_unique<Owned>()) {}
+Forms::Forms(Services s)
+    : services(std::move(s)), excelHandles_(std::make_unique<ExcelHandles>()), owned_(std::make_unique<Owned>()) {}
 
 Forms::~Forms() {
     owned_.reset(); // windows before the data module they use
@@ -47,14 +50,29 @@ void Forms::createDataModule() {
 
 void Forms::createLogin() { Form23 = adopt(owned_->windows, creationOrder, new TForm23(*this)); }
 
+bool Forms::connect(const QStringList& positionalArgs) {
+    Connection& db = DataModule6->ADO_DB;
+    try {
+        db.close();
+        db.setConnectionText(buildConnectionText(positionalArgs));
+        db.open();
+        return true;
+    } catch (const std::exception&) {
+        services.messenger.error(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"));
+        terminate();
+        Form1->close();
+        return false;
+    }
+}
+
 bool Forms::createAll(const QStringList& positionalArgs) {
     auto& w = owned_->windows;
-    // The main window's create handler makes the data module, connects and creates the login.
-    auto* form1 = new TForm1(*this);
-    w.emplace_back(form1);
-    creationOrder << form1->objectName();
-    Form1 = form1;
-    const bool connected = Form1->FormCreate(positionalArgs);
+    Form1 = adopt(w, creationOrder, new TForm1(*this));
+    createDataModule();
+    Form1->FormCreate();
+    const bool connected = connect(positionalArgs);
+    if (connected)
+        createLogin();
     // The other windows come into being in this fixed order; each folder creates its own
     // (a number no folder builds yet is skipped).
     static constexpr int kOrder[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21,

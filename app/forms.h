@@ -10,6 +10,7 @@ class ModalRunner;
 class Clock;
 class TDataModule6;
 class SpreadsheetApp;
+struct ExcelHandles;
 class ReportPreview;
 class TForm1;
 class TForm2;
@@ -63,9 +64,10 @@ public:
     Forms(const Forms&) = delete;
     Forms& operator=(const Forms&) = delete;
 
-    // Creates all windows. The main window's creation opens the connection for the positional
-    // command-line arguments and creates the login window; returns false when the connection
-    // failed (the message has been shown and termination asked for).
+    // Starts the program, top to bottom: the main window, the data module (which the main window
+    // then wires to), the connection for the positional command-line arguments, the login window,
+    // and the other windows in their fixed order. Returns false when the connection failed (the
+    // message has been shown and termination asked for) or a window could not be made.
     bool createAll(const QStringList& positionalArgs);
 
     Services services;
@@ -74,6 +76,9 @@ public:
 
     std::unique_ptr<TDataModule6> dataModule;
     TDataModule6* DataModule6 = nullptr;
+    // The workbook handles that live as long as the program (the summary reports', which the price
+    // list shares, and the time sheet by shifts').
+    ExcelHandles& excelHandles() { return *excelHandles_; }
 
     TForm1* Form1 = nullptr;
     TForm2* Form2 = nullptr;
@@ -104,11 +109,12 @@ public:
     // Names of the windows in the order they were created (the data module included).
     QStringList creationOrder;
 
-    // Called by the main window's create handler.
+private:
+    std::unique_ptr<ExcelHandles> excelHandles_;
     void createDataModule();
+    bool connect(const QStringList& positionalArgs);
     void createLogin();
 
-private:
     struct Owned;
     std::unique_ptr<Owned> owned_;
 };

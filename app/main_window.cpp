@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/login_window.h"
+#include "app/named_control.h"
 #include "refbooks/nomenclature_groups_list.h"
 #include "refbooks/operation_kinds_list.h"
 #include "refbooks/operation_prices_list.h"
@@ -70,15 +71,10 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
 
-    auto makeRadio = [this](const char* name, const QString& caption) {
-        auto* r = new QRadioButton(caption, this);
-        r->setObjectName(QString::fromLatin1(name));
-        return r;
-    };
-    RadioButton1 = makeRadio("RadioButton1", QStringLiteral("Смена №1"));
-    RadioButton2 = makeRadio("RadioButton2", QStringLiteral("Смена №2"));
-    RadioButton3 = makeRadio("RadioButton3", QStringLiteral("Смена №3"));
-    RadioButton4 = makeRadio("RadioButton4", QStringLiteral("Переработка"));
+    RadioButton1 = makeNamed<QRadioButton>(this, QStringLiteral("RadioButton1"), QStringLiteral("Смена №1"));
+    RadioButton2 = makeNamed<QRadioButton>(this, QStringLiteral("RadioButton2"), QStringLiteral("Смена №2"));
+    RadioButton3 = makeNamed<QRadioButton>(this, QStringLiteral("RadioButton3"), QStringLiteral("Смена №3"));
+    RadioButton4 = makeNamed<QRadioButton>(this, QStringLiteral("RadioButton4"), QStringLiteral("Переработка"));
     RadioButton1->setChecked(true);
     markControl(RadioButton1, true, kGreen);
 
@@ -120,18 +116,12 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
         return st;
     });
 
-    auto makeButton = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button1 = makeButton("Button1", QStringLiteral("Добавить"));
-    Button2 = makeButton("Button2", QStringLiteral("Изменить"));
-    Button3 = makeButton("Button3", QStringLiteral("Удалить"));
-    Button8 = makeButton("Button8", QStringLiteral("Обновить"));
-    Button5 = makeButton("Button5", QStringLiteral("Ср.сд./хоз. работы"));
-    Button4 = makeButton("Button4", QStringLiteral("Выход"));
+    Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Добавить"));
+    Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Изменить"));
+    Button3 = makeNamedButton(this, QStringLiteral("Button3"), QStringLiteral("Удалить"));
+    Button8 = makeNamedButton(this, QStringLiteral("Button8"), QStringLiteral("Обновить"));
+    Button5 = makeNamedButton(this, QStringLiteral("Button5"), QStringLiteral("Ср.сд./хоз. работы"));
+    Button4 = makeNamedButton(this, QStringLiteral("Button4"), QStringLiteral("Выход"));
 
     auto* copyMenu = new QMenu(Button1);
     copyMenu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -267,25 +257,12 @@ void TForm1::buildMenu() {
     N16->setVisible(false);
 }
 
-bool TForm1::FormCreate(const QStringList& positionalArgs) {
-    forms_.createDataModule();
+void TForm1::FormCreate() {
     TDataModule6& dm = *forms_.DataModule6;
     updtOK_ = std::make_unique<Command>(dm.ADO_DB, QStringLiteral("updtOK"));
     updtOK = updtOK_.get();
     DBGrid2->setDataset(&dm.Smena1);
     Timer1->start();
-    try {
-        dm.ADO_DB.close();
-        dm.ADO_DB.setConnectionText(buildConnectionText(positionalArgs));
-        dm.ADO_DB.open();
-        forms_.createLogin();
-        return true;
-    } catch (const std::exception&) {
-        forms_.services.messenger.error(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"));
-        forms_.terminate();
-        close();
-        return false;
-    }
 }
 
 void TForm1::showEvent(QShowEvent* e) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <type_traits>
@@ -13,4 +14,12 @@ template <typename T> T* makeNamed(QWidget* parent, const QString& name, const Q
         control = new T(parent);
     control->setObjectName(name);
     return control;
+}
+
+// A named push button that focus alone never makes the window's default button (autoDefault off):
+// Enter in these windows belongs to their grids and boxes, not to whichever button was last tabbed to.
+inline QPushButton* makeNamedButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = makeNamed<QPushButton>(parent, name, caption);
+    button->setAutoDefault(false);
+    return button;
 }

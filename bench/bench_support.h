@@ -1,12 +1,15 @@
 #pragma once
 // What the database benchmarks share: a messenger that stays silent, the median of timings,
-// and a scratch database copied from the template database of the local cluster.
+// and a scratch database copied from the template database of the local cluster (the tests' own
+// fresh database and connected data module).
 #include "app/connection.h"
 #include "app/services.h"
+#include "tests/support/fresh_database.h"
 
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <vector>
 
 struct NullMessenger : Messenger {
@@ -28,22 +31,31 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Runs one statement on the cluster's maintenance database.
-inline void onCluster(const QString& statement) {
-    Connection admin;
-    admin.setConnectionText(buildConnectionText(QStringLiteral("postgres"), QStringLiteral("127.0.0.1")));
-    admin.open();
-    admin.exec(statement);
-}
-
-// Points the port at the local cluster unless set, and makes a fresh copy of the template.
-inline void recreateBenchDatabase(const QString& name) {
+// Points the port at the local cluster of scripts/db unless set.
+inline const QString& onLocalCluster(const QString& name) {
     if (qEnvironmentVariableIsEmpty(kPortOverrideEnv))
         qputenv(kPortOverrideEnv, "54329");
-    onCluster(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
-    onCluster(QStringLiteral("create database ") + name + QStringLiteral(" template tabel_template"));
+    return name;
 }
 
-inline void dropBenchDatabase(const QString& name) {
-    onCluster(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
-}
+// The benchmark's scratch database on the local cluster, dropped when the run ends.
+class BenchDatabase : public FreshDatabase {
+public:
+    explicit BenchDatabase(const QString& name) : FreshDatabase(onLocalCluster(name)) {}
+
+    // A bare libpq connection to it, for the baselines; nullptr (the reason on stderr) when refused.
+    PGconn* bareConnection() const {
+        const ConnectionParams p = parseConnectionText(buildConnectionText(name(), QStringLiteral("127.0.0.1")));
+        const QByteArray conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                                        .arg(p.server)
+                                        .arg(p.port)
+                                        .arg(p.database, p.user, p.password)
+                                        .toUtf8();
+        PGconn* pg = PQconnectdb(conninfo.constData());
+        if (PQstatus(pg) == CONNECTION_OK)
+            return pg;
+        std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(pg));
+        PQfinish(pg);
+        return nullptr;
+    }
+};

@@ -33,7 +33,7 @@ ImportStep shiftStepFromLegacyFile() {
 
 QString copyText(Dataset& rows) {
     QString text;
-    text.reserve(rows.recordCount() * 80);
+    text.reserve(qsizetype(rows.recordCount()) * 80);
     for (rows.first(); !rows.eof(); rows.next()) {
         const QVariant ok = rows.value("ok");
         text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t")
@@ -59,8 +59,8 @@ QString copyText(Dataset& rows) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
-    const QString dbName = QStringLiteral("tabel_bench_import");
-    recreateBenchDatabase(dbName);
+    const BenchDatabase db(QStringLiteral("tabel_bench_import"));
+    const QString& dbName = db.name();
 
     QTemporaryDir dir;
     const QString legacyFile = dir.filePath("legacy.db");
@@ -92,9 +92,8 @@ int main(int argc, char** argv) {
     Connection PGSQL(Connection::Driver::Odbc);
     PGSQL.setConnectionText(QString::fromLatin1(kImportTargetText));
     PGSQL.open();
-    Connection main;
-    main.setConnectionText(buildConnectionText(dbName, "127.0.0.1"));
-    main.open();
+    const std::unique_ptr<Connection> mainConnection = connectToCluster(dbName);
+    Connection& main = *mainConnection;
 
     LegacyImport legacyImport(MSA, PGSQL, main);
     int shown = 0;
@@ -114,10 +113,9 @@ int main(int argc, char** argv) {
     rows.open();
     const QByteArray data = copyText(rows).toUtf8();
     main.exec("truncate accounts_dep.smena");
-    const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=sys password=tumbrex")
-                                    .arg(QString::fromLocal8Bit(qgetenv(kPortOverrideEnv)), dbName)
-                                    .toUtf8();
-    PGconn* pg = PQconnectdb(conninfo.constData());
+    PGconn* pg = db.bareConnection();
+    if (!pg)
+        return 1;
     t.restart();
     PGresult* r = PQexec(pg, "copy accounts_dep.smena (id, w_id, i_id, o_id, kol_vo, brak, smena, cena, color, ok, "
                              "data, time, vvod) from stdin");
@@ -139,6 +137,5 @@ int main(int argc, char** argv) {
     std::printf("import / COPY: %.1f times the time\n", importSeconds / copySeconds);
     main.close();
     PGSQL.close();
-    dropBenchDatabase(dbName);
     return imported == count && copied == count ? 0 : 1;
 }

@@ -73,9 +73,8 @@ Plant readPlant(Connection& c) {
 }
 
 void prepareLoadDatabase(const QString& db) {
-    Connection c;
-    c.setConnectionText(buildConnectionText(db, QStringLiteral("127.0.0.1")));
-    c.open();
+    const std::unique_ptr<Connection> connection = connectToCluster(db);
+    Connection& c = *connection;
     c.exec("insert into cmn_contractor.person (s_caption) select 'Рабочий ' || g from generate_series(1, 4) g");
     c.exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (1001, 'Рама', 6, 1)");
     const int kind = c.scalar("insert into accounts_dep.vid_oper (vid) values ('Сварка') returning id").toInt();
@@ -91,9 +90,7 @@ bool isDeadlock(const DbError& e) {
 
 LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
     NullMessenger m;
-    TDataModule6 dm(m);
-    dm.ADO_DB.setConnectionText(buildConnectionText(db, QStringLiteral("127.0.0.1")));
-    dm.ADO_DB.open();
+    ConnectedDataModule dm(m, db);
     Connection& c = dm.ADO_DB;
     const Plant plant = readPlant(c);
     Command smenaIU(c, QStringLiteral("SmenaIU"));
@@ -133,7 +130,7 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
     LoadCounts counts;
     QElapsedTimer clock;
     clock.start();
-    for (int op = 0; op < ops && clock.elapsed() < seconds * 1000; ++op) {
+    for (int op = 0; op < ops && clock.elapsed() < seconds * 1000LL; ++op) {
         const int roll = pick(100);
         try {
             if (roll < 30) {
@@ -230,9 +227,8 @@ where coalesce(cells.val, 0) <> coalesce(s.hours, 0) or (s.hours is not null and
 )";
 
 LoadVerdict checkLoadDatabase(const QString& db, const LoadCounts& total) {
-    Connection c;
-    c.setConnectionText(buildConnectionText(db, QStringLiteral("127.0.0.1")));
-    c.open();
+    const std::unique_ptr<Connection> connection = connectToCluster(db);
+    Connection& c = *connection;
     LoadVerdict v;
     const int duplicateRows =
         c.scalar("select count(*) from (select 1 from accounts_dep.h_tabel group by w_id, smena, month, year, i_type, "
@@ -275,8 +271,8 @@ int main(int argc, char** argv) {
     }
 
     const int processes = option("--processes", 8);
-    const QString db = QStringLiteral("tabel_bench_load");
-    recreateBenchDatabase(db);
+    BenchDatabase scratch(QStringLiteral("tabel_bench_load"));
+    const QString& db = scratch.name();
     prepareLoadDatabase(db);
 
     QList<QProcess*> desks;
@@ -304,8 +300,8 @@ int main(int argc, char** argv) {
     const LoadVerdict verdict = checkLoadDatabase(db, total);
     for (const QString& line : verdict.report)
         std::printf("%s\n", qPrintable(line));
-    if (!args.contains(QStringLiteral("--keep")))
-        dropBenchDatabase(db);
+    if (args.contains(QStringLiteral("--keep")))
+        scratch.keep();
     const bool ok = desksOk && verdict.ok;
     std::printf("load: %s\n", ok ? "all invariants hold" : "FAILED");
     return ok ? 0 : 1;

@@ -77,26 +77,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 5;
-    const QString dbName = QStringLiteral("tabel_bench_report");
-    recreateBenchDatabase(dbName);
-    Connection conn;
-    conn.setConnectionText(buildConnectionText(dbName, "127.0.0.1"));
-    conn.open();
+    const BenchDatabase db(QStringLiteral("tabel_bench_report"));
+    const std::unique_ptr<Connection> connection = connectToCluster(db.name());
+    Connection& conn = *connection;
     std::fprintf(stderr, "filling a year of 200,000 shift records ...\n");
     fill(conn);
     const QDate from(2023, 1, 1), to(2024, 1, 1);
 
-    const ConnectionParams p = parseConnectionText(conn.connectionText());
-    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
-                                    .arg(p.server)
-                                    .arg(p.port)
-                                    .arg(dbName, p.user, p.password)
-                                    .toUtf8();
-    PGconn* pg = PQconnectdb(conninfo.constData());
-    if (PQstatus(pg) != CONNECTION_OK) {
-        std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(pg));
+    PGconn* pg = db.bareConnection();
+    if (!pg)
         return 1;
-    }
     const auto [sql, values] = forLibpq(QString::fromUtf8(kWorkerDetailSql), from, to);
     std::vector<const char*> params;
     for (const QByteArray& v : values)
@@ -159,6 +149,5 @@ int main(int argc, char** argv) {
     std::printf("PDF writing:                      median %8.1f ms  (%.2f ms per page)\n", pd, pd / pages);
     printFigure("detailed report by worker, a year, into pages", pr, "its statement through libpq", s, 2.0);
     layout.dataset().close();
-    dropBenchDatabase(dbName);
     return 0;
 }

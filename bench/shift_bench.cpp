@@ -22,12 +22,9 @@ constexpr int kWorkers = 40;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(11, atoi(argv[1])) : 400;
-    const QString dbName = QStringLiteral("tabel_bench_shift");
-    recreateBenchDatabase(dbName);
+    const BenchDatabase db(QStringLiteral("tabel_bench_shift"));
     NullMessenger m;
-    TDataModule6 dm(m);
-    dm.ADO_DB.setConnectionText(buildConnectionText(dbName, "127.0.0.1"));
-    dm.ADO_DB.open();
+    ConnectedDataModule dm(m, db.name());
     Connection& c = dm.ADO_DB;
     c.exec("insert into cmn_contractor.person (s_caption) select 'Рабочий ' || g from generate_series(1, 40) g");
     c.exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (1001, 'Рама', 6, 1)");
@@ -98,6 +95,5 @@ int main(int argc, char** argv) {
                 runs, a, b, a / b, sheetRows);
     printFigure("shift record save with roll-up", a, "bare insert with commit", b, 3.0);
 
-    dropBenchDatabase(dbName);
     return 0;
 }

@@ -43,12 +43,9 @@ void fill(Connection& c) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 51;
-    const QString dbName = QStringLiteral("tabel_bench_shift_log");
-    recreateBenchDatabase(dbName);
+    const BenchDatabase db(QStringLiteral("tabel_bench_shift_log"));
     NullMessenger m;
-    TDataModule6 dm(m);
-    dm.ADO_DB.setConnectionText(buildConnectionText(dbName, "127.0.0.1"));
-    dm.ADO_DB.open();
+    ConnectedDataModule dm(m, db.name());
     fill(dm.ADO_DB);
 
     const QDate day(2024, 3, 5);
@@ -56,17 +53,9 @@ int main(int argc, char** argv) {
         dm.smena(s).setParam("data", day);
         dm.smena(s).setParam("ok", "ta");
     }
-    const ConnectionParams p = parseConnectionText(dm.ADO_DB.connectionText());
-    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
-                                    .arg(p.server)
-                                    .arg(p.port)
-                                    .arg(dbName, p.user, p.password)
-                                    .toUtf8();
-    PGconn* pg = PQconnectdb(conninfo.constData());
-    if (PQstatus(pg) != CONNECTION_OK) {
-        std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(pg));
+    PGconn* pg = db.bareConnection();
+    if (!pg)
         return 1;
-    }
     std::vector<QByteArray> raw;
     for (int s = 1; s <= 4; ++s) {
         QString sql = TDataModule6::smenaSql(s);
@@ -117,6 +106,5 @@ int main(int argc, char** argv) {
                 rows, runs, a, b, a / b);
     printFigure("shift log open (4 datasets)", a, "the same statements through libpq", b, 1.5);
 
-    dropBenchDatabase(dbName);
     return 0;
 }

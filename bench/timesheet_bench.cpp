@@ -69,15 +69,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 9;
-    const QString dbName = QStringLiteral("tabel_bench_timesheet");
-    recreateBenchDatabase(dbName);
+    const BenchDatabase db(QStringLiteral("tabel_bench_timesheet"));
     NullMessenger m;
     NoModal modal;
     FixedToday today;
     Services services{m, modal, today, [] { return BuildStamp{}; }, [] {}};
     auto formsOwner = std::make_unique<Forms>(services);
     Forms& forms = *formsOwner;
-    if (!forms.createAll({dbName, QStringLiteral("127.0.0.1")})) {
+    if (!forms.createAll(db.args())) {
         std::fprintf(stderr, "no connection\n");
         return 1;
     }
@@ -113,14 +112,9 @@ int main(int argc, char** argv) {
     std::printf("plant: %d workers, %d shift records, %d household records, %d time-sheet rows\n", kWorkers, records,
                 householdRecords, c.scalar("select count(*) from accounts_dep.h_tabel").toInt());
 
-    const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=sys password=tumbrex")
-                                    .arg(qEnvironmentVariable(kPortOverrideEnv), dbName)
-                                    .toUtf8();
-    PGconn* raw = PQconnectdb(conninfo.constData());
-    if (PQstatus(raw) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s\n", PQerrorMessage(raw));
+    PGconn* raw = db.bareConnection();
+    if (!raw)
         return 1;
-    }
     const QByteArray pieceSql =
         (QStringLiteral("begin; delete from accounts_dep.h_tabel where smena>0 and month=3 and year=2024; "
                         "insert into accounts_dep.h_tabel (smena, w_id, month, year, ") +
@@ -182,6 +176,5 @@ int main(int argc, char** argv) {
                 1.5);
     PQfinish(raw);
     formsOwner.reset();
-    dropBenchDatabase(dbName);
     return 0;
 }

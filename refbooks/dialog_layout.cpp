@@ -1,5 +1,8 @@
 #include "refbooks/dialog_layout.h"
 
+#include "app/services.h"
+#include "refbooks/book_steps.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -21,4 +24,20 @@ DialogButtons layOutEditDialog(QDialog& dialog, QWidget* frame, const QString& l
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     return {save, leave};
+}
+
+bool reportSave(Messenger& messenger, BookOutcome outcome, const SaveRefusals& refusals) {
+    const QString title = QStringLiteral("Ошибка");
+    switch (outcome) {
+    case BookOutcome::Saved: return true;
+    case BookOutcome::Empty: messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title); return false;
+    case BookOutcome::Duplicate: messenger.error(refusals.duplicate, title); return false;
+    case BookOutcome::BadNumber:
+        if (!refusals.badNumber.isEmpty()) {
+            messenger.error(refusals.badNumber, title);
+            return false;
+        }
+        [[fallthrough]];
+    default: messenger.error(refusals.gone, title); return false;
+    }
 }

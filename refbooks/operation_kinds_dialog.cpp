@@ -52,21 +52,14 @@ int TForm9::openForChange(const OperationKind& kind) {
 
 void TForm9::Button1Click() {
     TDataModule6& dm = *forms_.DataModule6;
-    Messenger& m = forms_.services.messenger;
-    const QString error = QStringLiteral("Ошибка");
-    switch (saveOperationKind(dm, Tag, Edit1->text(), KindId)) {
-    case BookOutcome::Saved:
-        dm.Vid_oper.reopen();
-        accept();
+    const bool saved = reportSave(forms_.services.messenger, saveOperationKind(dm, Tag, Edit1->text(), KindId),
+                                  {QStringLiteral("Такая операция уже заведена!"),
+                                   QStringLiteral("Изменяемый вид операции не найден: список был пуст или вид "
+                                                  "операции удалён. Ничего не записано.")});
+    if (!saved)
         return;
-    case BookOutcome::Empty: m.error(QStringLiteral("Все поля должны быть заполнены!"), error); return;
-    case BookOutcome::Duplicate: m.error(QStringLiteral("Такая операция уже заведена!"), error); return;
-    default:
-        m.error(QStringLiteral("Изменяемый вид операции не найден: список был пуст или вид операции удалён. "
-                               "Ничего не записано."),
-                error);
-        return;
-    }
+    dm.Vid_oper.reopen();
+    accept();
 }
 
 void TForm9::FormActivate() { Edit1->setFocus(Qt::ActiveWindowFocusReason); }

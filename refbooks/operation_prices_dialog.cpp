@@ -105,17 +105,9 @@ void TForm10::Button4Click() {
 }
 
 bool reportOperationPriceSave(Messenger& messenger, BookOutcome outcome) {
-    const QString title = QStringLiteral("Ошибка");
-    switch (outcome) {
-    case BookOutcome::Saved: return true;
-    case BookOutcome::Empty: messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title); return false;
-    case BookOutcome::Duplicate:
-        messenger.error(QStringLiteral("Операция с такими параметрами уже заведена!"), title);
-        return false;
-    default:
-        messenger.error(QStringLiteral("Цена за операцию не найдена: её удалили. Ничего не записано."), title);
-        return false;
-    }
+    return reportSave(messenger, outcome,
+                      {QStringLiteral("Операция с такими параметрами уже заведена!"),
+                       QStringLiteral("Цена за операцию не найдена: её удалили. Ничего не записано.")});
 }
 
 int TForm10::openForAdd() {

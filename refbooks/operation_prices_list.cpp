@@ -126,7 +126,7 @@ void TForm4::DBGrid1DblClick() {
 }
 
 void TForm4::Button5Click() {
-    PlainExcel excel(forms_.services.messenger, forms_.services.spreadsheet);
+    PlainExcel excel(forms_.services.messenger, forms_.services.spreadsheet, forms_.excelHandles());
     if (exportPriceList(*forms_.DataModule6, excel) == -1) {
         // the cursor goes back to the default shape
         while (QApplication::overrideCursor() != nullptr)

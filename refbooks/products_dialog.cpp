@@ -115,20 +115,10 @@ bool TForm7::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool reportProductSave(Messenger& messenger, BookOutcome outcome) {
-    const QString title = QStringLiteral("Ошибка");
-    switch (outcome) {
-    case BookOutcome::Saved: return true;
-    case BookOutcome::Empty: messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title); return false;
-    case BookOutcome::Duplicate:
-        messenger.error(QStringLiteral("Такая марка изделия уже заведена!"), title);
-        return false;
-    case BookOutcome::BadNumber:
-        messenger.error(QStringLiteral("Расценка должна быть числом: не больше 22 цифр до запятой."), title);
-        return false;
-    default:
-        messenger.error(QStringLiteral("Изделие не найдено: его удалили. Ничего не записано."), title);
-        return false;
-    }
+    return reportSave(messenger, outcome,
+                      {QStringLiteral("Такая марка изделия уже заведена!"),
+                       QStringLiteral("Изделие не найдено: его удалили. Ничего не записано."),
+                       QStringLiteral("Расценка должна быть числом: не больше 22 цифр до запятой.")});
 }
 
 int TForm7::openForAdd() {

@@ -59,7 +59,7 @@ QString reserveFile(const QString& folder, const QString& title) {
         QDir(folder).filePath(fileNamePart(title) + QLatin1Char(' ') +
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
     for (int n = 1; n <= 1000; ++n) {
-        const QString path = n == 1 ? base + QStringLiteral(".xlsx") : base + QStringLiteral(" (%1).xlsx").arg(n);
+        QString path = n == 1 ? base + QStringLiteral(".xlsx") : base + QStringLiteral(" (%1).xlsx").arg(n);
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
@@ -231,7 +231,7 @@ QString DesktopSpreadsheetApp::workbookFolder() {
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty() || user.contains(QLatin1Char('/')))
         user = QString::number(getuid());
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("tabel-") + user);
+    QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("tabel-") + user);
     if (!QDir().mkpath(folder))
         return {};
     // The shared temporary folder: use it only if it is ours and nobody else can look inside.
@@ -380,10 +380,10 @@ int ExcelExport::write(int sheet, int column, int row, const QString& text, bool
 
 // ---------------------------------------------------------------------------------------------------
 
-PlainExcel::PlainExcel(Messenger& messenger, SpreadsheetApp* app)
-    : excel_(ExcelExport::Variant::Plain, messenger, app), app_(app) {}
+PlainExcel::PlainExcel(Messenger& messenger, SpreadsheetApp* app, ExcelHandles& handles)
+    : excel_(ExcelExport::Variant::Plain, messenger, app), app_(app), handles_(handles) {}
 
-ExcelApp& PlainExcel::handle() { return app_ ? app_->summaryReportsHandle : none_; }
+ExcelApp& PlainExcel::handle() { return app_ ? handles_.summaryReports : none_; }
 
 int PlainExcel::ExcelOpen(const QString& fileName, const QString& title) {
     return excel_.ExcelOpen(fileName, handle(), title);
@@ -399,10 +399,10 @@ int PlainExcel::ExcelWriteText(int sheet, int column, int row, const QString& te
     return excel_.ExcelWriteText(sheet, column, row, text, handle());
 }
 
-FormattedExcel::FormattedExcel(Messenger& messenger, SpreadsheetApp* app)
-    : excel_(ExcelExport::Variant::Formatted, messenger, app), app_(app) {}
+FormattedExcel::FormattedExcel(Messenger& messenger, SpreadsheetApp* app, ExcelHandles& handles)
+    : excel_(ExcelExport::Variant::Formatted, messenger, app), app_(app), handles_(handles) {}
 
-ExcelApp& FormattedExcel::handle() { return app_ ? app_->timeSheetByShiftsHandle : none_; }
+ExcelApp& FormattedExcel::handle() { return app_ ? handles_.timeSheetByShifts : none_; }
 
 int FormattedExcel::ExcelOpen(const QString& fileName, const QString& title) {
     return excel_.ExcelOpen(fileName, handle(), title);

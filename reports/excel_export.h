@@ -66,12 +66,14 @@ public:
     virtual QString workbookFolder() = 0;
     // Opens a written workbook file in the application; false when that could not be started.
     virtual bool open(const QString& path) = 0;
+};
 
-    // The handles that live as long as the program (and so as long as this object): the summary
-    // reports module's, which the operation price list shares (plain writes), and the time sheet by
-    // shifts module's (formatted writes).
-    ExcelApp summaryReportsHandle;
-    ExcelApp timeSheetByShiftsHandle;
+// The handles that live as long as the program: the summary reports module's, which the operation
+// price list shares (plain writes), and the time sheet by shifts module's (formatted writes). The
+// program keeps them with its windows; a command without windows keeps its own.
+struct ExcelHandles {
+    ExcelApp summaryReports;
+    ExcelApp timeSheetByShifts;
 };
 
 // Opens workbooks with xdg-open, the desktop's default handler; they are written under
@@ -124,7 +126,7 @@ private:
 // Plain writes on the summary reports module's handle, shared with the operation price list.
 class PlainExcel {
 public:
-    PlainExcel(Messenger& messenger, SpreadsheetApp* app);
+    PlainExcel(Messenger& messenger, SpreadsheetApp* app, ExcelHandles& handles);
     int ExcelOpen(const QString& fileName, const QString& title = {});
     int ExcelVisible(bool visible);
     // asText is taken and has no effect.
@@ -136,13 +138,14 @@ public:
 private:
     ExcelExport excel_;
     SpreadsheetApp* app_;
+    ExcelHandles& handles_;
     ExcelApp none_; // stays empty when there is no application object at all
 };
 
 // Formatted writes on the time sheet by shifts module's handle.
 class FormattedExcel {
 public:
-    FormattedExcel(Messenger& messenger, SpreadsheetApp* app);
+    FormattedExcel(Messenger& messenger, SpreadsheetApp* app, ExcelHandles& handles);
     int ExcelOpen(const QString& fileName, const QString& title = {});
     int ExcelVisible(bool visible);
     int ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit, bool bold);
@@ -153,6 +156,7 @@ public:
 private:
     ExcelExport excel_;
     SpreadsheetApp* app_;
+    ExcelHandles& handles_;
     ExcelApp none_;
 };
 

@@ -103,7 +103,8 @@ int run(const Options& o) {
     if (o.report == u"excel") {
         StderrMessenger messenger;
         FileSpreadsheetApp app(QDir::current().absoluteFilePath(o.out));
-        PlainExcel excel(messenger, &app);
+        ExcelHandles handles;
+        PlainExcel excel(messenger, &app, handles);
         Dataset XLS_Rep(connection, QStringLiteral("XLS_Rep"), QString::fromUtf8(kSummaryExcelSql));
         int rows = 0;
         if (exportSummaryExcel(XLS_Rep, o.from, o.to, o.kindIndex, excel, [&](int written, int) { rows = written; }) ==

@@ -136,12 +136,40 @@ Item value(const QString& name, const QRectF& rect, Expr e, const QString& mask 
     return i;
 }
 
+// Captions of value columns: bold, centred, at the given height in their band.
+struct ColumnCaption {
+    const char* name;
+    const char* caption;
+    double left, width;
+};
+void addColumnCaptions(Band& band, double top, double height, double pt, std::initializer_list<ColumnCaption> columns) {
+    for (const ColumnCaption& col : columns)
+        band.add(
+            label(QString::fromLatin1(col.name), {col.left, top, col.width, height}, QString::fromUtf8(col.caption))
+                .bold()
+                .size(pt)
+                .center());
+}
+
+// The outer group of both layouts by product: the product name on a grey band; its footer (bold, a
+// row high) holds the totals each layout adds.
+Group productGroup() {
+    Group product;
+    product.name = QStringLiteral("product");
+    product.key = [](const Context& c) { return c.text(QStringLiteral("nom")); };
+    product.linkToFooter = true;
+    product.header = Band(QStringLiteral("productHeader"), 6).withFill(kOuterHeaderGrey);
+    product.header.add(field(QStringLiteral("nom"), {1, 0.5, 189, 5}, QStringLiteral("nom")).bold().size(10));
+    product.footer = Band(QStringLiteral("productFooter"), kRow + 0.5).withFont(9, true);
+    return product;
+}
+
 // The household and average-piecework lines of the report footer of both worker layouts, from the
 // given line on: with and without the coefficient in the two value columns.
 void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, double withoutLeft, double w) {
     const QString mask = QStringLiteral("#0.00");
     auto y = [](int line) { return 1 + line * kBigRow; };
-    auto row = [&](int line, const QString& caption, const QString& name, Expr e) {
+    auto row = [&](int line, const QString& caption, const QString& name, const Expr& e) {
         b.add(label(QStringLiteral("label") + name, {labelLeft, y(line), withLeft - labelLeft, kBigRow}, caption));
         b.add(value(name, {withLeft, y(line), w, kBigRow}, e, mask));
         b.add(value(
@@ -259,19 +287,11 @@ Layout workerDetailLayout(const QString& title) {
     worker.header = Band(QStringLiteral("workerHeader"), 10).withFill(kOuterHeaderGrey);
     Band& wh = worker.header;
     wh.add(field(QStringLiteral("fio"), {1, 0.5, 189, 5}, QStringLiteral("fio")).bold().size(10));
-    const struct {
-        const char* name;
-        const char* caption;
-        double left, width;
-    } columns[] = {{"hoursCaption", "Часы", 102, 14},
-                   {"rejectsCaption", "Брак", 116, 14},
-                   {"quantityCaption", "Количество", 130, 26},
-                   {"amountCaption", "Сумма", 156, 34}};
-    for (const auto& col : columns)
-        wh.add(label(QString::fromLatin1(col.name), {col.left, 5.5, col.width, kRow}, QString::fromUtf8(col.caption))
-                   .bold()
-                   .size(9)
-                   .center());
+    addColumnCaptions(wh, 5.5, kRow, 9,
+                      {{"hoursCaption", "Часы", 102, 14},
+                       {"rejectsCaption", "Брак", 116, 14},
+                       {"quantityCaption", "Количество", 130, 26},
+                       {"amountCaption", "Сумма", 156, 34}});
 
     Band& wf = worker.footer = Band(QStringLiteral("workerFooter"), 9 * kRow + 1).withFont(9, true);
     wf.sumOf(QStringLiteral("brk"));
@@ -370,19 +390,9 @@ Layout productSummaryLayout(const QString& title) {
     Layout l = frame(QStringLiteral("TForm17"), title, 10);
     // columns: kind 6..40, operation 40..90, colour 90..125, boxes 125..157, quantity 157..190
     l.reportHeader.height = 12; // the column captions under the title, which a long period would reach
-    l.reportHeader.add(
-        label(QStringLiteral("boxesCaption"), {125, 6.5, 32, 5}, QStringLiteral("Коробки")).bold().size(10).center());
-    l.reportHeader.add(label(QStringLiteral("quantityCaption"), {157, 6.5, 33, 5}, QStringLiteral("Количество"))
-                           .bold()
-                           .size(10)
-                           .center());
-    Group product;
-    product.name = QStringLiteral("product");
-    product.key = [](const Context& c) { return c.text(QStringLiteral("nom")); };
-    product.linkToFooter = true;
-    product.header = Band(QStringLiteral("productHeader"), 6).withFill(kOuterHeaderGrey);
-    product.header.add(field(QStringLiteral("nom"), {1, 0.5, 189, 5}, QStringLiteral("nom")).bold().size(10));
-    product.footer = Band(QStringLiteral("productFooter"), kRow + 0.5).withFont(9, true);
+    addColumnCaptions(l.reportHeader, 6.5, 5, 10,
+                      {{"boxesCaption", "Коробки", 125, 32}, {"quantityCaption", "Количество", 157, 33}});
+    Group product = productGroup();
     product.footer.sumOf(QStringLiteral("mass"));
     product.footer.sumOf(QStringLiteral("kolvo"));
     total(product.footer, QStringLiteral("mass"), {125, 0, 32, kRow}, sumExpr("mass"));
@@ -411,28 +421,14 @@ Layout productDetailLayout(const QString& title) {
     Layout l = frame(QStringLiteral("TForm21"), title, 9);
     // columns: mark 1..44, operation 44..76, colour 76..85, kind 85..113, rejects 113..126,
     // boxes 126..146, pieces 146..166, amount 166..190
-    const struct {
-        const char* name;
-        const char* caption;
-        double left, width;
-    } columns[] = {{"rejectsCaption", "Брак", 113, 13},
-                   {"boxesCaption", "Коробки", 126, 20},
-                   {"quantityCaption", "Кол-во", 146, 20},
-                   {"amountCaption", "Сумма", 166, 24}};
     l.reportHeader.height = 12; // the column captions under the title, which a long period would reach
-    for (const auto& col : columns)
-        l.reportHeader.add(
-            label(QString::fromLatin1(col.name), {col.left, 6.5, col.width, 5}, QString::fromUtf8(col.caption))
-                .bold()
-                .size(10)
-                .center());
-    Group product;
-    product.name = QStringLiteral("product");
-    product.key = [](const Context& c) { return c.text(QStringLiteral("nom")); };
-    product.linkToFooter = true;
-    product.header = Band(QStringLiteral("productHeader"), 6).withFill(kOuterHeaderGrey);
-    product.header.add(field(QStringLiteral("nom"), {1, 0.5, 189, 5}, QStringLiteral("nom")).bold().size(10));
-    Band& pf = product.footer = Band(QStringLiteral("productFooter"), kRow + 0.5).withFont(9, true);
+    addColumnCaptions(l.reportHeader, 6.5, 5, 10,
+                      {{"rejectsCaption", "Брак", 113, 13},
+                       {"boxesCaption", "Коробки", 126, 20},
+                       {"quantityCaption", "Кол-во", 146, 20},
+                       {"amountCaption", "Сумма", 166, 24}});
+    Group product = productGroup();
+    Band& pf = product.footer;
     for (const char* f : {"brk", "mass", "kolvo", "summa"})
         pf.sumOf(QString::fromLatin1(f));
     total(pf, QStringLiteral("brk"), {113, 0, 13, kRow}, sumExpr("brk"));

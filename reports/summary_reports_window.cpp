@@ -4,6 +4,7 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/main_window.h"
+#include "app/named_control.h"
 #include "reports/excel_export.h"
 #include "reports/report_layout_windows.h"
 #include "reports/summary_excel.h"
@@ -82,18 +83,12 @@ TForm18::TForm18(Forms& forms)
     period->addWidget(Label2, 1, 0);
     period->addWidget(DTPicker2, 1, 1);
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button4 = button("Button4", QStringLiteral("Отчет по рабочим"));
-    Button2 = button("Button2", QStringLiteral("Отчет по продукции"));
-    Button1 = button("Button1", QStringLiteral("Детальный отчет по рабочим"));
-    Button3 = button("Button3", QStringLiteral("Детальный отчет по продукции"));
-    Button6 = button("Button6", QStringLiteral("Excel (0 из 0)"));
-    Button5 = button("Button5", QStringLiteral("Выход"));
+    Button4 = makeNamedButton(this, QStringLiteral("Button4"), QStringLiteral("Отчет по рабочим"));
+    Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Отчет по продукции"));
+    Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Детальный отчет по рабочим"));
+    Button3 = makeNamedButton(this, QStringLiteral("Button3"), QStringLiteral("Детальный отчет по продукции"));
+    Button6 = makeNamedButton(this, QStringLiteral("Button6"), QStringLiteral("Excel (0 из 0)"));
+    Button5 = makeNamedButton(this, QStringLiteral("Button5"), QStringLiteral("Выход"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RadioGroup1);
@@ -171,7 +166,7 @@ void TForm18::Button6Click() {
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    PlainExcel excel(forms_.services.messenger, forms_.services.spreadsheet);
+    PlainExcel excel(forms_.services.messenger, forms_.services.spreadsheet, forms_.excelHandles());
     exportSummaryExcel(XLS_Rep, DTPicker1->date(), DTPicker2->date(), RadioGroup1->ItemIndex(), excel,
                        [this](int written, int total) {
                            Button6->setText(QStringLiteral("Excel (") + QString::number(written) +

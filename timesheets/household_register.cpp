@@ -5,6 +5,7 @@
 #include "app/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
 #include "timesheets/household_entry_dialog.h"
 #include "timesheets/household_steps.h"
 
@@ -61,17 +62,11 @@ TForm25::TForm25(Forms& forms)
         {QStringLiteral("s_night"), QStringLiteral("Ноч."), 40, centred},
     });
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button5 = button("Button5", QStringLiteral("Добавить"));
-    Button6 = button("Button6", QStringLiteral("Изменить"));
-    Button7 = button("Button7", QStringLiteral("Удалить"));
-    Button1 = button("Button1", QStringLiteral("Расчитать ср.сд."));
-    Button8 = button("Button8", QStringLiteral("Выход"));
+    Button5 = makeNamedButton(this, QStringLiteral("Button5"), QStringLiteral("Добавить"));
+    Button6 = makeNamedButton(this, QStringLiteral("Button6"), QStringLiteral("Изменить"));
+    Button7 = makeNamedButton(this, QStringLiteral("Button7"), QStringLiteral("Удалить"));
+    Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Расчитать ср.сд."));
+    Button8 = makeNamedButton(this, QStringLiteral("Button8"), QStringLiteral("Выход"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(DTPcker1);

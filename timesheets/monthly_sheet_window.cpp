@@ -4,6 +4,7 @@
 #include "app/dataset.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
 #include "reports/excel_export.h"
 #include "reports/price_list_export.h"
 #include "timesheets/day_cells.h"
@@ -26,13 +27,6 @@ constexpr int kNameColumn = 0;
 constexpr int kNightColumn = 1;
 constexpr int kHourPriceColumn = 35;
 constexpr int kClosedNameWidth = 208;
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString moneyCell(const QVariant& v) { return v.isNull() ? QString() : systemNumberText(v.toString()); }
 } // namespace
@@ -89,10 +83,10 @@ TForm27::TForm27(Forms& forms) : QDialog(nullptr), forms_(forms) {
     PB->setObjectName(QStringLiteral("PB"));
     PB->setVisible(false);
 
-    Button5 = makeButton(this, "Button5", QStringLiteral("Обновить"));
-    Button2 = makeButton(this, "Button2", QStringLiteral("Excel"));
-    Button3 = makeButton(this, "Button3", QStringLiteral("Перестроить"));
-    Button1 = makeButton(this, "Button1", QStringLiteral("Выход"));
+    Button5 = makeNamedButton(this, QStringLiteral("Button5"), QStringLiteral("Обновить"));
+    Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Excel"));
+    Button3 = makeNamedButton(this, QStringLiteral("Button3"), QStringLiteral("Перестроить"));
+    Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Выход"));
 
     auto footerField = [this](const char* name) {
         auto* l = new QLabel(this);

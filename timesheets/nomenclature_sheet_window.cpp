@@ -4,6 +4,7 @@
 #include "app/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
 #include "reports/excel_export.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/grouped_grid.h"
@@ -104,15 +105,9 @@ TForm31::TForm31(Forms& forms)
     DBGridEh1->applyColumns();
     DBGridEh1->setMinimumSize(1180, 420);
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button5 = button("Button5", QStringLiteral("Обновить"));
-    Button2 = button("Button2", QStringLiteral("Excel"));
-    Button1 = button("Button1", QStringLiteral("Выход"));
+    Button5 = makeNamedButton(this, QStringLiteral("Button5"), QStringLiteral("Обновить"));
+    Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Excel"));
+    Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Выход"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(ComboBox1);

@@ -4,6 +4,7 @@
 #include "app/dataset.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
 #include "app/year_range.h"
 #include "reports/excel_export.h"
 #include "timesheets/day_cells.h"
@@ -24,13 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The day cell of a shift sheet as its drawing rule says, in the grid's own colours.
 CellStyle shiftDayCell(const DaySheetGrid& grid, std::optional<int> value, bool weekend, bool inside) {
     const DayCellLook look = shiftSheetDayCell(value, weekend, inside);
@@ -97,20 +91,20 @@ TForm19::TForm19(Forms& forms) : QDialog(nullptr), forms_(forms) {
             firstTab = tab;
         PageControl1->addTab(tab, QStringLiteral("Смена №%1").arg(s));
     }
-    Button1 = makeButton(firstTab, "Button1", QStringLiteral("Перестроить"));
+    Button1 = makeNamedButton(firstTab, QStringLiteral("Button1"), QStringLiteral("Перестроить"));
     PB = new QProgressBar(firstTab);
     PB->setObjectName(QStringLiteral("PB"));
     PB->setVisible(false);
-    Button2 = makeButton(firstTab, "Button2", QStringLiteral("Excel"));
+    Button2 = makeNamedButton(firstTab, QStringLiteral("Button2"), QStringLiteral("Excel"));
     auto* tabRow = new QHBoxLayout;
     tabRow->addWidget(Button1);
     tabRow->addWidget(PB, 1);
     tabRow->addWidget(Button2);
     static_cast<QVBoxLayout*>(firstTab->layout())->addLayout(tabRow);
 
-    Button5 = makeButton(this, "Button5", QStringLiteral("Обновить"));
-    Button6 = makeButton(this, "Button6", QStringLiteral("Печать"));
-    Button4 = makeButton(this, "Button4", QStringLiteral("Выход"));
+    Button5 = makeNamedButton(this, QStringLiteral("Button5"), QStringLiteral("Обновить"));
+    Button6 = makeNamedButton(this, QStringLiteral("Button6"), QStringLiteral("Печать"));
+    Button4 = makeNamedButton(this, QStringLiteral("Button4"), QStringLiteral("Выход"));
     auto* top = new QHBoxLayout;
     top->addWidget(ComboBox1);
     top->addWidget(ComboBox2);
@@ -201,7 +195,7 @@ void TForm19::Button2Click() {
         Dataset& d;
         ~Close() { d.close(); }
     } closeAfter{totals};
-    FormattedExcel excel(forms_.services.messenger, forms_.services.spreadsheet);
+    FormattedExcel excel(forms_.services.messenger, forms_.services.spreadsheet, forms_.excelHandles());
     const QString title = ComboBox1->currentText() + QStringLiteral(" ") + ComboBox2->currentText();
     exportMonthTotals(totals, title, excel, [this](int k, int n) {
         Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(k).arg(n));

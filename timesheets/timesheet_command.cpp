@@ -110,7 +110,8 @@ int run(const Options& o) {
                     .arg(o.out));
             return 0;
         }
-        FormattedExcel excel(messenger, &app);
+        ExcelHandles handles;
+        FormattedExcel excel(messenger, &app, handles);
         if (exportMonthTotals(H_Tabel, title, excel) == -1 || !app.written) {
             say(QStringLiteral("the workbook could not be written: ") + o.out);
             return 1;

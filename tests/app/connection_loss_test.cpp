@@ -144,9 +144,7 @@ TEST(ServerRestart, ActionsSayTheServerIsAwayAndWorkAgainOnceItIsBack) {
     qputenv(kPortOverrideEnv, QByteArray::number(cluster.port()));
 
     ScriptedMessenger messenger;
-    TDataModule6 dm(messenger);
-    dm.ADO_DB.setConnectionText(buildConnectionText(PrivateCluster::database(), QStringLiteral("127.0.0.1")));
-    dm.ADO_DB.open();
+    ConnectedDataModule dm(messenger, PrivateCluster::database());
     SmallPlant plant(dm.ADO_DB);
     addRecord(dm.ADO_DB, plant.worker, plant.oper, 4);
     Dataset& log = dm.Smena1;

@@ -117,14 +117,9 @@ TEST(YearBox, CoversFirstYearToNextYearAndNeverSearchesWithoutEnd) {
     EXPECT_EQ(yearBoxIndex(years, 1999), 0);
 }
 
-class DatasetTest : public ::testing::Test {
+class DatasetTest : public ::testing::Test, protected FreshDataModule {
 protected:
-    TestDb db;
-    ScriptedMessenger messenger;
-    TDataModule6 dm{messenger};
     void SetUp() override {
-        dm.ADO_DB.setConnectionText(buildConnectionText(db.args()));
-        dm.ADO_DB.open();
         db.exec("create table accounts_dep.t_rows (id serial, name varchar(50), price numeric(15,4), d date)");
         for (const char* n : {"Бета", "O'Neil", "Альфа", "Гамма"})
             db.exec("insert into accounts_dep.t_rows (name, price, d) values (:n, 1.2345, '2024-03-05')",

@@ -69,10 +69,6 @@ std::unique_ptr<Connection> openConnection(Connection::Driver driver, const QStr
     return c;
 }
 
-std::unique_ptr<Connection> openDatabase(const QString& database) {
-    return openConnection(Connection::Driver::PostgreSQL, buildConnectionText(database, QStringLiteral("127.0.0.1")));
-}
-
 void insertRows(Connection& c, const QString& table, const QStringList& columns,
                 const std::vector<QVariantList>& rows) {
     QStringList holders;
@@ -109,13 +105,13 @@ void LegacyImportFixture::SetUp() {
     useTestDataSources();
     // The target: a database as the import expects it, whose sessions read dates month first
     // (the server default of a plant).
-    auto admin = openDatabase(QStringLiteral("postgres"));
+    auto admin = connectToCluster(QStringLiteral("postgres"));
     admin->exec(QStringLiteral("drop database if exists %1 with (force)").arg(importTargetName()));
     admin->exec(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(importTargetName()));
     // (for the role in the database: it outranks whatever the role or the database say elsewhere)
     admin->exec(QStringLiteral("alter role sys in database %1 set DateStyle = 'ISO, MDY'").arg(importTargetName()));
     admin->exec(QStringLiteral("alter role sys in database %1 set DateStyle = 'ISO, MDY'").arg(db.name()));
-    target = openDatabase(importTargetName());
+    target = connectToCluster(importTargetName());
     target->exec(readFile(QStringLiteral(TABEL_SOURCE_DIR "/tests/maintenance/legacy_target.sql")));
 
     QFile::remove(legacyFilePath());
@@ -145,7 +141,7 @@ void LegacyImportFixture::SetUp() {
         QStringLiteral("create table public.smena (W_ID integer, I_ID integer, O_ID integer, KOL_VO integer, "
                        "BRAK smallint, DATA timestamp, SMENA smallint, ID serial primary key, CENA double precision, "
                        "color integer, time integer, ok varchar(255), vvod timestamp)"));
-    main = openDatabase(db.name());
+    main = connectToCluster(db.name());
 }
 
 void LegacyImportFixture::TearDown() {
@@ -153,7 +149,7 @@ void LegacyImportFixture::TearDown() {
     target.reset();
     main.reset();
     try {
-        auto admin = openDatabase(QStringLiteral("postgres"));
+        auto admin = connectToCluster(QStringLiteral("postgres"));
         admin->exec(QStringLiteral("drop database if exists %1 with (force)").arg(importTargetName()));
     } catch (const DbError&) {
     }

@@ -23,7 +23,6 @@ QString legacyFilePath();
 
 // A connection of the given driver and text, opened.
 std::unique_ptr<Connection> openConnection(Connection::Driver driver, const QString& text);
-std::unique_ptr<Connection> openDatabase(const QString& database);
 
 // Inserts rows (values in the order of the columns) with bound values.
 void insertRows(Connection& c, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows);

@@ -167,10 +167,10 @@ TEST_F(LegacyImportTest, RefusesWhenTheShiftSourceIsTheTableTheLastStepClears) {
     fillTargetsBefore();
     // The program works on the target database itself, and its search path finds "smena" in
     // accounts_dep first.
-    auto admin = openDatabase(QStringLiteral("postgres"));
+    auto admin = connectToCluster(QStringLiteral("postgres"));
     admin->exec(
         QStringLiteral("alter role sys in database %1 set search_path = accounts_dep, public").arg(importTargetName()));
-    auto sameDatabase = openDatabase(importTargetName());
+    auto sameDatabase = connectToCluster(importTargetName());
     try {
         runImport(sameDatabase.get());
         FAIL() << "the import went through";
@@ -192,7 +192,7 @@ TEST_F(LegacyImportTest, ReadsTheShiftRecordsOfTheSameDatabaseWhenTheirTableIsAn
                                 "BRAK smallint, DATA timestamp, SMENA smallint, ID integer, CENA double precision, "
                                 "color integer, time integer, ok varchar(255), vvod timestamp);"
                                 "insert into public.smena (id, w_id, data, ok) values (8, 2, '2024-02-01', 'да')"));
-    auto sameDatabase = openDatabase(importTargetName());
+    auto sameDatabase = connectToCluster(importTargetName());
     runImport(sameDatabase.get());
     EXPECT_EQ(readRows(*target, QStringLiteral("select id, w_id, data::text, ok from accounts_dep.smena")),
               QStringList{"8|2|2024-02-01|да"});

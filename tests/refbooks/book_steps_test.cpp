@@ -9,23 +9,12 @@
 #include "tests/refbooks/products_prices_fixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
-#include <atomic>
 #include <functional>
-#include <thread>
 
 namespace {
-
-std::unique_ptr<Connection> open(const QString& database) {
-    auto c = std::make_unique<Connection>();
-    c->setConnectionText(buildConnectionText(database, QStringLiteral("127.0.0.1")));
-    c->open();
-    return c;
-}
 
 // Runs a file of statements, leaving out psql's own commands (db/schema.sql includes
 // db/upgrade.sql with one).
@@ -48,23 +37,22 @@ protected:
     std::unique_ptr<TDataModule6> dm;
 
     void SetUp() override {
-        auto admin = open(QStringLiteral("postgres"));
+        auto admin = connectToCluster(QStringLiteral("postgres"));
         admin->exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
         admin->exec(QStringLiteral("create database %1 template template0 encoding 'UTF8' locale_provider libc "
                                    "lc_collate 'C' lc_ctype 'C'")
                         .arg(name));
         {
-            auto c = open(name);
+            auto c = connectToCluster(name);
             runFile(*c, QStringLiteral(TABEL_SOURCE_DIR "/db/schema.sql"));
             runFile(*c, QStringLiteral(TABEL_SOURCE_DIR "/db/upgrade.sql"));
         }
-        dm = std::make_unique<TDataModule6>(messenger);
-        dm->ADO_DB.setConnectionText(buildConnectionText(name, QStringLiteral("127.0.0.1")));
-        dm->ADO_DB.open();
+        dm = std::make_unique<ConnectedDataModule>(messenger, name);
     }
     void TearDown() override {
         dm.reset();
-        open(QStringLiteral("postgres"))->exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+        connectToCluster(QStringLiteral("postgres"))
+            ->exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
     }
     int count(const QString& sql) { return dm->ADO_DB.scalar(sql).toInt(); }
 };
@@ -105,34 +93,12 @@ protected:
         other.scalar("select pg_advisory_xact_lock(:b, hashtext(:k))", {{"b", static_cast<int>(lock)}, {"k", key}});
         other.exec(othersInsert);
 
-        std::atomic<int> outcome{-1};
-        std::string failure;
-        std::thread client([&] {
-            try {
-                ScriptedMessenger m;
-                TDataModule6 second(m);
-                second.ADO_DB.setConnectionText(buildConnectionText(db.args()));
-                second.ADO_DB.open();
-                outcome = static_cast<int>(step(second));
-            } catch (const std::exception& e) {
-                failure = e.what();
-                outcome = -2;
-            }
-        });
-        QElapsedTimer waited;
-        waited.start();
-        bool blocked = false;
-        while (!blocked && waited.elapsed() < 10000 && outcome == -1) {
-            blocked = count("select count(*) from pg_locks where locktype='advisory' and not granted and "
-                            "database=(select oid from pg_database where datname=current_database())") > 0;
-            if (!blocked)
-                QThread::msleep(10);
-        }
-        EXPECT_TRUE(blocked) << "the second client did not wait for the first";
-        open.commit();
-        client.join();
-        EXPECT_EQ(failure, "");
-        return static_cast<BookOutcome>(outcome.load());
+        int outcome = -1;
+        const SecondClient client = runSecondClient(
+            db, [&](TDataModule6& dm) { outcome = static_cast<int>(step(dm)); }, [&] { open.commit(); });
+        EXPECT_TRUE(client.waited) << "the second client did not wait for the first";
+        EXPECT_EQ(client.failure, "");
+        return static_cast<BookOutcome>(outcome);
     }
 };
 

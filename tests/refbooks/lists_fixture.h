@@ -4,6 +4,7 @@
 #include "app/data_module.h"
 #include "app/db_grid.h"
 #include "app/forms.h"
+#include "tests/refbooks/book_rows.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -14,27 +15,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-class ListsTest : public ::testing::Test {
+class ListsTest : public ::testing::Test, protected BookRows {
 protected:
     AppHarness h;
     TDataModule6& dm() { return *h.forms->DataModule6; }
-
-    int addWorker(const QString& fio, const QString& staff = {}) {
-        return h.db
-            .scalar("insert into cmn_contractor.person (s_caption, s_staffpos_hl) values (:f, :s) returning id",
-                    {{"f", fio}, {"s", staff}})
-            .toInt();
-    }
-    int addKind(const QString& name) {
-        return h.db.scalar("insert into accounts_dep.vid_oper (vid) values (:v) returning id", {{"v", name}}).toInt();
-    }
-    int addGroup(const QString& caption, int excluded = 0) {
-        return h.db
-            .scalar("insert into cmn_classifier.item (s_caption, b_excluded) values (:c, :x) returning id",
-                    {{"c", caption}, {"x", excluded}})
-            .toInt();
-    }
-    int count(const QString& sql, const QVariantMap& params = {}) { return h.db.scalar(sql, params).toInt(); }
+    TestDb& booksDb() override { return h.db; }
 
     // Runs the action while the next window is shown modally; returns whether that window was
     // still open when the action ended (false: it closed itself).

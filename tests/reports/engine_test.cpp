@@ -3,10 +3,10 @@
 #include "reports/engine/grouping.h"
 
 #include "reports/engine/painter.h"
+#include "tests/support/processes.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -227,10 +227,8 @@ TEST(Engine, APdfHoldsEveryPageWithItsTexts) {
     const TableRows rows = groupsOf({30});
     const PageModel m = writePdf(path, l, [&](const TextMeasurer& measurer) { return run(l, rows, measurer); });
     ASSERT_EQ(m.pages.size(), 3u);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text = pdfText(path);
+    ASSERT_FALSE(text.isEmpty());
     EXPECT_EQ(text.count(u'\f'), 3) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("title"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("465"))) << text.toStdString();

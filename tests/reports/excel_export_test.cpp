@@ -22,6 +22,7 @@ protected:
     ExcelExport formatted{ExcelExport::Variant::Formatted, messenger, &app};
     ExcelExport plain{ExcelExport::Variant::Plain, messenger, &app};
     ExcelApp handle;
+    ExcelHandles modules; // the program's own handles
 
     // The last workbook handed to the application, read back.
     XlsxFile lastOpened() {
@@ -126,7 +127,7 @@ TEST_F(ExcelExportTest, PlainWritesStoreValuesOnly) {
 
 TEST(SpreadsheetNumber, ConvertsWhatReadsAsANumber) {
     struct Case {
-        const char* text;
+        const char* text{};
         std::optional<double> number;
     };
     const Case cases[] = {
@@ -169,8 +170,8 @@ TEST(SpreadsheetNumber, ConvertsWhatReadsAsANumber) {
 
 TEST_F(ExcelExportTest, OpenFailuresShowTheirMessagesAndReturnMinusOne) {
     struct Case {
-        const char* name;
-        bool installed, hasFolder;
+        const char* name{};
+        bool installed{}, hasFolder{};
         QStringList texts;
     };
     const Case cases[] = {
@@ -348,7 +349,7 @@ TEST_F(ExcelExportTest, MarksAndNamesStayAsTypedInEveryVariant) {
         }
     }
     // the module handles' writers take the same path
-    PlainExcel reports(messenger, &app);
+    PlainExcel reports(messenger, &app, modules);
     ASSERT_EQ(reports.ExcelOpen(QString()), 1);
     reports.ExcelWriteText(1, 1, 1, "0012");
     reports.ExcelVisible(true);
@@ -359,7 +360,7 @@ TEST_F(ExcelExportTest, MarksAndNamesStayAsTypedInEveryVariant) {
 TEST(DesktopSpreadsheetApp, ABrokenOpenerIsReportedAndAWorkingOneIsNot) {
     QTemporaryDir temp;
     auto script = [&](const char* name, const char* body) {
-        const QString path = temp.filePath(QString::fromLatin1(name));
+        QString path = temp.filePath(QString::fromLatin1(name));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("#!/bin/sh\n") + body + "\n");
@@ -394,24 +395,25 @@ TEST_F(ExcelExportTest, AFailedOpenKeepsTheHandle) {
 TEST(ExcelHolders, ModuleHandlesLiveWithTheApplication) {
     FakeSpreadsheetApp app;
     ScriptedMessenger messenger;
+    ExcelHandles handles;
     {
         // The summary reports and the price list share one handle...
-        PlainExcel reports(messenger, &app);
+        PlainExcel reports(messenger, &app, handles);
         ASSERT_EQ(reports.ExcelOpen(QString()), 1);
         reports.ExcelWrite(1, 1, 1, "отчёт");
     }
-    PlainExcel priceList(messenger, &app);
+    PlainExcel priceList(messenger, &app, handles);
     EXPECT_FALSE(priceList.handle().isEmpty());
-    EXPECT_EQ(&priceList.handle(), &app.summaryReportsHandle);
+    EXPECT_EQ(&priceList.handle(), &handles.summaryReports);
     priceList.ExcelVisible(true);
     ASSERT_EQ(app.opened.size(), 1);
     EXPECT_EQ(XlsxFile(app.opened[0]).cell("A1")->value, "отчёт");
     // ... the time sheet by shifts has its own.
-    FormattedExcel shifts(messenger, &app);
+    FormattedExcel shifts(messenger, &app, handles);
     EXPECT_TRUE(shifts.handle().isEmpty());
     EXPECT_EQ(shifts.ExcelVisible(true), 1);
     ASSERT_EQ(shifts.ExcelOpen(QString()), 1);
-    EXPECT_EQ(&shifts.handle(), &app.timeSheetByShiftsHandle);
+    EXPECT_EQ(&shifts.handle(), &handles.timeSheetByShifts);
     EXPECT_EQ(shifts.ExcelWrite(1, 1, 1, "007", true, true, true), 1);
     shifts.ExcelVisible(true);
     ASSERT_EQ(app.opened.size(), 2);

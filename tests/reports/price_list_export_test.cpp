@@ -39,7 +39,7 @@ QString cellDump(const XlsxFile& x) {
     QStringList lines;
     std::vector<std::pair<std::pair<int, QString>, QString>> ordered;
     for (auto it = x.cells().cbegin(); it != x.cells().cend(); ++it) {
-        const QString ref = it.key();
+        const QString& ref = it.key();
         qsizetype digits = 0;
         while (digits < ref.size() && !ref.at(digits).isDigit())
             ++digits;
@@ -87,7 +87,7 @@ TEST_F(PriceListExportTest, ExportsEveryOperationPriceWithThePriceOfTheList) {
               {{"none", withoutNorms}});
     h.db.exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 2, 0, 0.125)", {{"o", cheapNorm}});
 
-    PlainExcel excel(h.messenger, &h.spreadsheet);
+    PlainExcel excel(h.messenger, &h.spreadsheet, h.forms->excelHandles());
     ASSERT_EQ(exportPriceList(dm(), excel), 1);
     EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('\n').toStdString();
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
@@ -100,7 +100,7 @@ TEST_F(PriceListExportTest, WithoutTheApplicationNothingIsExported) {
     ASSERT_TRUE(h.connected);
     operation(kind("Покраска"), 0, product("Корпус"), "1.0000");
     h.spreadsheet.installed = false;
-    PlainExcel excel(h.messenger, &h.spreadsheet);
+    PlainExcel excel(h.messenger, &h.spreadsheet, h.forms->excelHandles());
     EXPECT_EQ(exportPriceList(dm(), excel), -1);
     EXPECT_EQ(h.messenger.texts(),
               (QStringList{"Невозможно открыть Microsoft Excel.", "Ошибка открытия файла Microsoft Excel."}));

@@ -4,42 +4,14 @@
 #include "reports/report_layouts.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/reports/xlsx_reader.h"
+#include "tests/support/processes.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ProcessRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ProcessRun tabel(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TABEL_BINARY), args);
-    ProcessRun r;
-    if (!p.waitForFinished(120000)) {
-        ADD_FAILURE() << "tabel did not finish";
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+ProcessRun tabel(const QStringList& args) { return runProcess(QStringLiteral(TABEL_BINARY), args); }
 
 class ReportCommandTest : public ::testing::Test {
 protected:

@@ -135,3 +135,11 @@ std::optional<double> XlsxFile::columnWidth(int column) const {
             return c.width;
     return std::nullopt;
 }
+
+QStringList XlsxFile::cellTexts() const {
+    QStringList out;
+    for (auto it = cells_.begin(); it != cells_.end(); ++it)
+        out << it.key() + u'=' + it->value + (it->bold ? QStringLiteral("!") : QString()) +
+                   (it->textFormat ? QStringLiteral("@") : QString());
+    return out;
+}

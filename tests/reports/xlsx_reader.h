@@ -25,6 +25,9 @@ public:
     // Cells by reference ("A1"); nullopt for a cell not written.
     std::optional<Cell> cell(const QString& ref) const;
     const QMap<QString, Cell>& cells() const { return cells_; }
+    // Every cell as "A1=value", with "!" after a bold one and "@" after a text-formatted one, in
+    // the order of the references as text.
+    QStringList cellTexts() const;
     // Width set for the 1-based column; nullopt when the spreadsheet's default applies.
     std::optional<double> columnWidth(int column) const;
     // Number of the last row that holds a cell.

@@ -41,13 +41,9 @@ struct ShiftPlant {
     }
 };
 
-// The data module connected to a test database, as the program holds it.
-struct ShiftModule {
-    ScriptedMessenger messenger;
-    TDataModule6 dm{messenger};
+// The data module connected to a test database, as the program holds it, with the shift record
+// dialog's command.
+struct ShiftModule : DataModuleOn {
+    using DataModuleOn::DataModuleOn;
     Command smenaIU{dm.ADO_DB, QStringLiteral("SmenaIU")};
-    explicit ShiftModule(const TestDb& db) {
-        dm.ADO_DB.setConnectionText(buildConnectionText(db.name(), QStringLiteral("127.0.0.1")));
-        dm.ADO_DB.open();
-    }
 };

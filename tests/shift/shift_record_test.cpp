@@ -3,12 +3,8 @@
 #include "app/db_error.h"
 #include "tests/shift/shift_fixture.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 const QDate kDay(2024, 3, 5);
@@ -335,32 +331,17 @@ protected:
     SaveOutcome raceAgainstOpenTransaction(const ShiftRecord& first, const ShiftRecord& second) {
         Transaction open(m.dm.ADO_DB);
         EXPECT_EQ(save(first), SaveOutcome::Saved);
-        std::atomic<int> outcome{-1};
-        std::string failure;
-        std::thread other([&] {
-            try {
-                ShiftModule client(db);
-                outcome = static_cast<int>(saveShiftRecord(client.dm, client.smenaIU, second, 0, kToday));
-            } catch (const std::exception& e) {
-                failure = e.what();
-                outcome = -2;
-            }
-        });
-        QElapsedTimer waited;
-        waited.start();
-        bool blocked = false;
-        while (!blocked && waited.elapsed() < 10000 && outcome == -1) {
-            blocked = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
-                                "database=(select oid from pg_database where datname=current_database())")
-                          .toInt() > 0;
-            if (!blocked)
-                QThread::msleep(10);
-        }
-        EXPECT_TRUE(blocked) << "the second client did not wait for the first";
-        open.commit();
-        other.join();
-        EXPECT_EQ(failure, "");
-        return static_cast<SaveOutcome>(outcome.load());
+        int outcome = -1;
+        const SecondClient other = runSecondClient(
+            db,
+            [&](TDataModule6& dm) {
+                Command smenaIU(dm.ADO_DB, QStringLiteral("SmenaIU"));
+                outcome = static_cast<int>(saveShiftRecord(dm, smenaIU, second, 0, kToday));
+            },
+            [&] { open.commit(); });
+        EXPECT_TRUE(other.waited) << "the second client did not wait for the first";
+        EXPECT_EQ(other.failure, "");
+        return static_cast<SaveOutcome>(outcome);
     }
 };
 

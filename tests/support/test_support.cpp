@@ -3,32 +3,27 @@
 #include "app/db_error.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 int counter = 0;
-
-std::unique_ptr<Connection> connectTo(const QString& database) {
-    auto c = std::make_unique<Connection>();
-    c->setConnectionText(buildConnectionText(database, QStringLiteral("127.0.0.1")));
-    c->open();
-    return c;
-}
 } // namespace
 
 TestDb::TestDb() {
-    name_ = QStringLiteral("tabel_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    const QString name = QStringLiteral("tabel_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     try {
-        auto admin = connectTo(QStringLiteral("postgres"));
-        admin->exec(QStringLiteral("drop database if exists %1").arg(name_));
-        admin->exec(QStringLiteral("create database %1 template tabel_template").arg(name_));
-        conn_ = connectTo(name_);
+        fresh_ = std::make_unique<FreshDatabase>(name);
+        conn_ = connectToCluster(name);
     } catch (const DbError& e) {
-        ADD_FAILURE() << "test database " << name_.toStdString() << ": " << e.text().toStdString()
+        ADD_FAILURE() << "test database " << name.toStdString() << ": " << e.text().toStdString()
                       << " (is the cluster running? scripts/db start && scripts/db template)";
         throw;
     }
@@ -36,11 +31,7 @@ TestDb::TestDb() {
 
 TestDb::~TestDb() {
     conn_.reset();
-    try {
-        auto admin = connectTo(QStringLiteral("postgres"));
-        admin->exec(QStringLiteral("drop database if exists %1 with (force)").arg(name_));
-    } catch (const DbError&) {
-    }
+    fresh_.reset();
 }
 
 int TestDb::exec(const QString& statement, const QVariantMap& params) {
@@ -71,8 +62,8 @@ void TestDb::load(const QString& path) {
 }
 
 void TestDb::setServerDateStyle(const QString& style) {
-    exec(QStringLiteral("alter database %1 set DateStyle = '%2'").arg(name_, style));
-    exec(QStringLiteral("alter role sys in database %1 set DateStyle = '%2'").arg(name_, style));
+    exec(QStringLiteral("alter database %1 set DateStyle = '%2'").arg(name(), style));
+    exec(QStringLiteral("alter role sys in database %1 set DateStyle = '%2'").arg(name(), style));
 }
 
 void ScriptedMessenger::error(const QString& text, const QString& title) {
@@ -109,6 +100,40 @@ int ScriptedModal::showModal(QDialog& window) {
         result = action(window);
     }
     window.hide();
+    return result;
+}
+
+SecondClient runSecondClient(TestDb& db, const std::function<void(TDataModule6&)>& step,
+                             const std::function<void()>& release) {
+    SecondClient result;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        try {
+            ScriptedMessenger messenger;
+            ConnectedDataModule dm(messenger, db.name());
+            step(dm);
+        } catch (const std::exception& e) {
+            result.failure = e.what();
+        }
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    // A lock that is free is taken within a few milliseconds; one that is held shows as a waiter.
+    while (!result.waited && !done && clock.elapsed() < 10000) {
+        result.waited = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
+                                  "database=(select oid from pg_database where datname=current_database())")
+                            .toInt() > 0;
+        if (!result.waited)
+            QThread::msleep(5);
+    }
+    try {
+        release();
+    } catch (...) {
+        client.join();
+        throw;
+    }
+    client.join();
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "app/gui_services.h"
 #include "app/services.h"
 #include "reports/excel_export.h"
+#include "tests/support/fresh_database.h"
 
 #include <QDate>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // A fresh database copied from the template database (db/schema.sql) for one fixture,
@@ -21,9 +23,9 @@ class TestDb {
 public:
     TestDb();
     ~TestDb();
-    const QString& name() const { return name_; }
+    const QString& name() const { return fresh_->name(); }
     // The two positional command-line arguments that reach this database.
-    QStringList args() const { return {name_, QStringLiteral("127.0.0.1")}; }
+    QStringList args() const { return fresh_->args(); }
     // A connection of its own, for arranging rows and checking what the program wrote.
     Connection& sql() { return *conn_; }
     int exec(const QString& statement, const QVariantMap& params = {});
@@ -35,7 +37,7 @@ public:
     void setServerDateStyle(const QString& style);
 
 private:
-    QString name_;
+    std::unique_ptr<FreshDatabase> fresh_;
     std::unique_ptr<Connection> conn_;
 };
 
@@ -90,6 +92,32 @@ public:
         return starts;
     }
 };
+
+// The data module connected to a test database as the program holds it, its messages recorded.
+struct DataModuleOn {
+    explicit DataModuleOn(const TestDb& db) : dm(messenger, db.name()) {}
+    ScriptedMessenger messenger;
+    ConnectedDataModule dm;
+};
+
+// The fixture of the tests below the windows: the data module connected to a fresh database.
+struct FreshDataModule {
+    TestDb db;
+    ScriptedMessenger messenger;
+    ConnectedDataModule dm{messenger, db.name()};
+};
+
+// Another desk's program beside the test's own client: runs step in a thread of its own (a
+// connection belongs to the thread that opens it) on its own data module connected to db, while
+// the test's client holds a transaction. Once the second client waits on an advisory lock of db,
+// or has ended, or 10 s have passed, release runs (the test's client commits); then the second
+// client is waited for. waited: it did wait on the lock; failure: what it threw.
+struct SecondClient {
+    bool waited = false;
+    std::string failure;
+};
+SecondClient runSecondClient(TestDb& db, const std::function<void(TDataModule6&)>& step,
+                             const std::function<void()>& release);
 
 // The whole program on a fresh database, with scripted messages, windows, today and build stamp.
 struct AppHarness {

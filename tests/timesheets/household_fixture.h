@@ -83,12 +83,4 @@ inline void readDatesMonthFirst(TestDb& db) {
     db.exec(QStringLiteral("alter role sys in database %1 set DateStyle = 'ISO, MDY'").arg(db.name()));
 }
 
-// The data module connected to a test database.
-struct HouseholdModule {
-    ScriptedMessenger messenger;
-    TDataModule6 dm{messenger};
-    explicit HouseholdModule(const TestDb& db) {
-        dm.ADO_DB.setConnectionText(buildConnectionText(db.name(), QStringLiteral("127.0.0.1")));
-        dm.ADO_DB.open();
-    }
-};
+using HouseholdModule = DataModuleOn;

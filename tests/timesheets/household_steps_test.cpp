@@ -4,11 +4,7 @@
 #include "tests/timesheets/household_fixture.h"
 #include "timesheets/timesheet_rows.h"
 
-#include <QElapsedTimer>
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 const QDate kDay(2024, 3, 5);
@@ -280,32 +276,11 @@ TEST_F(RecomputeTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
 TEST_F(HouseholdStepsTest, TwoClientsSavingTheFirstRecordsOfAMonthMakeOneRow) {
     Transaction open(m.dm.ADO_DB);
     saveHouseholdRecord(m.dm, record(5), 0);
-    std::atomic<int> outcome{-1};
-    std::string failure;
-    std::thread other([&] {
-        try {
-            HouseholdModule client(db);
-            outcome = static_cast<int>(
-                saveHouseholdRecord(client.dm, record(3, kAveragePiecework, false, kDay.addDays(1)), 0));
-        } catch (const std::exception& e) {
-            failure = e.what();
-            outcome = -2;
-        }
-    });
-    QElapsedTimer waited;
-    waited.start();
-    bool blocked = false;
-    while (!blocked && waited.elapsed() < 10000 && outcome == -1) {
-        blocked = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
-                            "database=(select oid from pg_database where datname=current_database())")
-                      .toInt() > 0;
-        if (!blocked)
-            QThread::msleep(10);
-    }
-    EXPECT_TRUE(blocked) << "the second client did not wait for the first";
-    open.commit();
-    other.join();
-    EXPECT_EQ(failure, "");
+    const SecondClient other = runSecondClient(
+        db, [&](TDataModule6& dm) { saveHouseholdRecord(dm, record(3, kAveragePiecework, false, kDay.addDays(1)), 0); },
+        [&] { open.commit(); });
+    EXPECT_TRUE(other.waited) << "the second client did not wait for the first";
+    EXPECT_EQ(other.failure, "");
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cell(5), 5);
     EXPECT_EQ(cell(6), 3);
@@ -317,34 +292,17 @@ TEST_F(HouseholdStepsTest, SavesAndDeletesWaitForARebuildOfTheMonth) {
     for (int step = 0; step < 2; ++step) {
         Transaction rebuild(m.dm.ADO_DB);
         lockTimesheetMonth(m.dm.ADO_DB, 3, 2024, MonthLock::Exclusive);
-        std::atomic<bool> done{false};
-        std::string failure;
-        std::thread other([&] {
-            try {
-                HouseholdModule client(db);
+        const SecondClient other = runSecondClient(
+            db,
+            [&](TDataModule6& dm) {
                 if (step == 0)
-                    saveHouseholdRecord(client.dm, record(3), 0);
+                    saveHouseholdRecord(dm, record(3), 0);
                 else
-                    deleteHouseholdRecord(client.dm, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-            done = true;
-        });
-        QElapsedTimer waited;
-        waited.start();
-        bool blocked = false;
-        while (!blocked && waited.elapsed() < 10000 && !done) {
-            blocked = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
-                                "database=(select oid from pg_database where datname=current_database())")
-                          .toInt() > 0;
-            if (!blocked)
-                QThread::msleep(10);
-        }
-        EXPECT_TRUE(blocked) << "step " << step << " did not wait for the rebuild";
-        rebuild.commit();
-        other.join();
-        EXPECT_EQ(failure, "");
+                    deleteHouseholdRecord(dm, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+            },
+            [&] { rebuild.commit(); });
+        EXPECT_TRUE(other.waited) << "step " << step << " did not wait for the rebuild";
+        EXPECT_EQ(other.failure, "");
     }
     EXPECT_EQ(cell(5), 3);
 }

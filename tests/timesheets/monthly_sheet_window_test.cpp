@@ -236,9 +236,7 @@ TEST_F(MonthlySheetTest, ExportWritesAllDaysAndCountsTheRows) {
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     XlsxFile book(h.spreadsheet.opened.front());
     ASSERT_EQ(book.error(), "");
-    QStringList got;
-    for (auto it = book.cells().begin(); it != book.cells().end(); ++it)
-        got << it.key() + "=" + it->value + (it->bold ? "!" : "") + (it->textFormat ? "@" : "");
+    QStringList got = book.cellTexts();
     got.sort();
     QStringList expected{"A1=Февраль 2024!@",
                          "A2=Фамилия И.О.!@",

@@ -27,9 +27,9 @@ TEST(ShiftSheetDayCell, ColourAndWeightByValueDayOffAndMonth) {
     using T = DayCellLook::Text;
     struct Case {
         std::optional<int> value;
-        bool weekend, inside;
-        T text;
-        bool bold, green;
+        bool weekend{}, inside{};
+        T text{};
+        bool bold{}, green{};
     } cases[] = {
         {0, false, true, T::Silver, false, false},
         {std::nullopt, false, true, T::Silver, false, false}, // an empty day counts 0
@@ -207,9 +207,7 @@ TEST_F(ShiftSheetTest, ExportAddsEveryRowOfTheMonthPerWorkerName) {
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     XlsxFile book(h.spreadsheet.opened.front());
     ASSERT_EQ(book.error(), "");
-    QStringList got;
-    for (auto it = book.cells().begin(); it != book.cells().end(); ++it)
-        got << it.key() + "=" + it->value + (it->bold ? "!" : "") + (it->textFormat ? "@" : "");
+    QStringList got = book.cellTexts();
     got.sort();
     QStringList expected{"A1=Март 2024!@",
                          "A2=Фамилия И.О.!@",

@@ -4,51 +4,21 @@
 #include "reports/engine/painter.h"
 #include "reports/excel_export.h"
 #include "tests/reports/xlsx_reader.h"
+#include "tests/support/processes.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/monthly_sheet.h"
 #include "timesheets/shift_sheet.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-struct ProcessRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-ProcessRun tabel(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TABEL_BINARY), args);
-    ProcessRun r;
-    if (!p.waitForFinished(120000)) {
-        ADD_FAILURE() << "tabel did not finish";
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+ProcessRun tabel(const QStringList& args) { return runProcess(QStringLiteral(TABEL_BINARY), args); }
 
 QStringList cells(const QString& path) {
     XlsxFile book(path);
     EXPECT_EQ(book.error(), "") << path.toStdString();
-    QStringList out;
-    for (auto it = book.cells().begin(); it != book.cells().end(); ++it)
-        out << it.key() + "=" + it->value + (it->bold ? "!" : "") + (it->textFormat ? "@" : "");
-    return out;
+    return book.cellTexts();
 }
 } // namespace
 
@@ -133,8 +103,8 @@ TEST_F(TimesheetCommandTest, TheSheetByShiftsAsWorkbookAndAsPrint) {
 TEST_F(TimesheetCommandTest, AWrongLineSaysWhyAndWritesNothing) {
     const struct {
         QStringList args;
-        int exitCode;
-        const char* says;
+        int exitCode{};
+        const char* says{};
     } cases[] = {
         {{"timesheet", "weekly", "--month", "2", "--year", "2024", "--out", "x.xlsx"}, 2, "unknown sheet weekly"},
         {{"timesheet", "general", "--month", "13", "--year", "2024", "--out", "x.xlsx"}, 2, "--month must be 1 to 12"},

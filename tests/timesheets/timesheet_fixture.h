@@ -13,14 +13,7 @@
 // Texts in failure messages as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-struct SheetModule {
-    ScriptedMessenger messenger;
-    TDataModule6 dm{messenger};
-    explicit SheetModule(const TestDb& db) {
-        dm.ADO_DB.setConnectionText(buildConnectionText(db.name(), QStringLiteral("127.0.0.1")));
-        dm.ADO_DB.open();
-    }
-};
+using SheetModule = DataModuleOn;
 
 struct SheetPlant {
     TestDb& db;

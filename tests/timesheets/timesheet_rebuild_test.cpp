@@ -7,11 +7,7 @@
 #include "timesheets/timesheet_rebuild.h"
 #include "timesheets/timesheet_rows.h"
 
-#include <QElapsedTimer>
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 QString n(qint64 v) { return QString::number(v); }
@@ -209,12 +205,10 @@ TEST_F(RebuildTest, ReadsDatesTheSameOnAServerThatReadsMonthFirst) {
 TEST_F(RebuildTest, ASaveInTheMonthWaitsForTheRebuild) {
     Transaction rebuildTx(m.dm.ADO_DB);
     rebuildPieceworkRows(m.dm, 2, 2024); // joins the open transaction: the month stays locked
-    std::atomic<bool> done{false};
-    std::string failure;
-    std::thread other([&] {
-        try {
-            SheetModule client(db);
-            Command smenaIU(client.dm.ADO_DB, "SmenaIU");
+    const SecondClient other = runSecondClient(
+        db,
+        [](TDataModule6& dm) {
+            Command smenaIU(dm.ADO_DB, "SmenaIU");
             ShiftRecord r;
             r.workerId = 14;
             r.productId = 1;
@@ -225,25 +219,10 @@ TEST_F(RebuildTest, ASaveInTheMonthWaitsForTheRebuild) {
             r.hours = "9";
             r.shift = 1;
             r.date = QDate(2024, 2, 12);
-            saveShiftRecord(client.dm, smenaIU, r, 0, QDate(2024, 2, 12));
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        done = true;
-    });
-    QElapsedTimer waited;
-    waited.start();
-    bool blocked = false;
-    while (!blocked && !done && waited.elapsed() < 10000) {
-        blocked = db.scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
-                            "database=(select oid from pg_database where datname=current_database())")
-                      .toInt() > 0;
-        if (!blocked)
-            QThread::msleep(5);
-    }
-    EXPECT_TRUE(blocked) << "the save did not wait for the rebuild";
-    rebuildTx.commit();
-    other.join();
-    EXPECT_EQ(failure, "");
+            saveShiftRecord(dm, smenaIU, r, 0, QDate(2024, 2, 12));
+        },
+        [&] { rebuildTx.commit(); });
+    EXPECT_TRUE(other.waited) << "the save did not wait for the rebuild";
+    EXPECT_EQ(other.failure, "");
     EXPECT_EQ(db.scalar("select d12 from accounts_dep.h_tabel where w_id=14 and smena=1 and month=2").toInt(), 9);
 }

@@ -5,32 +5,13 @@
 #include "tests/support/test_support.h"
 #include "timesheets/timesheet_rows.h"
 
-#include <QElapsedTimer>
-#include <QThread>
-#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 const QDate kDay(2024, 3, 5);
 
-struct Module {
-    ScriptedMessenger messenger;
-    TDataModule6 dm{messenger};
-    explicit Module(const TestDb& db) {
-        dm.ADO_DB.setConnectionText(buildConnectionText(db.name(), QStringLiteral("127.0.0.1")));
-        dm.ADO_DB.open();
-    }
-};
-
-// Waiters on advisory locks in this test's database.
-int advisoryWaiters(TestDb& db) {
-    return db
-        .scalar("select count(*) from pg_locks where locktype='advisory' and not granted and "
-                "database=(select oid from pg_database where datname=current_database())")
-        .toInt();
-}
+using Module = DataModuleOn;
 } // namespace
 
 class TimesheetRowsTest : public ::testing::Test {
@@ -111,32 +92,16 @@ protected:
     bool secondWaits(const std::function<void(Connection&)>& first, const std::function<void(Connection&)>& second) {
         Transaction open(m.dm.ADO_DB);
         first(m.dm.ADO_DB);
-        std::atomic<bool> done{false};
-        std::string failure;
-        std::thread other([&] {
-            try {
-                Module client(db);
-                Transaction tx(client.dm.ADO_DB);
-                second(client.dm.ADO_DB);
+        const SecondClient other = runSecondClient(
+            db,
+            [&](TDataModule6& dm) {
+                Transaction tx(dm.ADO_DB);
+                second(dm.ADO_DB);
                 tx.commit();
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-            done = true;
-        });
-        QElapsedTimer waited;
-        waited.start();
-        bool blocked = false;
-        // a lock that is free is taken within a few milliseconds; one that is held shows as a waiter
-        while (!blocked && !done && waited.elapsed() < 10000) {
-            blocked = advisoryWaiters(db) > 0;
-            if (!blocked)
-                QThread::msleep(5);
-        }
-        open.commit();
-        other.join();
-        EXPECT_EQ(failure, "");
-        return blocked;
+            },
+            [&] { open.commit(); });
+        EXPECT_EQ(other.failure, "");
+        return other.waited;
     }
 };
 
@@ -161,7 +126,7 @@ TEST_F(TimesheetLocksTest, WritersOfDifferentRowsOfAMonthDoNotWaitForEachOther) 
     EXPECT_TRUE(secondWaits(lock(piece), lock(piece)));
     struct Case {
         TimesheetRowKey other;
-        const char* what;
+        const char* what{};
     } cases[] = {
         {TimesheetRowKey::piecework(13, 1, kDay), "another worker"},
         {TimesheetRowKey::piecework(12, 2, kDay), "another shift"},

@@ -1,0 +1,32 @@
+#include "tests/support/fresh_database.h"
+
+#include "app/db_error.h"
+
+std::unique_ptr<Connection> connectToCluster(const QString& database) {
+    auto c = std::make_unique<Connection>();
+    c->setConnectionText(buildConnectionText(database, QStringLiteral("127.0.0.1")));
+    c->open();
+    return c;
+}
+
+FreshDatabase::FreshDatabase(const QString& name) : name_(name) {
+    auto admin = connectToCluster(QStringLiteral("postgres"));
+    admin->exec(QStringLiteral("drop database if exists %1 with (force)").arg(name_));
+    admin->exec(QStringLiteral("create database %1 template tabel_template").arg(name_));
+}
+
+FreshDatabase::~FreshDatabase() {
+    if (kept_)
+        return;
+    try {
+        connectToCluster(QStringLiteral("postgres"))
+            ->exec(QStringLiteral("drop database if exists %1 with (force)").arg(name_));
+    } catch (const DbError&) {
+        // A cluster that is away cannot drop it; the next database of this name replaces it.
+    }
+}
+
+ConnectedDataModule::ConnectedDataModule(Messenger& messenger, const QString& database) : TDataModule6(messenger) {
+    ADO_DB.setConnectionText(buildConnectionText(database, QStringLiteral("127.0.0.1")));
+    ADO_DB.open();
+}
