@@ -291,7 +291,7 @@ QStringList Connection::runScript(const QString& statements) {
     PGresult* r = PQexec(pg, statements.toUtf8().constData());
     if (!succeeded(r))
         failWith(r, pg);
-    const QStringList row = firstRow(r);
+    QStringList row = firstRow(r);
     PQclear(r);
     return row;
 }
