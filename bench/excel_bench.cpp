@@ -1,6 +1,6 @@
 // Spreadsheet export of 50,000 rows × 6 columns: through the export component (plain and formatted
 // writes, then the hand-over that writes the .xlsx), against libxlsxwriter writing the same cells
-// directly. Prints the median of several runs and the peak resident memory.
+// directly. Prints the median of several rounds and the peak resident memory.
 #include "bench/bench_support.h"
 #include "app/services.h"
 #include "reports/excel_export.h"
@@ -118,57 +118,92 @@ double direct(bool constantMemory) {
     return ms;
 }
 
-double median(const std::function<double()>& run) {
-    std::vector<double> times;
-    times.reserve(kRuns);
-    for (int i = 0; i < kRuns; ++i)
-        times.push_back(run());
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+// One run of a measurement in a child process, so each figure comes with its own peak memory.
+struct Run {
+    double ms = 0;
+    long peakKb = 0;
+    QString file;
+};
 
-// Runs one measurement in a child process, so each figure comes with that run's own peak memory.
-double measure(const char* label, const std::function<double(QString&)>& run) {
+Run runInChild(const std::function<double(QString&)>& run) {
     std::fflush(stdout);
     int channel[2];
     if (pipe(channel) != 0)
-        return 0;
+        return {};
     const pid_t pid = fork();
     if (pid == 0) {
         close(channel[0]);
         QString file;
-        const double ms = median([&] { return run(file); });
-        if (write(channel[1], &ms, sizeof ms) != sizeof ms)
+        const double ms = run(file);
+        const QByteArray text = file.toUtf8().left(500);
+        if (write(channel[1], &ms, sizeof ms) != sizeof ms || write(channel[1], text.constData(), text.size()) < 0)
             _exit(1);
-        std::printf("%-42s %8.1f ms", label, ms);
-        if (!file.isEmpty())
-            std::printf("   %s", qPrintable(file));
-        std::fflush(stdout);
         _exit(0);
     }
     close(channel[1]);
-    double ms = 0;
-    if (read(channel[0], &ms, sizeof ms) != sizeof ms)
-        ms = 0;
+    Run r;
+    if (read(channel[0], &r.ms, sizeof r.ms) != sizeof r.ms)
+        r.ms = 0;
+    char text[512];
+    const ssize_t n = read(channel[0], text, sizeof text);
+    if (n > 0)
+        r.file = QString::fromUtf8(text, static_cast<int>(n));
     close(channel[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    std::printf("   peak RSS %ld kB\n", usage.ru_maxrss);
-    return ms;
+    r.peakKb = usage.ru_maxrss;
+    return r;
 }
+
+struct Measurement {
+    const char* label;
+    std::function<double(QString&)> run;
+    std::vector<double> times;
+    long peakKb = 0;
+    QString file;
+    double median() const {
+        std::vector<double> t = times;
+        std::sort(t.begin(), t.end());
+        return t.empty() ? 0 : t[t.size() / 2];
+    }
+};
 
 } // namespace
 
 int main() {
-    std::printf("%d rows x %d columns, median of %d runs\n", kRows, kColumns, kRuns);
-    measure("libxlsxwriter directly, constant memory:", [](QString&) { return direct(true); });
-    const double bare = measure("libxlsxwriter directly, in memory:", [](QString&) { return direct(false); });
-    const double plain = measure("component, plain writes:",
-                                 [](QString& f) { return throughComponent(ExcelExport::Variant::Plain, f); });
-    const double formatted = measure("component, formatted writes (fit, text):",
-                                     [](QString& f) { return throughComponent(ExcelExport::Variant::Formatted, f); });
-    printFigure("export 50,000 x 6, plain", plain, "libxlsxwriter alone", bare, 1.5);
-    printFigure("export 50,000 x 6, formatted", formatted, "libxlsxwriter alone", bare, 1.5);
+    std::printf("%d rows x %d columns, median of %d rounds (each round runs every measurement once, so a busy "
+                "moment of a shared machine falls on all of them alike)\n",
+                kRows, kColumns, kRuns);
+    std::vector<Measurement> m{
+        {"libxlsxwriter directly, constant memory:", [](QString&) { return direct(true); }, {}, 0, {}},
+        {"libxlsxwriter directly, in memory:", [](QString&) { return direct(false); }, {}, 0, {}},
+        {"component, plain writes:",
+         [](QString& f) { return throughComponent(ExcelExport::Variant::Plain, f); },
+         {},
+         0,
+         {}},
+        {"component, formatted writes (fit, text):",
+         [](QString& f) { return throughComponent(ExcelExport::Variant::Formatted, f); },
+         {},
+         0,
+         {}},
+    };
+    for (int round = 0; round < kRuns; ++round)
+        for (Measurement& x : m) {
+            const Run r = runInChild(x.run);
+            x.times.push_back(r.ms);
+            x.peakKb = std::max(x.peakKb, r.peakKb);
+            x.file = r.file;
+        }
+    for (const Measurement& x : m) {
+        std::printf("%-42s %8.1f ms", x.label, x.median());
+        if (!x.file.isEmpty())
+            std::printf("   %s", qPrintable(x.file));
+        std::printf("   peak RSS %ld kB\n", x.peakKb);
+    }
+    const double bare = m[1].median();
+    printFigure("export 50,000 x 6, plain", m[2].median(), "libxlsxwriter alone", bare, 1.5);
+    printFigure("export 50,000 x 6, formatted", m[3].median(), "libxlsxwriter alone", bare, 1.5);
     return 0;
 }
