@@ -48,29 +48,29 @@ public:
     QPushButton* Button8;
     QPushButton* Button5;
     QPushButton* Button4;
-    QMenuBar* MainMenu1;
-    QAction* N2;
-    QAction* N1;
-    QAction* N3;
-    QAction* N4;
-    QAction* N6;
-    QAction* N8;
-    QAction* N11;
-    QAction* N9;
-    QAction* N13;
-    QAction* N14;
-    QAction* N15;
-    QAction* N18;
-    QAction* N19;
-    QAction* N17;
-    QAction* N7;
-    QAction* N10;
-    QAction* N5;
-    QAction* N12;
-    QAction* N16;
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N11 = nullptr;
+    QAction* N9 = nullptr;
+    QAction* N13 = nullptr;
+    QAction* N14 = nullptr;
+    QAction* N15 = nullptr;
+    QAction* N18 = nullptr;
+    QAction* N19 = nullptr;
+    QAction* N17 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* N10 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N12 = nullptr;
+    QAction* N16 = nullptr;
     QLabel* Label1; // progress of the legacy import
     QTimer* Timer1;
-    Command* updtOK;
+    Command* updtOK = nullptr;
 
     // Start-up, once the data module exists: wires this window to its datasets and starts the
     // build-stamp check.

@@ -120,6 +120,7 @@ double direct(bool constantMemory) {
 
 double median(const std::function<double()>& run) {
     std::vector<double> times;
+    times.reserve(kRuns);
     for (int i = 0; i < kRuns; ++i)
         times.push_back(run());
     std::sort(times.begin(), times.end());

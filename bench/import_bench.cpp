@@ -33,7 +33,7 @@ ImportStep shiftStepFromLegacyFile() {
 
 QString copyText(Dataset& rows) {
     QString text;
-    text.reserve(rows.recordCount() * 80);
+    text.reserve(qsizetype(rows.recordCount()) * 80);
     for (rows.first(); !rows.eof(); rows.next()) {
         const QVariant ok = rows.value("ok");
         text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t")

@@ -130,7 +130,7 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
     LoadCounts counts;
     QElapsedTimer clock;
     clock.start();
-    for (int op = 0; op < ops && clock.elapsed() < seconds * 1000; ++op) {
+    for (int op = 0; op < ops && clock.elapsed() < seconds * 1000LL; ++op) {
         const int roll = pick(100);
         try {
             if (roll < 30) {

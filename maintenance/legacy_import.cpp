@@ -39,7 +39,7 @@ QVariant nullOf(QMetaType type) { return QVariant(type); }
 // The value of one field of the source's current row in the form the step copies it.
 QVariant convert(const Dataset& src, const ImportField& f) {
     const QString name = QString::fromLatin1(f.name);
-    const QVariant v = src.value(name);
+    QVariant v = src.value(name);
     switch (f.as) {
     case FieldAs::Integer: return v.isNull() ? 0 : src.asInt(name);
     case FieldAs::Float: return v.isNull() ? 0.0 : src.asDouble(name);

@@ -248,9 +248,7 @@ void TForm22::cellMoved(const QModelIndex& current, const QModelIndex& previous)
         DBGrid1ColExit();
         if (saving) {
             int row = target;
-            if (sameRow)
-                row = norm.dataset().currentRow();
-            else if (targetId != 0 && norm.dataset().locate(QStringLiteral("id"), targetId))
+            if (sameRow || (targetId != 0 && norm.dataset().locate(QStringLiteral("id"), targetId)))
                 row = norm.dataset().currentRow();
             placeCursor(std::min(row, model_->rowCount() - 1), current.column());
         }

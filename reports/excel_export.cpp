@@ -59,7 +59,7 @@ QString reserveFile(const QString& folder, const QString& title) {
         QDir(folder).filePath(fileNamePart(title) + QLatin1Char(' ') +
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
     for (int n = 1; n <= 1000; ++n) {
-        const QString path = n == 1 ? base + QStringLiteral(".xlsx") : base + QStringLiteral(" (%1).xlsx").arg(n);
+        QString path = n == 1 ? base + QStringLiteral(".xlsx") : base + QStringLiteral(" (%1).xlsx").arg(n);
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
@@ -231,7 +231,7 @@ QString DesktopSpreadsheetApp::workbookFolder() {
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty() || user.contains(QLatin1Char('/')))
         user = QString::number(getuid());
-    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("tabel-") + user);
+    QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("tabel-") + user);
     if (!QDir().mkpath(folder))
         return {};
     // The shared temporary folder: use it only if it is ours and nobody else can look inside.

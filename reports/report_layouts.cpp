@@ -169,7 +169,7 @@ Group productGroup() {
 void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, double withoutLeft, double w) {
     const QString mask = QStringLiteral("#0.00");
     auto y = [](int line) { return 1 + line * kBigRow; };
-    auto row = [&](int line, const QString& caption, const QString& name, Expr e) {
+    auto row = [&](int line, const QString& caption, const QString& name, const Expr& e) {
         b.add(label(QStringLiteral("label") + name, {labelLeft, y(line), withLeft - labelLeft, kBigRow}, caption));
         b.add(value(name, {withLeft, y(line), w, kBigRow}, e, mask));
         b.add(value(

@@ -59,7 +59,7 @@ int runNomenclatureSheetCommand(const QStringList& args, QTextStream& err) {
         if (a == u"--month" || a == u"--year" || a == u"--out") {
             if (i + 1 >= args.size())
                 return usage(err, QStringLiteral("%1: значение не указано").arg(a));
-            const QString value = args[++i];
+            const QString& value = args[++i];
             bool ok = true;
             if (a == u"--month")
                 month = value.toInt(&ok);

@@ -23,9 +23,9 @@ public:
     QComboBox* ComboBox1; // month
     QComboBox* ComboBox2; // year
     QTabWidget* PageControl1;
-    DaySheetGrid* DBGrid1;
-    DaySheetGrid* DBGrid2;
-    DaySheetGrid* DBGrid3;
+    DaySheetGrid* DBGrid1 = nullptr;
+    DaySheetGrid* DBGrid2 = nullptr;
+    DaySheetGrid* DBGrid3 = nullptr;
     QPushButton* Button1; // "Перестроить"
     QProgressBar* PB;
     QPushButton* Button2; // "Excel"

@@ -184,7 +184,7 @@ TEST_F(LoginTest, AdministratorShowsTheMainWindowAndTheProgramEndsAfterIt) {
 
 TEST(LoginRoles, EachRoleDisablesItsControls) {
     struct Case {
-        const char* code;
+        const char* code{};
         QStringList disabled;
     } cases[] = {
         {"plutar",

@@ -140,7 +140,7 @@ TEST_F(PriceWindowsTest, NewPriceMadeByPickingGetsItsFirstNormEnteredAtOnce) {
     const int product = addProduct("Стол");
     const int kind = addKind("Сварка");
     // Fills the dialog by picking, as the user does, and saves it; then acts in the norms window.
-    auto addByPicking = [&](int productKind, std::function<void(QDialog&)> inNorms) {
+    auto addByPicking = [&](int productKind, const std::function<void(QDialog&)>& inNorms) {
         whileShown([&, productKind, inNorms](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Заведение новой цены за операцию");
             whileShown([&](QDialog& products) {

@@ -100,7 +100,7 @@ TEST_F(ProductStepsTest, RecordsCountFromThePreviousMonthOfTheYear2000) {
     // January counts as the 13th month: the limit is 1 December 2000.
     struct Case {
         QDate today, record;
-        bool counted;
+        bool counted{};
     } cases[] = {
         {QDate(2024, 1, 10), QDate(2000, 12, 1), true},
         {QDate(2024, 1, 10), QDate(2000, 11, 30), false},

@@ -127,7 +127,7 @@ TEST_F(ExcelExportTest, PlainWritesStoreValuesOnly) {
 
 TEST(SpreadsheetNumber, ConvertsWhatReadsAsANumber) {
     struct Case {
-        const char* text;
+        const char* text{};
         std::optional<double> number;
     };
     const Case cases[] = {
@@ -170,8 +170,8 @@ TEST(SpreadsheetNumber, ConvertsWhatReadsAsANumber) {
 
 TEST_F(ExcelExportTest, OpenFailuresShowTheirMessagesAndReturnMinusOne) {
     struct Case {
-        const char* name;
-        bool installed, hasFolder;
+        const char* name{};
+        bool installed{}, hasFolder{};
         QStringList texts;
     };
     const Case cases[] = {
@@ -360,7 +360,7 @@ TEST_F(ExcelExportTest, MarksAndNamesStayAsTypedInEveryVariant) {
 TEST(DesktopSpreadsheetApp, ABrokenOpenerIsReportedAndAWorkingOneIsNot) {
     QTemporaryDir temp;
     auto script = [&](const char* name, const char* body) {
-        const QString path = temp.filePath(QString::fromLatin1(name));
+        QString path = temp.filePath(QString::fromLatin1(name));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("#!/bin/sh\n") + body + "\n");

@@ -39,7 +39,7 @@ QString cellDump(const XlsxFile& x) {
     QStringList lines;
     std::vector<std::pair<std::pair<int, QString>, QString>> ordered;
     for (auto it = x.cells().cbegin(); it != x.cells().cend(); ++it) {
-        const QString ref = it.key();
+        const QString& ref = it.key();
         qsizetype digits = 0;
         while (digits < ref.size() && !ref.at(digits).isDigit())
             ++digits;

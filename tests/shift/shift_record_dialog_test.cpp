@@ -430,9 +430,9 @@ TEST_F(ShiftDialogTest, PriceFieldsInTheLocalesFormat) {
     auto dec = [](const char* text) { return *Decimal::parse(QString::fromLatin1(text)); };
     struct Case {
         Decimal price;
-        const char* quantity;
-        const char* final;
-        const char* sum;
+        const char* quantity{};
+        const char* final{};
+        const char* sum{};
     } cases[] = {
         {shiftRecordPrice(dec("10"), true, 3), "3", "24", "72"},
         {shiftRecordPrice(dec("10"), false, 4), "", "15", "0"},

@@ -19,7 +19,7 @@ PrivateCluster::PrivateCluster() {
     const QString data = dir_.path() + QStringLiteral("/data");
     // A port apart from the shared clusters; the next ones are tried when it is taken.
     for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
-        port_ = 56000 + static_cast<int>((QCoreApplication::applicationPid() * 7 + attempt * 101) % 3000);
+        port_ = 56000 + static_cast<int>((QCoreApplication::applicationPid() * 7 + attempt * 101LL) % 3000);
         const QString script = QStringLiteral(R"SH(
 dir='%1'; data='%2'; port=%3; schema='%4'
 if [ ! -s "$data/PG_VERSION" ]; then

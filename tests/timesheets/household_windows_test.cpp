@@ -59,7 +59,7 @@ protected:
                            {{"w", worker}, {"k", kind}, {"n", night}});
     }
     // Shows the register for a day from the main window and runs the action inside it.
-    void inRegister(const QDate& day, std::function<void()> action) {
+    void inRegister(const QDate& day, const std::function<void()>& action) {
         h.forms->Form1->DateT->setDate(day);
         h.modal.actions.push_back([action](QDialog& w) {
             action();

@@ -142,7 +142,7 @@ TEST_F(NomenclatureWindowTest, OpensOnTodaysMonthWithAGroupLineWorkersAndAFooter
 TEST_F(NomenclatureWindowTest, DaysAfterTheMonthsEndHaveSilverTitlesAndBlankCells) {
     h.modal.actions.push_back([&](QDialog& w) {
         struct Case {
-            int month, year;
+            int month{}, year{};
             QList<int> silver;
         } cases[] = {{2, 2024, {30, 31}}, {2, 2023, {29, 30, 31}}, {4, 2024, {31}}, {3, 2024, {}}};
         for (const Case& c : cases) {
@@ -212,7 +212,7 @@ TEST_F(NomenclatureWindowTest, HeadlessCommandWritesTheSameWorkbook) {
 
     struct Case {
         QStringList args;
-        int code;
+        int code{};
     } cases[] = {
         {{"--month", "13", "--year", "2024", "--out", out}, 2},
         {{"--month", "3", "--year", "2024"}, 2},

@@ -27,9 +27,9 @@ TEST(ShiftSheetDayCell, ColourAndWeightByValueDayOffAndMonth) {
     using T = DayCellLook::Text;
     struct Case {
         std::optional<int> value;
-        bool weekend, inside;
-        T text;
-        bool bold, green;
+        bool weekend{}, inside{};
+        T text{};
+        bool bold{}, green{};
     } cases[] = {
         {0, false, true, T::Silver, false, false},
         {std::nullopt, false, true, T::Silver, false, false}, // an empty day counts 0

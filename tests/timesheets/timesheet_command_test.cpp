@@ -103,8 +103,8 @@ TEST_F(TimesheetCommandTest, TheSheetByShiftsAsWorkbookAndAsPrint) {
 TEST_F(TimesheetCommandTest, AWrongLineSaysWhyAndWritesNothing) {
     const struct {
         QStringList args;
-        int exitCode;
-        const char* says;
+        int exitCode{};
+        const char* says{};
     } cases[] = {
         {{"timesheet", "weekly", "--month", "2", "--year", "2024", "--out", "x.xlsx"}, 2, "unknown sheet weekly"},
         {{"timesheet", "general", "--month", "13", "--year", "2024", "--out", "x.xlsx"}, 2, "--month must be 1 to 12"},

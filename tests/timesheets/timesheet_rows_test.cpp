@@ -126,7 +126,7 @@ TEST_F(TimesheetLocksTest, WritersOfDifferentRowsOfAMonthDoNotWaitForEachOther) 
     EXPECT_TRUE(secondWaits(lock(piece), lock(piece)));
     struct Case {
         TimesheetRowKey other;
-        const char* what;
+        const char* what{};
     } cases[] = {
         {TimesheetRowKey::piecework(13, 1, kDay), "another worker"},
         {TimesheetRowKey::piecework(12, 2, kDay), "another shift"},
