@@ -4,6 +4,7 @@
 #include "app/sql_params.h"
 
 #include <QAtomicInt>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -234,6 +235,168 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params) {
         throw;
     }
     return q.next() ? q.value(0) : QVariant();
+}
+
+PGconn* Connection::pgConnection() {
+    const QVariant handle = db_.isOpen() ? db_.driver()->handle() : QVariant();
+    // The driver names the type by its structure's tag.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        throw DbError(QStringLiteral("Нет подключения к базе данных"));
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    if (pg == nullptr)
+        throw DbError(QStringLiteral("Нет подключения к базе данных"));
+    // The library refuses a statement while a result of the driver's is still unread.
+    while (PGresult* unread = PQgetResult(pg))
+        PQclear(unread);
+    return pg;
+}
+
+void Connection::failWith(PGresult* r, PGconn* pg) {
+    const QString state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    // Worded as the driver words the errors of its own statements.
+    QString msg = QString::fromUtf8(r && *PQresultErrorMessage(r) ? PQresultErrorMessage(r) : PQerrorMessage(pg));
+    if (!state.isEmpty())
+        msg += QStringLiteral("(%1)").arg(state);
+    PQclear(r);
+    noticeLoss(state);
+    if (PQstatus(pg) == CONNECTION_BAD)
+        noticeLoss(QStringLiteral("08006"));
+    throw DbError(serverErrorText(msg, state));
+}
+
+namespace {
+QStringList firstRow(const PGresult* r) {
+    QStringList row;
+    const ExecStatusType status = PQresultStatus(r);
+    if ((status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE) && PQntuples(r) > 0)
+        for (int c = 0; c < PQnfields(r); ++c)
+            row << (PQgetisnull(r, 0, c) ? QString() : QString::fromUtf8(PQgetvalue(r, 0, c)));
+    return row;
+}
+
+bool succeeded(const PGresult* r) {
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    // Row by row when the driver left the session in its single-row mode.
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_SINGLE_TUPLE;
+}
+} // namespace
+
+QStringList Connection::runScript(const QString& statements) {
+    ensureReady();
+    requireNoNul(statements);
+    PGconn* pg = pgConnection();
+    // The driver's own statements cannot be used here: it keeps only the first of several results
+    // and drops the error of a later one.
+    PGresult* r = PQexec(pg, statements.toUtf8().constData());
+    if (!succeeded(r))
+        failWith(r, pg);
+    QStringList row = firstRow(r);
+    PQclear(r);
+    return row;
+}
+
+QStringList Connection::runStatements(const QList<Statement>& given) {
+    // A statement kept prepared also keeps its plan: planned for every execution again it would
+    // cost more than it runs (the server keeps choosing fresh plans for statements with many parts).
+    // The setting holds until the end of the transaction, and is reset right after them.
+    QList<Statement> statements;
+    const bool keepsPlans =
+        std::any_of(given.begin(), given.end(), [](const Statement& st) { return !st.name.isEmpty(); });
+    if (keepsPlans)
+        statements << Statement{
+            {}, QStringLiteral("select set_config('plan_cache_mode', 'force_generic_plan', true)"), {}};
+    statements << given;
+    if (keepsPlans)
+        statements << Statement{{}, QStringLiteral("reset plan_cache_mode"), {}};
+    const qsizetype last = keepsPlans ? statements.size() - 2 : statements.size() - 1;
+    ensureReady();
+    PGconn* pg = pgConnection();
+    if (preparedSession_ != session_) {
+        prepared_.clear();
+        preparedSession_ = session_;
+    }
+    // What is sent, in order: a statement to prepare (its name) or one to run.
+    struct Sent {
+        QByteArray prepares;
+        bool answers = false; // its first row is what the caller gets
+    };
+    std::vector<Sent> sent;
+    std::vector<QByteArray> texts;
+    std::vector<std::vector<QByteArray>> values(statements.size());
+    std::vector<std::vector<const char*>> pointers(statements.size());
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const Statement& st = statements[i];
+        requireNoNul(st.text);
+        for (const QString& v : st.values) {
+            requireNoNul(v);
+            values[i].push_back(v.toUtf8());
+        }
+        for (qsizetype v = 0; v < st.values.size(); ++v)
+            pointers[i].push_back(st.values[v].isNull() ? nullptr : values[i][v].constData());
+    }
+    // Pipeline mode: every statement and the closing sync leave together; the server answers them
+    // in order. Up to the sync they form one transaction unless one is open already.
+    if (PQenterPipelineMode(pg) != 1)
+        failWith(nullptr, pg);
+    bool sentAll = true;
+    for (qsizetype i = 0; i < statements.size() && sentAll; ++i) {
+        const Statement& st = statements[i];
+        const int n = static_cast<int>(pointers[i].size());
+        if (st.name.isEmpty()) {
+            sentAll = PQsendQueryParams(pg, st.text.toUtf8().constData(), n, nullptr, pointers[i].data(), nullptr,
+                                        nullptr, 0) == 1;
+            sent.push_back({{}, i == last});
+            continue;
+        }
+        if (!prepared_.contains(st.name)) {
+            sentAll = PQsendPrepare(pg, st.name.constData(), st.text.toUtf8().constData(), n, nullptr) == 1;
+            sent.push_back({st.name});
+        }
+        sentAll =
+            sentAll && PQsendQueryPrepared(pg, st.name.constData(), n, pointers[i].data(), nullptr, nullptr, 0) == 1;
+        sent.push_back({{}, i == last});
+    }
+    if (!sentAll || PQpipelineSync(pg) != 1) {
+        // Nothing reached the server complete: the session is in doubt.
+        PQexitPipelineMode(pg);
+        failWith(nullptr, pg);
+    }
+    PGresult* failure = nullptr;
+    QStringList row;
+    for (const Sent& s : sent) {
+        while (PGresult* r = PQgetResult(pg)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (succeeded(r)) {
+                if (!s.prepares.isEmpty())
+                    prepared_.insert(s.prepares);
+                if (s.answers && row.isEmpty())
+                    row = firstRow(r);
+            } else if (status != PGRES_PIPELINE_ABORTED && failure == nullptr) {
+                failure = r;
+                continue;
+            }
+            PQclear(r);
+        }
+        if (PQstatus(pg) == CONNECTION_BAD)
+            break;
+    }
+    if (PQstatus(pg) != CONNECTION_BAD) {
+        // Up to the sync's own answer.
+        while (PGresult* r = PQgetResult(pg)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            if (!sync && !succeeded(r) && failure == nullptr && PQresultStatus(r) != PGRES_PIPELINE_ABORTED)
+                failure = r;
+            else
+                PQclear(r);
+            if (sync)
+                break;
+        }
+        PQexitPipelineMode(pg);
+    }
+    if (failure != nullptr || PQstatus(pg) == CONNECTION_BAD)
+        failWith(failure, pg);
+    return row;
 }
 
 void Connection::begin() {

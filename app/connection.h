@@ -1,4 +1,7 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -71,6 +74,26 @@ public:
     // First column of the first row (invalid when no row).
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
 
+    // Runs several statements separated by semicolons in ONE round trip, as one unit: inside the open
+    // transaction, or else in a transaction of their own that the server rolls back as a whole when
+    // any of them fails. Each statement sees what the ones before it wrote and what others committed
+    // meanwhile (a lock taken by one statement protects what the next ones read). Values must be
+    // written into the text (no parameters). Returns the fields of the first row of the last
+    // statement as text (a NULL as a null QString; empty when it has no row). PostgreSQL only.
+    QStringList runScript(const QString& statements);
+
+    // One statement of runStatements: text with $1, $2, … for its values (a null QString is NULL).
+    // A statement with a name is prepared once per session and kept under it (one name, one text).
+    struct Statement {
+        QByteArray name;
+        QString text;
+        QStringList values;
+    };
+    // Runs the statements in ONE round trip, as one unit like runScript (each sees what the ones
+    // before it wrote; the first failure rolls all of them back), the named ones without being
+    // parsed and planned again. Returns the first row of the last statement as runScript does.
+    QStringList runStatements(const QList<Statement>& statements);
+
     void begin();
     void commit();
     void rollback();
@@ -82,6 +105,10 @@ private:
     void prepareSession();
     void connectToServer();
     bool linkBroken() const;
+    // The client library's handle of the open session (throws when there is none).
+    struct pg_conn* pgConnection();
+    // Fails with the result's error (rolled back, a lost session noticed).
+    [[noreturn]] void failWith(struct pg_result* r, struct pg_conn* pg);
 
     Driver driver_;
     QString name_;
@@ -89,6 +116,9 @@ private:
     QSqlDatabase db_;
     int txDepth_ = 0;
     int session_ = 0;
+    // Names prepared by runStatements on the session preparedSession_.
+    QSet<QByteArray> prepared_;
+    int preparedSession_ = -1;
     bool lost_ = false;
     // Opened by open() and not closed since: a session that ends now was lost, not closed.
     bool wanted_ = false;

@@ -275,3 +275,5 @@ Command::Command(Connection& connection, const QString& name, const QString& sql
     : conn_(connection), name_(name), sql_(sql) {}
 
 int Command::execute() { return conn_.exec(sql_, params_); }
+
+QStringList Command::executeScript() { return conn_.runScript(sql_); }

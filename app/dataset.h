@@ -133,6 +133,9 @@ public:
     const QVariantMap& params() const { return params_; }
     // Returns the number of rows touched; throws DbError when refused.
     int execute();
+    // Runs its text as several statements in one round trip (Connection::runScript); returns the
+    // first row of the last one.
+    QStringList executeScript();
 
 private:
     Connection& conn_;

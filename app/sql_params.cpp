@@ -53,9 +53,13 @@ QString queryErrorText(const QSqlQuery& q) {
     QString msg = e.databaseText().trimmed();
     if (msg.isEmpty())
         msg = e.driverText().trimmed();
+    return serverErrorText(msg, e.nativeErrorCode());
+}
+
+QString serverErrorText(QString msg, const QString& state) {
+    msg = msg.trimmed();
     if (msg.isEmpty())
         msg = QStringLiteral("Ошибка выполнения запроса");
-    const QString state = e.nativeErrorCode();
     if (state == u"22001") {
         const QString limit = typeLength(msg);
         return (limit.isEmpty()

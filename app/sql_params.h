@@ -18,6 +18,8 @@ void execPrepared(QSqlQuery& q, const QStringList& names, const QVariantMap& par
 // The server's message of the last error of the query; causes a user can act on (a text longer
 // than its column, a number out of its column's range) are said in Russian first.
 QString queryErrorText(const QSqlQuery& q);
+// The same for a message and SQLSTATE the client library gave directly.
+QString serverErrorText(QString message, const QString& sqlState);
 
 // Throws DbError when a text would not reach the server as it stands: a NUL character ends a text
 // in the client library, so the rest would be lost without a word.

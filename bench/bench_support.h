@@ -19,11 +19,19 @@ struct NullMessenger : Messenger {
 };
 
 // One figure of a benchmark in the form bench/run-all collects: what was measured, its time, the
-// time of its bare baseline in the same run, and the goal for their ratio.
+// time of its bare baseline in the same run, and the goal for their ratio ("-" when there is none:
+// the figure is only recorded).
 inline void printFigure(const char* what, double ms, const char* baseline, double baselineMs, double goal) {
-    std::printf("figure: %s | %.3f ms | %s | %.3f ms | %.2f | %.2f\n", what, ms, baseline, baselineMs,
-                baselineMs > 0 ? ms / baselineMs : 0.0, goal);
+    char goalText[32] = "-";
+    if (goal > 0)
+        std::snprintf(goalText, sizeof goalText, "%.2f", goal);
+    std::printf("figure: %s | %.3f ms | %s | %.3f ms | %.2f | %s\n", what, ms, baseline, baselineMs,
+                baselineMs > 0 ? ms / baselineMs : 0.0, goalText);
     std::fflush(stdout);
+}
+// A figure without a goal.
+inline void printFigure(const char* what, double ms, const char* baseline, double baselineMs) {
+    printFigure(what, ms, baseline, baselineMs, 0);
 }
 
 inline double median(std::vector<double> v) {

@@ -135,6 +135,9 @@ int main(int argc, char** argv) {
     std::printf("plain COPY of the same rows: %.3f s, %.0f rows/s%s (%d rows)\n", copySeconds, copied / copySeconds,
                 copyOk ? "" : " FAILED", copied);
     std::printf("import / COPY: %.1f times the time\n", importSeconds / copySeconds);
+    // No goal: the import goes row by row through both ODBC drivers, as the legacy tool did.
+    const QByteArray what = QStringLiteral("import of %1 shift records over ODBC").arg(count).toUtf8();
+    printFigure(what.constData(), importSeconds * 1000, "COPY of the same rows", copySeconds * 1000);
     main.close();
     PGSQL.close();
     return imported == count && copied == count ? 0 : 1;

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <cmath>
 #include <unistd.h>
@@ -78,19 +77,63 @@ bool usableFolder(const QString& folder) {
 
 // ---------------------------------------------------------------------------------------------------
 
+namespace {
+bool isDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
+bool isGroupSeparator(QChar ch) { return ch == u' ' || ch == QChar(0x00A0) || ch == QChar(0x202F); }
+} // namespace
+
 std::optional<double> spreadsheetNumber(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(?:(?:[0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,][0-9]*)?|[.,][0-9]+)"
-                       "(?:[eE][+-]?[0-9]+)?$"));
-    QString t = text.trimmed();
-    if (!number.match(t).hasMatch())
+    // Called for every cell written, so it scans by hand what this pattern says:
+    //   [+-]? ( ( d{1,3} ([ NBSP NNBSP] d{3})+ | d+ ) ([.,] d*)? | [.,] d+ ) ([eE] [+-]? d+)?
+    const QStringView t = QStringView(text).trimmed();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && isDigit(t[i]))
+            ++i;
+        return i - from;
+    };
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    bool grouped = false;
+    const qsizetype lead = digits();
+    if (lead > 0) {
+        if (lead <= 3 && i < n && isGroupSeparator(t[i])) {
+            grouped = true;
+            while (i < n && isGroupSeparator(t[i])) {
+                ++i;
+                if (digits() != 3)
+                    return std::nullopt;
+            }
+        }
+        if (i < n && (t[i] == u'.' || t[i] == u','))
+            ++i, digits();
+    } else {
+        if (!(i < n && (t[i] == u'.' || t[i] == u',')))
+            return std::nullopt;
+        ++i;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != n)
         return std::nullopt;
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    t.remove(QChar(0x202F));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    QString plain = t.toString();
+    if (grouped) {
+        plain.remove(QLatin1Char(' '));
+        plain.remove(QChar(0x00A0));
+        plain.remove(QChar(0x202F));
+    }
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double value = t.toDouble(&ok);
+    const double value = plain.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -346,16 +389,18 @@ int ExcelExport::write(int sheet, int column, int row, const QString& text, bool
                        bool bold, ExcelApp& excelApp) {
     if (text.isEmpty())
         return 1;
-    const QString where =
-        QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row);
+    // Made only for a failure: this runs for every cell.
+    auto where = [&] {
+        return QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row);
+    };
     SpreadsheetWorkbook* book = excelApp.isEmpty() ? nullptr : excelApp.active_.get();
     if (!book || sheet < 1 || sheet > book->sheetCount()) {
-        messenger_.error(where, QStringLiteral("Ошибочный номер листа Microsoft Excel"));
+        messenger_.error(where(), QStringLiteral("Ошибочный номер листа Microsoft Excel"));
         return -1;
     }
     SpreadsheetWorkbook::Cell* cell = book->cell(sheet, row, column);
     if (!cell || text.size() > SpreadsheetWorkbook::kMaxText) {
-        messenger_.error(where, QStringLiteral("Ошибка Microsoft Excel"));
+        messenger_.error(where(), QStringLiteral("Ошибка Microsoft Excel"));
         return -1;
     }
     const bool formatted = variant_ == Variant::Formatted;

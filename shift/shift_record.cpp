@@ -8,10 +8,6 @@
 #include "timesheets/timesheet_rows.h"
 
 #include <optional>
-
-#include <algorithm>
-#include <optional>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -28,28 +24,22 @@ const QString& requireDigits(const QString& text) {
     return text;
 }
 
-// Runs a reading statement through the scratch query and reads one field as an integer (0 when
-// there is no row). hadRow tells whether the statement returned a row at all.
-int readInt(TDataModule6& dm, const QString& sql, const QString& field, bool* hadRow = nullptr) {
-    Dataset& q = dm.Control;
-    q.setSql(sql);
-    q.open();
-    q.first();
-    const bool any = !q.isEmpty();
-    const int v = any ? q.asInt(field) : 0;
-    q.close();
-    if (hadRow)
-        *hadRow = any;
-    return v;
+// Where the records of the worker's shift and day are: " where …".
+QString dayWhere(int w, int s, const QDate& d) {
+    return QStringLiteral(" where w_id=") + num(w) + QStringLiteral(" and smena=") + num(s) +
+           QStringLiteral(" and data=to_date('") + dmy(d) + QStringLiteral("', 'DD.MM.YYYY')");
 }
 
-// Hours of the worker's records of that shift and day; hadRecords is false when there are none.
-int dayHours(TDataModule6& dm, int w, int s, const QDate& d, bool* hadRecords) {
-    return readInt(dm,
-                   QStringLiteral("select sum(time) as tim from accounts_dep.smena where w_id=") + num(w) +
-                       QStringLiteral(" and smena=") + num(s) + QStringLiteral(" and data=to_date('") + dmy(d) +
-                       QStringLiteral("', 'DD.MM.YYYY') group by w_id, smena, data"),
-                   QStringLiteral("tim"), hadRecords);
+// The day's total after a save: every record's hours (there is at least the one saved).
+QString savedDayTotal(int w, int s, const QDate& d) {
+    return QStringLiteral("select coalesce(sum(time), 0) from accounts_dep.smena") + dayWhere(w, s, d);
+}
+
+// The day's total after records left it: records of 0 hours still make a 0; a day without
+// records is empty, as a rebuild leaves it.
+QString remainingDayTotal(int w, int s, const QDate& d) {
+    return QStringLiteral("select case when count(*) > 0 then coalesce(sum(time), 0) end from accounts_dep.smena") +
+           dayWhere(w, s, d);
 }
 
 QString duplicateSql(const ShiftRecord& r, int changedId) {
@@ -60,18 +50,6 @@ QString duplicateSql(const ShiftRecord& r, int changedId) {
     if (changedId != 0)
         sql += QStringLiteral(" and id<>") + num(changedId);
     return sql + QStringLiteral(" and color=") + num(r.colour);
-}
-
-QString insertSql(const ShiftRecord& r, const QDate& today) {
-    return QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
-                          "time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
-                          "values(") +
-           num(r.workerId) + QStringLiteral(", ") + num(r.productId) + QStringLiteral(", ") + num(r.operId) +
-           QStringLiteral(", ") + storedPriceText(r.price) + QStringLiteral(",") + requireDigits(r.quantity) +
-           QStringLiteral(", ") + requireDigits(r.rejects) + QStringLiteral(", to_date('") + dmy(r.date) +
-           QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS'), ") + num(r.shift) + QStringLiteral(", ") + num(r.colour) +
-           QStringLiteral(", ") + requireDigits(r.hours) + QStringLiteral(", '") + dmy(today) +
-           QStringLiteral("', 'no', 0, 0, 0, 0, 0, 0)");
 }
 
 QString updateSql(const ShiftRecord& r, int id, const QDate& today) {
@@ -105,32 +83,25 @@ void lockPieceworkRow(Connection& connection, int workerId, int shift, int month
 }
 
 namespace {
-// The roll-ups proper; the caller holds the row's lock inside its transaction.
-void rollUpSaveLocked(TDataModule6& dm, int w, int s, const QDate& d) {
-    writeTimesheetDay(dm, TimesheetRowKey::piecework(w, s, d), d.day(), dayHours(dm, w, s, d, nullptr));
+TimesheetRowKey rowOf(int w, int s, const QDate& d) { return TimesheetRowKey::piecework(w, s, d); }
+
+// The roll-ups proper, as statements for a script that holds the row's lock.
+QString rollUpSaveSql(int w, int s, const QDate& d) {
+    return QStringLiteral("with ") + timesheetDayWriteItems(rowOf(w, s, d), d.day(), savedDayTotal(w, s, d), {}) +
+           QStringLiteral(" select 1");
 }
 
-void rollUpDeleteLocked(TDataModule6& dm, int w, int s, const QDate& d) {
-    bool hadRecords = false;
-    const int tim = dayHours(dm, w, s, d, &hadRecords);
-    // Records of 0 hours still make a 0; a day without records is empty, as a rebuild leaves it.
-    setTimesheetDay(dm, TimesheetRowKey::piecework(w, s, d), d.day(),
-                    hadRecords ? std::optional<int>(tim) : std::nullopt);
+QString rollUpDeleteSql(int w, int s, const QDate& d) {
+    return timesheetDaySetSql(rowOf(w, s, d), d.day(), u'(' + remainingDayTotal(w, s, d) + u')');
 }
 } // namespace
 
 void rollUpDayAfterSave(TDataModule6& dm, int w, int s, const QDate& d) {
-    Transaction tx(dm.ADO_DB);
-    lockPieceworkRow(dm.ADO_DB, w, s, d.month(), d.year());
-    rollUpSaveLocked(dm, w, s, d);
-    tx.commit();
+    dm.ADO_DB.runScript(timesheetRowLocksSql({rowOf(w, s, d)}) + QStringLiteral("; ") + rollUpSaveSql(w, s, d));
 }
 
 void rollUpDayAfterDelete(TDataModule6& dm, int w, int s, const QDate& d) {
-    Transaction tx(dm.ADO_DB);
-    lockPieceworkRow(dm.ADO_DB, w, s, d.month(), d.year());
-    rollUpDeleteLocked(dm, w, s, d);
-    tx.commit();
+    dm.ADO_DB.runScript(timesheetRowLocksSql({rowOf(w, s, d)}) + QStringLiteral("; ") + rollUpDeleteSql(w, s, d));
 }
 
 namespace {
@@ -140,13 +111,13 @@ struct RecordDay {
     int shift = 0;
     QDate date;
     bool operator==(const RecordDay&) const = default;
+    TimesheetRowKey row() const { return rowOf(worker, shift, date); }
 };
 
 // The stored worker, shift and date of a record; nothing when the record is gone.
-std::optional<RecordDay> recordDay(TDataModule6& dm, int id, bool lockRow) {
+std::optional<RecordDay> recordDay(TDataModule6& dm, int id) {
     Dataset& q = dm.Control;
-    q.setSql(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=") + num(id) +
-             (lockRow ? QStringLiteral(" for update") : QString()));
+    q.setSql(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=") + num(id));
     q.open();
     q.first();
     std::optional<RecordDay> day;
@@ -157,38 +128,30 @@ std::optional<RecordDay> recordDay(TDataModule6& dm, int id, bool lockRow) {
     return day;
 }
 
-// Takes the row locks of several days in one fixed order, so two clients locking the same two
-// rows from opposite ends cannot wait on each other.
-void lockDays(Connection& connection, std::vector<RecordDay> days) {
-    auto key = [](const RecordDay& d) { return std::tuple(d.date.year(), d.date.month(), d.shift, d.worker); };
-    std::sort(days.begin(), days.end(), [&](const RecordDay& a, const RecordDay& b) { return key(a) < key(b); });
-    for (std::size_t i = 0; i < days.size(); ++i)
-        if (i == 0 || key(days[i]) != key(days[i - 1]))
-            lockPieceworkRow(connection, days[i].worker, days[i].shift, days[i].date.month(), days[i].date.year());
-}
-
 // Runs body in a transaction holding the row locks of the existing record id's own day and of
-// extra. The record's day is read before its lock can be taken, so another client may move the
-// record meanwhile; then the transaction is rolled back and tried again with the new day.
-// body returns whether to commit what it wrote. Returns false (nothing written) when the record
-// does not exist.
+// extra (taken in one fixed order, so two clients locking the same two rows from opposite ends
+// cannot wait on each other), and the record's own row lock. The record's day is read before its
+// lock can be taken, so another client may move the record meanwhile; then the transaction is
+// rolled back and tried again with the new day. body returns whether to commit what it wrote.
+// Returns false (nothing written) when the record does not exist.
 template <typename Body>
 bool withRecordLocked(TDataModule6& dm, int id, const std::optional<RecordDay>& extra, Body body) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         Transaction tx(dm.ADO_DB);
-        const std::optional<RecordDay> seen = recordDay(dm, id, false);
+        const std::optional<RecordDay> seen = recordDay(dm, id);
         if (!seen)
             return false;
-        std::vector<RecordDay> days{*seen};
+        QList<TimesheetRowKey> rows{seen->row()};
         if (extra)
-            days.push_back(*extra);
-        lockDays(dm.ADO_DB, days);
-        const std::optional<RecordDay> now = recordDay(dm, id, true);
-        if (!now)
-            return false;
-        if (*now != *seen)
+            rows << extra->row();
+        // The locks, then the record as it stands now (locked): gone or moved meanwhile, no row.
+        const QStringList still =
+            dm.ADO_DB.runScript(timesheetRowLocksSql(rows) + QStringLiteral("; select id from accounts_dep.smena") +
+                                dayWhere(seen->worker, seen->shift, seen->date) + QStringLiteral(" and id=") + num(id) +
+                                QStringLiteral(" for update"));
+        if (still.isEmpty())
             continue;
-        if (body(*now))
+        if (body(*seen))
             tx.commit();
         return true;
     }
@@ -204,31 +167,53 @@ SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecor
     requireDigits(r.hours);
     const RecordDay target{r.workerId, r.shift, r.date};
     if (changedId == 0) {
-        Transaction tx(dm.ADO_DB);
-        // The duplicate key (worker, shift, date, ...) lies within the time-sheet row's key, so one
-        // lock serialises both the duplicate check with its insert and the row's count with its insert.
-        lockDays(dm.ADO_DB, {target});
-        if (readInt(dm, duplicateSql(r, 0), QStringLiteral("cnt")) > 0)
-            return SaveOutcome::Duplicate;
-        smenaIU.setSql(insertSql(r, today));
-        smenaIU.execute();
-        rollUpSaveLocked(dm, r.workerId, r.shift, r.date);
-        tx.commit();
-        return SaveOutcome::Saved;
+        // One round trip, one unit (Connection::runStatements). The duplicate key (worker, shift,
+        // date, ...) lies within the time-sheet row's key, so the row's lock, taken by the first
+        // statement, serialises both the duplicate check with its insert and the row's count with
+        // its insert. The second statement reads under that lock: the day's records, counting the
+        // duplicates and summing the hours in one pass; the insert unless there are duplicates;
+        // the day's row with the total (the statement does not see its own insert, so the new
+        // hours are added). It is prepared once per session and day column.
+        const int d = r.date.day();
+        Connection::Statement save{
+            QByteArray("tabel_shift_record_save_d") + QByteArray::number(d),
+            QStringLiteral("with day as (select count(*) filter (where o_id=$4::integer and i_id=$5::integer and "
+                           "color=$6::integer) as cnt, coalesce(sum(time), 0) as tim from accounts_dep.smena where "
+                           "w_id=$1::integer and smena=$2::smallint and data=to_date($3, 'DD.MM.YYYY')), "
+                           "ins as (insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
+                           "color, time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, "
+                           "id_cons_use) select $1::integer, $5::integer, $4::integer, $7::numeric, $8::integer, "
+                           "$9::integer, to_date($3, 'DD.MM.YYYY'), $2::smallint, $6::integer, $10::integer, "
+                           "to_date($11, 'DD.MM.YYYY'), 'no', 0, 0, 0, 0, 0, 0 from day where cnt = 0 returning "
+                           "time), ") +
+                pieceworkDayWriteItems(d, QStringLiteral("$1::integer"), QStringLiteral("$2::smallint"),
+                                       QStringLiteral("$12::smallint"), QStringLiteral("$13::smallint"),
+                                       QStringLiteral("(select tim from day) + (select time from ins)"),
+                                       QStringLiteral("exists (select 1 from ins)")) +
+                QStringLiteral(" select cnt from day"),
+            {num(r.workerId), num(r.shift), dmy(r.date), num(r.operId), num(r.productId), num(r.colour),
+             storedPriceText(r.price), r.quantity, r.rejects, r.hours, dmy(today), num(r.date.month()),
+             num(r.date.year())}};
+        const QStringList outcome = smenaIU.connection().runStatements(
+            {Connection::Statement{{}, timesheetRowLocksSql({target.row()}), {}}, save});
+        return outcome.value(0).toInt() > 0 ? SaveOutcome::Duplicate : SaveOutcome::Saved;
     }
     // A change may move the record to another worker, shift or date: the day it leaves loses its
-    // hours in the same transaction as the day it reaches gains them.
+    // hours in the same transaction as the day it reaches gains them. One round trip under the
+    // locks: the change unless it makes a duplicate, both days, and the duplicates counted (any:
+    // everything is rolled back).
     SaveOutcome outcome = SaveOutcome::Saved;
     const bool found = withRecordLocked(dm, changedId, target, [&](const RecordDay& old) {
-        if (readInt(dm, duplicateSql(r, changedId), QStringLiteral("cnt")) > 0) {
+        const QString duplicates = duplicateSql(r, changedId);
+        QString script = updateSql(r, changedId, today) + QStringLiteral(" and (") + duplicates +
+                         QStringLiteral(") = 0; ") + rollUpSaveSql(r.workerId, r.shift, r.date) + QStringLiteral("; ");
+        if (old != target)
+            script += rollUpDeleteSql(old.worker, old.shift, old.date) + QStringLiteral("; ");
+        smenaIU.setSql(script + duplicates);
+        if (smenaIU.executeScript().value(0).toInt() > 0) {
             outcome = SaveOutcome::Duplicate;
             return false;
         }
-        smenaIU.setSql(updateSql(r, changedId, today));
-        smenaIU.execute();
-        rollUpSaveLocked(dm, r.workerId, r.shift, r.date);
-        if (old != target)
-            rollUpDeleteLocked(dm, old.worker, old.shift, old.date);
         return true;
     });
     return found ? outcome : SaveOutcome::NotFound;
@@ -244,9 +229,8 @@ int setAcceptMark(Command& updtOK, int recordId, const QString& mark) {
 bool deleteShiftRecord(TDataModule6& dm, int recordId) {
     // The day recomputed is the record's own as stored, whatever the caller's list still shows.
     return withRecordLocked(dm, recordId, std::nullopt, [&](const RecordDay& day) {
-        dm.DelSmena.setSql(QStringLiteral("delete from accounts_dep.smena where id=") + num(recordId));
-        dm.DelSmena.execute();
-        rollUpDeleteLocked(dm, day.worker, day.shift, day.date);
+        dm.ADO_DB.runScript(QStringLiteral("delete from accounts_dep.smena where id=") + num(recordId) +
+                            QStringLiteral("; ") + rollUpDeleteSql(day.worker, day.shift, day.date));
         return true;
     });
 }

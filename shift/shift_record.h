@@ -40,8 +40,8 @@ enum class SaveOutcome { Saved, Duplicate, NotFound };
 // and colour as another one is refused (Duplicate) and nothing is written. A change that moves
 // the record to another worker, shift or date also recomputes the day it left. A change of a
 // record that no longer exists (another client deleted it) writes nothing (NotFound). The
-// statement runs through smenaIU. Throws DbError when the server refuses a step; then nothing
-// stays written.
+// statements run on smenaIU's connection, a new record's in one round trip. Throws DbError when
+// the server refuses a step; then nothing stays written.
 SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecord& record, int changedId,
                             const QDate& today);
 

@@ -37,32 +37,37 @@ void requireMonth(int month, int year) {
         throw DbError(QStringLiteral("Неверный месяц табеля: %1.%2").arg(month).arg(year));
 }
 
-int readCount(TDataModule6& dm, const QString& sql) {
-    Dataset& q = dm.Control;
-    q.setSql(sql);
-    q.open();
-    q.first();
-    const int v = q.isEmpty() ? 0 : q.asInt(QStringLiteral("cnt"));
-    q.close();
-    return v;
-}
-
 void runWrite(TDataModule6& dm, const QString& sql) {
     dm.H_Tabel_ins.setSql(sql);
     dm.H_Tabel_ins.execute();
 }
 
-QString insertSql(const TimesheetRowKey& k, int day, int hours) {
-    const QString column = timesheetDayColumn(day);
+// A row's key as statement text: how its row is found (" where …"), and the key columns of a new
+// row with their values.
+struct KeyText {
+    QString condition;
+    QString columns;
+    QString values;
+};
+
+KeyText keyText(const TimesheetRowKey& k) {
     if (k.isPiecework())
-        return QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, ") + column +
-               QStringLiteral(") values(") + num(k.shift) + QStringLiteral(", ") + num(k.workerId) +
-               QStringLiteral(", ") + num(k.month) + QStringLiteral(", ") + num(k.year) + QStringLiteral(", ") +
-               num(hours) + QStringLiteral(")");
-    return QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, month, year, ") + column +
-           QStringLiteral(", i_night) values(") + num(k.rowType) + QStringLiteral(", ") + num(k.workerId) +
-           QStringLiteral(", ") + num(k.month) + QStringLiteral(", ") + num(k.year) + QStringLiteral(", ") +
-           num(hours) + QStringLiteral(", ") + num(k.night) + QStringLiteral(")");
+        return {k.condition(), QStringLiteral("smena, w_id, month, year"),
+                num(k.shift) + QStringLiteral(", ") + num(k.workerId) + QStringLiteral(", ") + num(k.month) +
+                    QStringLiteral(", ") + num(k.year)};
+    return {k.condition(), QStringLiteral("i_type, w_id, month, year, i_night"),
+            num(k.rowType) + QStringLiteral(", ") + num(k.workerId) + QStringLiteral(", ") + num(k.month) +
+                QStringLiteral(", ") + num(k.year) + QStringLiteral(", ") + num(k.night)};
+}
+
+QString dayWriteItems(const KeyText& key, int day, const QString& hours, const QString& when) {
+    const QString column = timesheetDayColumn(day);
+    const QString only = when.isEmpty() ? QString() : QStringLiteral(" and (") + when + u')';
+    return QStringLiteral("sheet_upd as (update accounts_dep.h_tabel set ") + column + QStringLiteral("=(") + hours +
+           u')' + key.condition + only +
+           QStringLiteral(" returning 1), sheet_new as (insert into accounts_dep.h_tabel(") + key.columns +
+           QStringLiteral(", ") + column + QStringLiteral(") select ") + key.values + QStringLiteral(", (") + hours +
+           QStringLiteral(") where not exists (select 1 from sheet_upd)") + only + u')';
 }
 } // namespace
 
@@ -101,6 +106,12 @@ void lockTimesheetRow(Connection& connection, const TimesheetRowKey& key) { lock
 void lockTimesheetRows(Connection& connection, QList<TimesheetRowKey> keys) {
     if (keys.isEmpty())
         return;
+    connection.scalar(timesheetRowLocksSql(std::move(keys)));
+}
+
+QString timesheetRowLocksSql(QList<TimesheetRowKey> keys) {
+    if (keys.isEmpty())
+        return QStringLiteral("select 1");
     for (const TimesheetRowKey& k : keys)
         requireMonth(k.month, k.year);
     QList<int> months;
@@ -120,23 +131,38 @@ void lockTimesheetRows(Connection& connection, QList<TimesheetRowKey> keys) {
         calls << QStringLiteral("pg_advisory_xact_lock_shared(%1, 0)").arg(m);
     for (const TimesheetRowKey& k : keys)
         calls << QStringLiteral("pg_advisory_xact_lock(%1, %2)").arg(rowLockClass(k)).arg(k.workerId);
-    connection.scalar(QStringLiteral("select ") + calls.join(QStringLiteral(", ")));
+    return QStringLiteral("select ") + calls.join(QStringLiteral(", "));
 }
 
 void writeTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, int hours) {
-    const QString column = timesheetDayColumn(day);
-    const int rows =
-        readCount(dm, QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel") + key.condition());
-    if (rows != 0)
-        runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set ") + column + QStringLiteral("=") + num(hours) +
-                         key.condition());
-    else
-        runWrite(dm, insertSql(key, day, hours));
+    // The row's count, its update and the insert of a missing row in one statement: the update
+    // finds the row or the insert adds it, never both (the caller holds the row's lock).
+    runWrite(dm, QStringLiteral("with ") + timesheetDayWriteItems(key, day, num(hours), QString()) +
+                     QStringLiteral(" select 1"));
+}
+
+QString timesheetDayWriteItems(const TimesheetRowKey& key, int day, const QString& hours, const QString& when) {
+    requireMonth(key.month, key.year);
+    return dayWriteItems(keyText(key), day, hours, when);
+}
+
+QString pieceworkDayWriteItems(int day, const QString& worker, const QString& shift, const QString& month,
+                               const QString& year, const QString& hours, const QString& when) {
+    const KeyText key{QStringLiteral(" where w_id=") + worker + QStringLiteral(" and smena=") + shift +
+                          QStringLiteral(" and month=") + month + QStringLiteral(" and year=") + year,
+                      QStringLiteral("smena, w_id, month, year"),
+                      shift + QStringLiteral(", ") + worker + QStringLiteral(", ") + month + QStringLiteral(", ") +
+                          year};
+    return dayWriteItems(key, day, hours, when);
 }
 
 void setTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, std::optional<int> hours) {
-    runWrite(dm, QStringLiteral("update accounts_dep.h_tabel set ") + timesheetDayColumn(day) + QStringLiteral("=") +
-                     (hours ? num(*hours) : QStringLiteral("NULL")) + key.condition());
+    runWrite(dm, timesheetDaySetSql(key, day, hours ? num(*hours) : QStringLiteral("NULL")));
+}
+
+QString timesheetDaySetSql(const TimesheetRowKey& key, int day, const QString& hours) {
+    return QStringLiteral("update accounts_dep.h_tabel set ") + timesheetDayColumn(day) + QStringLiteral("=") + hours +
+           key.condition();
 }
 
 void deleteMonthRows(TDataModule6& dm, RowFamily family, int month, int year) {

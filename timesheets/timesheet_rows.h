@@ -65,6 +65,9 @@ void lockTimesheetMonth(Connection& connection, int month, int year, MonthLock m
 void lockTimesheetRow(Connection& connection, const TimesheetRowKey& key);
 // The same for several rows at once, taken in one fixed order (months first, then rows).
 void lockTimesheetRows(Connection& connection, QList<TimesheetRowKey> keys);
+// That statement itself, to run as the first of several sent at once (Connection::runScript): the
+// statements after it read and write under the locks.
+QString timesheetRowLocksSql(QList<TimesheetRowKey> keys);
 
 // Writes the day's hours into the row, inserting the row (holding only that day) when there is
 // none. The caller holds the row's lock.
@@ -72,6 +75,18 @@ void writeTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, in
 // Updates the day of an existing row only (no row: nothing happens); an empty value clears the day
 // and keeps the row's other days.
 void setTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, std::optional<int> hours);
+
+// The same writes as parts of a larger statement whose hours are an SQL expression over what it
+// reads, so a save sends its record, its day's total and the day's row in one statement.
+// writeTimesheetDay as two items of a WITH list ("sheet_upd as (…), sheet_new as (…)"); nothing is
+// written unless the SQL condition when (if given) holds.
+QString timesheetDayWriteItems(const TimesheetRowKey& key, int day, const QString& hours, const QString& when);
+// The same for a piece-work row whose worker, shift, month and year are SQL expressions (the
+// parameters of a statement prepared once for every row).
+QString pieceworkDayWriteItems(int day, const QString& worker, const QString& shift, const QString& month,
+                               const QString& year, const QString& hours, const QString& when);
+// setTimesheetDay as one statement; hours "NULL" empties the day.
+QString timesheetDaySetSql(const TimesheetRowKey& key, int day, const QString& hours);
 inline void clearTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day) {
     setTimesheetDay(dm, key, day, std::nullopt);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 namespace {
 const QString kTail = QStringLiteral(
@@ -201,6 +202,71 @@ TEST_F(DatasetTest, CheckExistsCountsAndLeavesTheMessageToTheWindow) {
     EXPECT_TRUE(dm.CheckExists("select 1 as cnt"));
     EXPECT_TRUE(messenger.messages.empty()) << messenger.texts().join('|').toStdString();
     EXPECT_THROW(dm.CheckExists("select 1 as other"), DbError);
+}
+
+// Several statements in one round trip: each sees the writes before it, the first failure takes
+// every one of them back and comes with the server's message (in Russian where the user can act),
+// and the answer is the last statement's first row. A forward-only read of the driver that was not
+// read to its end (its session left in row-by-row mode) does not change any of that.
+TEST_F(DatasetTest, StatementsSentTogetherAreOneUnit) {
+    Connection& c = dm.ADO_DB;
+    auto leaveAForwardOnlyReadOpen = [&] {
+        QSqlQuery q(c.db());
+        q.setForwardOnly(true);
+        ASSERT_TRUE(q.exec("select id from accounts_dep.t_rows"));
+        ASSERT_TRUE(q.next()); // three rows left unread
+    };
+    const QString add = QStringLiteral("insert into accounts_dep.t_rows (name) values ('Дельта')");
+    const QString count = QStringLiteral(
+        "select count(*), (select name from accounts_dep.t_rows order by id desc limit 1) from accounts_dep.t_rows");
+    const Connection::Statement kept{
+        "tabel_test_count", "select count(*) from accounts_dep.t_rows where name<>$1", {QStringLiteral("Альфа")}};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "plain session" : "after an unfinished forward-only read");
+        if (round == 1)
+            leaveAForwardOnlyReadOpen();
+        const int before = db.scalar("select count(*) from accounts_dep.t_rows").toInt();
+        EXPECT_EQ(c.runScript(add + ";" + count), (QStringList{QString::number(before + 1), "Дельта"}));
+        if (round == 1)
+            leaveAForwardOnlyReadOpen();
+        EXPECT_EQ(c.runStatements({{{}, add, {}}, kept}), QStringList{QString::number(before + 1)});
+        EXPECT_EQ(c.runStatements({{{}, "select $1::text, $2::text", {QString(), "б"}}}),
+                  (QStringList{QString(), "б"}));
+        // a later statement fails: nothing of the earlier ones stays
+        const int written = db.scalar("select count(*) from accounts_dep.t_rows").toInt();
+        for (int variant = 0; variant < 2; ++variant) {
+            try {
+                if (variant == 0)
+                    c.runScript(add + "; insert into accounts_dep.smena (brak) values (40000); " + count);
+                else
+                    c.runStatements(
+                        {{{}, add, {}},
+                         {"tabel_test_brak", "insert into accounts_dep.smena (brak) values ($1)", {"40000"}},
+                         kept});
+                FAIL() << "a value beyond a smallint was stored";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.text().startsWith("Число слишком велико для поля базы данных")) << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains("smallint")) << e.text().toStdString();
+            }
+            EXPECT_EQ(db.scalar("select count(*) from accounts_dep.t_rows").toInt(), written);
+        }
+        // the session goes on, its kept statement too
+        EXPECT_EQ(c.runStatements({kept}), QStringList{QString::number(written - 1)});
+        EXPECT_EQ(c.scalar("select count(*) from accounts_dep.t_rows").toInt(), written);
+    }
+    // A statement kept prepared is prepared again on a new session.
+    c.open();
+    EXPECT_EQ(c.runStatements({kept}),
+              QStringList{
+                  QString::number(db.scalar("select count(*) from accounts_dep.t_rows where name<>'Альфа'").toInt())});
+    // Inside an open transaction they join it: left without commit, it takes them back.
+    const int written = db.scalar("select count(*) from accounts_dep.t_rows").toInt();
+    {
+        Transaction tx(c);
+        c.runStatements({{{}, add, {}}, kept});
+        c.runScript(add);
+    }
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.t_rows").toInt(), written);
 }
 
 TEST(ToDbDecimal, ReplacesTheFirstSeparatorOnly) {

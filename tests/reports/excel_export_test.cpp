@@ -6,8 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,6 +169,52 @@ TEST(SpreadsheetNumber, ConvertsWhatReadsAsANumber) {
             EXPECT_DOUBLE_EQ(*got, *c.number);
         }
     }
+}
+
+// The reading of numbers is scanned by hand for speed; it must accept exactly what this pattern
+// accepts, with the same value. Every short string over the characters that matter is compared.
+TEST(SpreadsheetNumber, AcceptsExactlyWhatThePatternAccepts) {
+    const QRegularExpression pattern(
+        QStringLiteral("^[+-]?(?:(?:[0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,][0-9]*)?|[.,][0-9]+)"
+                       "(?:[eE][+-]?[0-9]+)?$"));
+    auto expected = [&](const QString& text) -> std::optional<double> {
+        QString t = text.trimmed();
+        if (!pattern.match(t).hasMatch())
+            return std::nullopt;
+        t.remove(QLatin1Char(' '));
+        t.remove(QChar(0x00A0));
+        t.remove(QChar(0x202F));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    };
+    // Every string of up to 5 of these, then longer ones of digits and separators.
+    const QString alphabet = QStringLiteral("01 .,e-+x") + QChar(0x00A0) + QChar(0x202F) + QStringLiteral("\t");
+    int accepted = 0;
+    std::vector<QString> texts{QString()};
+    for (int length = 1; length <= 5; ++length) {
+        std::vector<QString> longer;
+        for (const QString& t : texts)
+            if (t.size() == length - 1)
+                for (QChar ch : alphabet)
+                    longer.push_back(t + ch);
+        texts.insert(texts.end(), longer.begin(), longer.end());
+    }
+    for (const char* t : {"1 234 567", "12 345,678e-9", "123 4567", "1234 567", "1 234 56", "-1 000 000.5", " +7 000 "})
+        texts.push_back(QString::fromUtf8(t));
+    for (const QString& t : texts) {
+        const std::optional<double> want = expected(t);
+        const std::optional<double> got = spreadsheetNumber(t);
+        ASSERT_EQ(got.has_value(), want.has_value()) << t.toStdString();
+        if (want) {
+            ++accepted;
+            ASSERT_EQ(*got, *want) << t.toStdString();
+        }
+    }
+    EXPECT_GT(accepted, 1000);
 }
 
 TEST_F(ExcelExportTest, OpenFailuresShowTheirMessagesAndReturnMinusOne) {
