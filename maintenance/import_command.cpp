@@ -11,13 +11,8 @@ int runImportCommand(const QStringList& positionalArgs, QTextStream& err) {
         Connection main;
         main.setConnectionText(buildConnectionText(positionalArgs));
         main.open();
-        Connection MSA(Connection::Driver::Odbc);
-        MSA.setConnectionText(QString::fromLatin1(kLegacySourceText));
-        MSA.open();
-        Connection PGSQL(Connection::Driver::Odbc);
-        PGSQL.setConnectionText(QString::fromLatin1(kImportTargetText));
-        PGSQL.open();
-        LegacyImport legacyImport(MSA, PGSQL, main);
+        ImportDataSources sources;
+        LegacyImport legacyImport(sources.MSA, sources.PGSQL, main);
         legacyImport.progress = [&err](const QString& text) {
             err << text << '\n';
             err.flush();

@@ -9,6 +9,13 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
+ImportDataSources::ImportDataSources() {
+    MSA.setConnectionText(QString::fromLatin1(kLegacySourceText));
+    MSA.open();
+    PGSQL.setConnectionText(QString::fromLatin1(kImportTargetText));
+    PGSQL.open();
+}
+
 namespace {
 std::vector<ImportField> hTabelFields() {
     std::vector<ImportField> f = {{"id", FieldAs::Integer},

@@ -1,9 +1,9 @@
 #pragma once
+#include "app/connection.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
-
-class Connection;
 
 // The two ODBC data sources of the transfer: the legacy desktop database with its stored
 // password, and the PostgreSQL database that receives the rows (its password is kept in the
@@ -12,6 +12,13 @@ inline constexpr const char* kLegacySourceText =
     "Provider=MSDASQL.1;Password=qolvadesp;Persist Security Info=True;Data Source=Tabel";
 inline constexpr const char* kImportTargetText =
     "Provider=MSDASQL.1;Persist Security Info=False;User ID=sys;Data Source=Tabel_PgSQL";
+
+// Both data sources, opened (a DbError when one cannot be).
+struct ImportDataSources {
+    ImportDataSources();
+    Connection MSA{Connection::Driver::Odbc};   // the legacy database
+    Connection PGSQL{Connection::Driver::Odbc}; // the target
+};
 
 // How a field travels from the source row to the target row.
 enum class FieldAs {

@@ -31,13 +31,8 @@ struct ItemBusy {
 
 void TForm1::N12Click() {
     ItemBusy busy(N12);
-    Connection MSA(Connection::Driver::Odbc);
-    MSA.setConnectionText(QString::fromLatin1(kLegacySourceText));
-    MSA.open();
-    Connection PGSQL(Connection::Driver::Odbc);
-    PGSQL.setConnectionText(QString::fromLatin1(kImportTargetText));
-    PGSQL.open();
-    LegacyImport legacyImport(MSA, PGSQL, forms_.DataModule6->ADO_DB);
+    ImportDataSources sources;
+    LegacyImport legacyImport(sources.MSA, sources.PGSQL, forms_.DataModule6->ADO_DB);
     legacyImport.progress = [this](const QString& text) {
         Label1->setText(text);
         // Repaint only: a click into another window meanwhile could write the tables being

@@ -14,11 +14,11 @@
 
 namespace {
 struct Item {
-    const char* name;
-    enum Reach { Everyone, Administrator, Maintainer } reach;
+    const char* name = nullptr;
+    enum Reach { Everyone, Administrator, Maintainer } reach = Everyone;
     // The window the item shows (objectName) and, where one window serves several items, the
     // caption of its mode. nullptr for the items below.
-    const char* window;
+    const char* window = nullptr;
     const char* caption = nullptr;
     // An item whose window is not there yet: the message the user gets instead.
     const char* missingMessage = nullptr;

@@ -227,9 +227,8 @@ void LegacyImportFixture::fillTargetsBefore() {
 }
 
 void LegacyImportFixture::runImport(Connection* mainConnection) {
-    auto MSA = openConnection(Connection::Driver::Odbc, QString::fromLatin1(kLegacySourceText));
-    auto PGSQL = openConnection(Connection::Driver::Odbc, QString::fromLatin1(kImportTargetText));
-    LegacyImport legacyImport(*MSA, *PGSQL, mainConnection ? *mainConnection : *main);
+    ImportDataSources sources;
+    LegacyImport legacyImport(sources.MSA, sources.PGSQL, mainConnection ? *mainConnection : *main);
     legacyImport.progress = [this](const QString& text) { progress << text; };
     legacyImport.run();
 }

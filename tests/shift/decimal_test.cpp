@@ -1,5 +1,6 @@
 // The number formatter: rounding on decimal digits, point separator, locale display.
 #include "app/decimal.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,7 @@ TEST(Decimal, ComparesAndConverts) {
 }
 
 TEST(Decimal, PointSeparatorWhateverTheLocale) {
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const RussianLocale russian;
     EXPECT_EQ(decimalText(1.0 / 3.0, 4), "0.3333");
     EXPECT_EQ(Decimal::fromDouble(1234567.25).toString(), "1234567.25");
     // the locale's general format: its decimal comma, no grouping of thousands
@@ -100,5 +100,4 @@ TEST(Decimal, PointSeparatorWhateverTheLocale) {
     EXPECT_EQ(localeGeneral(1234567.25, 4), "1234567,25");
     EXPECT_EQ(localeGeneral(24.000000000000004, 4), "24");
     EXPECT_EQ(localeGeneral(2.675, 4, QLocale::c()), "2.675");
-    QLocale::setDefault(before);
 }

@@ -27,14 +27,12 @@ class ShiftDialogTest : public ::testing::Test {
 protected:
     AppHarness h;
     ShiftPlant plant{h.db};
-    QLocale before;
+    RussianLocale russian;
 
     void SetUp() override {
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         main().FormActivate();
         h.messenger.clear();
     }
-    void TearDown() override { QLocale::setDefault(before); }
 
     TForm1& main() { return *h.forms->Form1; }
     TForm11& dialog() { return *h.forms->Form11; }

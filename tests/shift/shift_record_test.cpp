@@ -47,8 +47,7 @@ protected:
 };
 
 TEST(ShiftPrice, DayOffAndShiftFactorsRoundedHalfToEvenWithAPoint) {
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const RussianLocale russian;
     struct Case {
         const char* base; // the lowest norm price as the server sends it
         bool dayOff;
@@ -81,7 +80,6 @@ TEST(ShiftPrice, DayOffAndShiftFactorsRoundedHalfToEvenWithAPoint) {
         EXPECT_EQ(storedPriceText(shiftRecordPrice(*Decimal::parse(QString::fromLatin1(c.base)), c.dayOff, c.shift)),
                   c.stored)
             << c.base << " day off " << c.dayOff << " shift " << c.shift;
-    QLocale::setDefault(before);
 }
 
 TEST_F(ShiftRecordTest, NewRecordIsStoredMarkedNoWithTheRoundedPrice) {

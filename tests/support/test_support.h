@@ -8,6 +8,7 @@
 #include "tests/support/fresh_database.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -68,6 +69,18 @@ public:
     int showModal(QDialog& window) override;
     std::deque<std::function<int(QDialog&)>> actions;
     QStringList shown; // objectNames of the windows shown, in order
+};
+
+// The users' locale (decimal comma, day-first dates) as the default while this lives.
+class RussianLocale {
+public:
+    RussianLocale() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    ~RussianLocale() { QLocale::setDefault(before_); }
+    RussianLocale(const RussianLocale&) = delete;
+    RussianLocale& operator=(const RussianLocale&) = delete;
+
+private:
+    QLocale before_;
 };
 
 class FixedClock : public Clock {

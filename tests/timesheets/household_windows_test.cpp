@@ -30,14 +30,12 @@ class HouseholdWindowsTest : public ::testing::Test {
 protected:
     AppHarness h;
     HouseholdPlant plant{h.db};
-    QLocale before;
+    RussianLocale russian;
 
     void SetUp() override {
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         h.forms->Form1->FormActivate();
         h.messenger.clear();
     }
-    void TearDown() override { QLocale::setDefault(before); }
 
     TForm25& reg() { return *h.forms->Form25; }
     TForm24& dialog() { return *h.forms->Form24; }

@@ -52,16 +52,14 @@ class NomenclatureWindowTest : public ::testing::Test {
 protected:
     AppHarness h;
     HouseholdPlant plant{h.db};
-    QLocale before;
+    RussianLocale russian;
 
     void SetUp() override {
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         fillAveragePieceworkMarch(h.db, plant);
         // The year list comes from the time sheet's rows.
         h.db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type) values (12, 3, 2023, 7778), "
                   "(12, 3, 2024, 7778)");
     }
-    void TearDown() override { QLocale::setDefault(before); }
 
     TForm31& sheet() { return *h.forms->Form31; }
     GroupedGrid& grid() { return *named<GroupedGrid>(&sheet(), "DBGridEh1"); }
