@@ -1,5 +1,6 @@
 #include "refbooks/operation_prices_dialog.h"
 
+#include "app/named_control.h"
 #include "refbooks/dialog_layout.h"
 
 #include "app/data_module.h"
@@ -33,9 +34,7 @@ TForm10::TForm10(Forms& forms) : forms_(forms) {
         return e;
     };
     auto dots = [frame](const char* name) {
-        auto* b = new QPushButton(QStringLiteral("..."), frame);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
+        auto* b = makeNamedButton(frame, QString::fromLatin1(name), QStringLiteral("..."));
         b->setFixedWidth(30);
         return b;
     };

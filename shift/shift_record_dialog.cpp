@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/main_window.h"
+#include "app/named_control.h"
 #include "refbooks/operation_prices_list.h"
 #include "refbooks/operation_prices_steps.h"
 #include "refbooks/workers_list.h"
@@ -42,44 +43,27 @@ TForm11::TForm11(Forms& forms) : forms_(forms) {
     GroupBox1 = new QGroupBox(QStringLiteral("Закрыто мастером"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
 
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(GroupBox1);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    auto label = [this](const char* name, const QString& caption) {
-        auto* l = new QLabel(caption, GroupBox1);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    auto button = [this](QWidget* parent, const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-
-    Edit1 = edit("Edit1");
+    Edit1 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     Edit1->setMinimumWidth(320);
-    Button3 = button(GroupBox1, "Button3", QStringLiteral("..."));
-    Edit2 = edit("Edit2");
+    Button3 = makeNamedButton(GroupBox1, QStringLiteral("Button3"), QStringLiteral("..."));
+    Edit2 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit2"));
     Edit2->setReadOnly(true);
     Edit2->setMinimumWidth(320);
-    Button4 = button(GroupBox1, "Button4", QStringLiteral("..."));
-    Edit3 = edit("Edit3");
-    Edit6 = edit("Edit6");
+    Button4 = makeNamedButton(GroupBox1, QStringLiteral("Button4"), QStringLiteral("..."));
+    Edit3 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit3"));
+    Edit6 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit6"));
     Edit6->setText(QStringLiteral("0"));
-    Edit5 = edit("Edit5");
+    Edit5 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit5"));
     DTimeP = new QDateEdit(GroupBox1);
     DTimeP->setObjectName(QStringLiteral("DTimeP"));
     DTimeP->setCalendarPopup(true);
     DTimeP->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    Edit4 = edit("Edit4");
+    Edit4 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit4"));
     Edit4->setText(QStringLiteral("0"));
-    Edit8 = edit("Edit8");
-    Edit7 = edit("Edit7");
-    Edit9 = edit("Edit9");
+    Edit8 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit8"));
+    Edit7 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit7"));
+    Edit9 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit9"));
     for (QLineEdit* e : {Edit8, Edit7, Edit9})
         e->setReadOnly(true);
     // Quantity, colour, rejects and hours take digits only, as many as every value of that many
@@ -91,34 +75,34 @@ TForm11::TForm11(Forms& forms) : forms_(forms) {
     guardField(*Edit4, messenger, QStringLiteral("Брак"), 4, FieldText::Digits);
     guardField(*Edit6, messenger, QStringLiteral("Время"), 4, FieldText::Digits);
 
-    Label6 = label("Label6", QStringLiteral("Цвет"));
+    Label6 = makeNamed<QLabel>(GroupBox1, QStringLiteral("Label6"), QStringLiteral("Цвет"));
     auto* grid = new QGridLayout(GroupBox1);
     int row = 0;
-    grid->addWidget(label("Label1", QStringLiteral("ФИО")), row, 0);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label1"), QStringLiteral("ФИО")), row, 0);
     grid->addWidget(Edit1, row, 1, 1, 3);
     grid->addWidget(Button3, row++, 4);
-    grid->addWidget(label("Label2", QStringLiteral("Операция")), row, 0);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label2"), QStringLiteral("Операция")), row, 0);
     grid->addWidget(Edit2, row, 1, 1, 3);
     grid->addWidget(Button4, row++, 4);
-    grid->addWidget(label("Label3", QStringLiteral("Кол-во")), row, 0);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label3"), QStringLiteral("Кол-во")), row, 0);
     grid->addWidget(Edit3, row, 1);
-    grid->addWidget(label("Label5", QStringLiteral("Время")), row, 2);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label5"), QStringLiteral("Время")), row, 2);
     grid->addWidget(Edit6, row++, 3);
     grid->addWidget(Label6, row, 0);
     grid->addWidget(Edit5, row, 1);
-    grid->addWidget(label("Label4", QStringLiteral("Дата")), row, 2);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label4"), QStringLiteral("Дата")), row, 2);
     grid->addWidget(DTimeP, row++, 3);
-    grid->addWidget(label("Label7", QStringLiteral("Брак")), row, 0);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label7"), QStringLiteral("Брак")), row, 0);
     grid->addWidget(Edit4, row++, 1);
-    grid->addWidget(label("Label9", QStringLiteral("Цена база")), row, 0);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label9"), QStringLiteral("Цена база")), row, 0);
     grid->addWidget(Edit8, row, 1);
-    grid->addWidget(label("Label8", QStringLiteral("Цена итог")), row, 2);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label8"), QStringLiteral("Цена итог")), row, 2);
     grid->addWidget(Edit7, row++, 3);
-    grid->addWidget(label("Label10", QStringLiteral("Сумма")), row, 2);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label10"), QStringLiteral("Сумма")), row, 2);
     grid->addWidget(Edit9, row++, 3);
 
-    Button1 = button(this, "Button1", QStringLiteral("Запись"));
-    Button2 = button(this, "Button2", QStringLiteral("Отмена"));
+    Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Запись"));
+    Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Отмена"));
     Button1->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -7,6 +7,7 @@
 #include "app/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
 #include "refbooks/nomenclature_groups_list.h"
 #include "refbooks/workers_list.h"
 #include "timesheets/household_register.h"
@@ -40,63 +41,47 @@ TForm24::TForm24(Forms& forms)
 
     GroupBox1 = new QGroupBox(QStringLiteral("Закрыто мастером"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(GroupBox1);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    auto label = [this](const char* name, const QString& caption) {
-        auto* l = new QLabel(caption, GroupBox1);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    auto button = [](QWidget* parent, const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
 
-    Edit1 = edit("Edit1");
-    Edit2 = edit("Edit2");
+    Edit1 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit1"));
+    Edit2 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit2"));
     for (QLineEdit* e : {Edit1, Edit2}) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
         e->setMinimumWidth(300);
     }
-    Button3 = button(GroupBox1, "Button3", QStringLiteral("..."));
-    Button4 = button(GroupBox1, "Button4", QStringLiteral("..."));
+    Button3 = makeNamedButton(GroupBox1, QStringLiteral("Button3"), QStringLiteral("..."));
+    Button4 = makeNamedButton(GroupBox1, QStringLiteral("Button4"), QStringLiteral("..."));
     cb_type_work = new QComboBox(GroupBox1);
     cb_type_work->setObjectName(QStringLiteral("cb_type_work"));
-    Edit6 = edit("Edit6");
+    Edit6 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit6"));
     Edit6->setText(QStringLiteral("0"));
     // The hours go into the time sheet's smallint day.
     guardField(*Edit6, forms_.services.messenger, QStringLiteral("Часы"), 4, FieldText::Digits);
-    DBEdit1 = edit("DBEdit1");
-    DBEdit2 = edit("DBEdit2");
+    DBEdit1 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("DBEdit1"));
+    DBEdit2 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("DBEdit2"));
     DBEdit1->setEnabled(false);
     DBEdit2->setEnabled(false);
     CBox1 = new QCheckBox(QStringLiteral("Ночные"), GroupBox1);
     CBox1->setObjectName(QStringLiteral("CBox1"));
 
     auto* grid = new QGridLayout(GroupBox1);
-    grid->addWidget(label("Label1", QStringLiteral("ФИО")), 0, 0);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label1"), QStringLiteral("ФИО")), 0, 0);
     grid->addWidget(Edit1, 0, 1, 1, 5);
     grid->addWidget(Button3, 0, 6);
-    grid->addWidget(label("Label2", QStringLiteral("Номенклатура")), 1, 0);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label2"), QStringLiteral("Номенклатура")), 1, 0);
     grid->addWidget(Edit2, 1, 1, 1, 5);
     grid->addWidget(Button4, 1, 6);
     grid->addWidget(cb_type_work, 2, 0, 1, 2);
     grid->addWidget(Edit6, 2, 2);
-    grid->addWidget(label("Label3", QStringLiteral("ч.    Цена")), 2, 3);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label3"), QStringLiteral("ч.    Цена")), 2, 3);
     grid->addWidget(DBEdit1, 2, 4);
-    grid->addWidget(label("Label4", QStringLiteral("р.    Сумма")), 2, 5);
+    grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label4"), QStringLiteral("р.    Сумма")), 2, 5);
     grid->addWidget(DBEdit2, 2, 6);
     grid->addWidget(CBox1, 3, 0, 1, 2);
 
-    Button1 = button(this, "Button1", QStringLiteral("Записать"));
+    Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Записать"));
     Button1->setDefault(true);
-    Button6 = button(this, "Button6", QStringLiteral("Выход"));
+    Button6 = makeNamedButton(this, QStringLiteral("Button6"), QStringLiteral("Выход"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button1);
