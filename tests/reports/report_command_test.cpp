@@ -33,9 +33,8 @@ TEST_F(ReportCommandTest, WritesThePagesTheLayoutPrepares) {
                    {"worker-detail", ReportKind::WorkerDetail},
                    {"product", ReportKind::ProductSummary},
                    {"product-detail", ReportKind::ProductDetail}};
-    Connection conn;
-    conn.setConnectionText(buildConnectionText(db.args()));
-    conn.open();
+    const std::unique_ptr<Connection> connection = connectToCluster(db.name());
+    Connection& conn = *connection;
     for (const auto& r : reports) {
         const QString out = dir.filePath(QString::fromLatin1(r.name) + QStringLiteral(".pdf"));
         const ProcessRun run = tabel(

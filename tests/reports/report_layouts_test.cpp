@@ -19,13 +19,12 @@ protected:
         // A database set up like a plant's: dates month first unless the client says otherwise.
         db.exec(QStringLiteral("alter database %1 set DateStyle = 'ISO, MDY'").arg(db.name()));
         plant.fill();
-        conn.setConnectionText(buildConnectionText(db.args()));
-        conn.open();
+        conn = connectToCluster(db.name());
     }
 
     // Opens the layout's dataset for the fixture's March with the product-kind choice and lays it out.
     PageModel run(ReportKind kind, int kindIndex = 0) {
-        layout = std::make_unique<ReportLayout>(conn, kind);
+        layout = std::make_unique<ReportLayout>(*conn, kind);
         setPeriodParams(layout->dataset(), ReportPlant::from(), ReportPlant::to());
         applyProductKindFilter(layout->dataset(), kindIndex);
         layout->dataset().open();
@@ -35,7 +34,7 @@ protected:
 
     TestDb db;
     ReportPlant plant{db};
-    Connection conn;
+    std::unique_ptr<Connection> conn;
     std::unique_ptr<ReportLayout> layout;
 };
 
@@ -159,7 +158,7 @@ TEST_F(ReportLayoutsTest, ProductSummaryAndDetail) {
 TEST_F(ReportLayoutsTest, AnEmptyPeriodStillGivesItsPage) {
     for (ReportKind kind :
          {ReportKind::WorkerSummary, ReportKind::ProductSummary, ReportKind::WorkerDetail, ReportKind::ProductDetail}) {
-        layout = std::make_unique<ReportLayout>(conn, kind);
+        layout = std::make_unique<ReportLayout>(*conn, kind);
         setPeriodParams(layout->dataset(), ReportPlant::to(), ReportPlant::to());
         layout->dataset().open();
         const PageModel m = layout->prepare(FixedTextMeasurer(), QLocale::c());
