@@ -322,7 +322,6 @@ QStringList Connection::runStatements(const QList<Statement>& given) {
         bool answers = false; // its first row is what the caller gets
     };
     std::vector<Sent> sent;
-    std::vector<QByteArray> texts;
     std::vector<std::vector<QByteArray>> values(statements.size());
     std::vector<std::vector<const char*>> pointers(statements.size());
     for (qsizetype i = 0; i < statements.size(); ++i) {
@@ -358,7 +357,7 @@ QStringList Connection::runStatements(const QList<Statement>& given) {
         sent.push_back({{}, i == last});
     }
     if (!sentAll || PQpipelineSync(pg) != 1) {
-        // Nothing reached the server complete: the session is in doubt.
+        // The library could not take them (a broken session): nothing was run.
         PQexitPipelineMode(pg);
         failWith(nullptr, pg);
     }
