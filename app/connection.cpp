@@ -168,13 +168,24 @@ void Connection::close() {
 
 bool Connection::isOpen() const { return db_.isOpen() || lost_; }
 
+namespace {
+// The PostgreSQL driver's own session, or nullptr for another driver. The driver names the
+// handle's type by the structure's tag ("pg_conn*"); older versions by the typedef.
+PGconn* driverSession(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+} // namespace
+
 bool Connection::linkBroken() const {
     if (!db_.isOpen())
         return true;
-    const QVariant handle = db_.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return false;
-    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    if (db_.driverName() != QLatin1String("QPSQL"))
+        return false; // another driver's link is not probed
+    PGconn* pg = driverSession(db_);
     if (pg == nullptr || PQstatus(pg) == CONNECTION_BAD)
         return true;
     // The client library learns of a session the server ended only when it next talks to it:
@@ -238,12 +249,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params) {
 }
 
 PGconn* Connection::pgConnection() {
-    const QVariant handle = db_.isOpen() ? db_.driver()->handle() : QVariant();
-    // The driver names the type by its structure's tag.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        throw DbError(QStringLiteral("Нет подключения к базе данных"));
-    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* pg = db_.isOpen() ? driverSession(db_) : nullptr;
     if (pg == nullptr)
         throw DbError(QStringLiteral("Нет подключения к базе данных"));
     // The library refuses a statement while a result of the driver's is still unread.

@@ -16,7 +16,15 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 const QDate kDay(2024, 3, 5);
@@ -48,6 +56,105 @@ struct SmallPlant {
 };
 
 bool startsWith(const Message& m, const QString& start) { return m.text.startsWith(start); }
+
+// A network between the program and its server that can be cut: forwards every connection made to
+// port() to the server, and cut() drops the forwarded ones at once, with no word from the server
+// (unlike a session the server ends, which says why before it closes).
+class CuttableLink {
+public:
+    explicit CuttableLink(int serverPort) : serverPort_(serverPort) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(listener_, 8) == 0 &&
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~CuttableLink() {
+        done_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+    void cut() {
+        const int wanted = cuts_.load() + 1;
+        cutWanted_ = wanted;
+        while (cuts_.load() < wanted)
+            QThread::msleep(5);
+    }
+
+private:
+    int connectToServer() const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(serverPort_));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    void closeAll() {
+        for (const int fd : fds_) {
+            ::shutdown(fd, SHUT_RDWR);
+            ::close(fd);
+        }
+        fds_.clear();
+    }
+    void run() {
+        while (!done_) {
+            if (cutWanted_.load() > cuts_.load()) {
+                closeAll();
+                cuts_ = cutWanted_.load();
+            }
+            std::vector<pollfd> polled{{listener_, POLLIN, 0}};
+            for (const int fd : fds_)
+                polled.push_back({fd, POLLIN, 0});
+            if (::poll(polled.data(), polled.size(), 10) <= 0)
+                continue;
+            if (polled[0].revents & POLLIN) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                const int server = client >= 0 ? connectToServer() : -1;
+                if (server >= 0) {
+                    fds_.push_back(client);
+                    fds_.push_back(server);
+                } else if (client >= 0) {
+                    ::close(client);
+                }
+            }
+            // fds_ holds pairs: client, server; what one side sends goes to the other.
+            for (size_t i = 1; i < polled.size(); ++i) {
+                if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const size_t k = i - 1, partner = k ^ 1U;
+                char buf[16384];
+                const ssize_t n = ::read(fds_[k], buf, sizeof buf);
+                if (n <= 0 || ::write(fds_[partner], buf, static_cast<size_t>(n)) != n) {
+                    const size_t first = k & ~size_t{1};
+                    ::close(fds_[first]);
+                    ::close(fds_[first + 1]);
+                    fds_.erase(fds_.begin() + static_cast<std::ptrdiff_t>(first),
+                               fds_.begin() + static_cast<std::ptrdiff_t>(first + 2));
+                    break; // indexes moved: poll again
+                }
+            }
+        }
+        closeAll();
+    }
+
+    int serverPort_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fds_;
+    std::atomic<bool> done_{false};
+    std::atomic<int> cutWanted_{0}, cuts_{0};
+    std::thread thread_;
+};
 } // namespace
 
 class ConnectionLossTest : public ::testing::Test {
@@ -175,4 +282,39 @@ TEST(ServerRestart, ActionsSayTheServerIsAwayAndWorkAgainOnceItIsBack) {
     EXPECT_EQ(log.asInt("time"), 4);
     EXPECT_EQ(dm.ADO_DB.exec("update accounts_dep.smena set time=5"), 1);
     EXPECT_EQ(dm.ADO_DB.scalar("select '13.03.2024'::date").toDate(), QDate(2024, 3, 13));
+}
+
+// The network drops under a running program: no word from the server, only a connection that is
+// gone. The program notices the loss all the same, and the next action connects again.
+TEST(NetworkDrop, ALinkCutWithoutAWordIsNoticedAndTheNextActionConnectsAgain) {
+    TestDb db;
+    const QByteArray sharedPort = qgetenv(kPortOverrideEnv);
+    CuttableLink link(sharedPort.toInt());
+    ASSERT_GT(link.port(), 0);
+    const auto restore = qScopeGuard([&] { qputenv(kPortOverrideEnv, sharedPort); });
+    qputenv(kPortOverrideEnv, QByteArray::number(link.port()));
+
+    ScriptedMessenger messenger;
+    ConnectedDataModule dm(messenger, db.name());
+    SmallPlant plant(dm.ADO_DB);
+    addRecord(dm.ADO_DB, plant.worker, plant.oper, 4);
+    Dataset& log = dm.Smena1;
+    log.setParam("data", kDay);
+    log.open();
+    ASSERT_EQ(log.recordCount(), 1);
+
+    link.cut();
+    try {
+        log.reopen();
+        ADD_FAILURE() << "a log was read over a cut link";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.text().toStdString();
+        EXPECT_TRUE(e.text().startsWith(kLostStart)) << e.text().toStdString();
+    }
+    EXPECT_FALSE(log.isOpen()) << "no empty list stands for a failed read";
+    // the link works again for new connections: the next action reconnects and reads
+    log.open();
+    EXPECT_EQ(log.recordCount(), 1);
+    EXPECT_EQ(dm.ADO_DB.exec("update accounts_dep.smena set time=5"), 1);
+    EXPECT_EQ(db.scalar("select time from accounts_dep.smena").toInt(), 5);
 }
