@@ -16,14 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const DbError&) {
         // refusing a malformed expression is fine
     }
-    // Searching for the text as typed: begins-with and contains, the way the lists build them.
-    const QString literal = text.startsWith(u'%') || text.endsWith(u'%') ? QString() : text;
-    if (literal.isEmpty() || literal.contains(QChar(0)))
+    // Searching for the text as typed: begins-with and contains, the way the lists build them
+    // (a typed "%" or backslash escaped, so it stands for itself).
+    if (text.isEmpty() || text.contains(QChar(0)))
         return 0;
+    const QString literal = FilterExpr::likeLiteral(text);
     const FilterExpr begins = FilterExpr::parse(QStringLiteral("fio like ") + FilterExpr::quote(literal + u'%'));
     const FilterExpr contains =
         FilterExpr::parse(QStringLiteral("fio like ") + FilterExpr::quote(u'%' + literal + u'%'));
-    const FilterExpr equals = FilterExpr::parse(QStringLiteral("fio=") + FilterExpr::quote(literal));
+    const FilterExpr equals = FilterExpr::parse(QStringLiteral("fio=") + FilterExpr::quote(text));
     if (!begins.matches(value) || !contains.matches(value) || !equals.matches(value))
         std::abort();
     return 0;
