@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProgressBar>
@@ -187,14 +188,17 @@ void TForm19::Button1Click() {
     openSheets();
 }
 
-void TForm19::Button2Click() {
+// The month's totals by worker, which both the export and the print go through.
+Dataset& TForm19::openMonthTotals() {
     Dataset& totals = *forms_.Form15->H_Tabel;
     setMonthTotalsParams(totals, selectedMonth(), selectedYear());
     totals.open();
-    struct Close {
-        Dataset& d;
-        ~Close() { d.close(); }
-    } closeAfter{totals};
+    return totals;
+}
+
+void TForm19::Button2Click() {
+    Dataset& totals = openMonthTotals();
+    const auto closeAfter = qScopeGuard([&totals] { totals.close(); });
     FormattedExcel excel(forms_.services.messenger, forms_.services.spreadsheet, forms_.excelHandles());
     const QString title = ComboBox1->currentText() + QStringLiteral(" ") + ComboBox2->currentText();
     exportMonthTotals(totals, title, excel, [this](int k, int n) {
@@ -205,13 +209,8 @@ void TForm19::Button2Click() {
 
 void TForm19::Button6Click() {
     TForm15& report = *forms_.Form15;
-    Dataset& totals = *report.H_Tabel;
-    setMonthTotalsParams(totals, selectedMonth(), selectedYear());
-    totals.open();
-    struct Close {
-        Dataset& d;
-        ~Close() { d.close(); }
-    } closeAfter{totals};
+    Dataset& totals = openMonthTotals();
+    const auto closeAfter = qScopeGuard([&totals] { totals.close(); });
     report.QRLabel33 = shiftSheetPeriodTitle(selectedMonth(), ComboBox2->currentText());
     report.Preview();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class Dataset;
 class DaySheetGrid;
 class Forms;
 class QComboBox;
@@ -49,5 +50,6 @@ protected:
 
 private:
     void openSheets();
+    Dataset& openMonthTotals();
     Forms& forms_;
 };

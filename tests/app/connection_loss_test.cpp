@@ -57,6 +57,32 @@ struct SmallPlant {
 
 bool startsWith(const Message& m, const QString& start) { return m.text.startsWith(start); }
 
+// The program's data module on a database (reached through the port the program is given), with
+// one shift record of kDay and the shift log open on it.
+struct OneRecordLog {
+    ScriptedMessenger messenger;
+    ConnectedDataModule dm;
+    Dataset& log;
+    explicit OneRecordLog(const QString& database) : dm(messenger, database), log(dm.Smena1) {
+        SmallPlant plant(dm.ADO_DB);
+        addRecord(dm.ADO_DB, plant.worker, plant.oper, 4);
+        log.setParam("data", kDay);
+        log.open();
+    }
+    // Reading the log again fails with the kind of error the user is told, and leaves no list.
+    void expectReadFails(DbError::Kind kind) {
+        try {
+            log.reopen();
+            ADD_FAILURE() << "a log was read without a server";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), kind) << e.text().toStdString();
+            EXPECT_TRUE(e.text().startsWith(kind == DbError::Kind::ServerAway ? kAwayStart : kLostStart))
+                << e.text().toStdString();
+        }
+        EXPECT_FALSE(log.isOpen()) << "no empty list stands for a failed read";
+    }
+};
+
 // A network between the program and its server that can be cut: forwards every connection made to
 // port() to the server, and cut() drops the forwarded ones at once, with no word from the server
 // (unlike a session the server ends, which says why before it closes).
@@ -250,30 +276,14 @@ TEST(ServerRestart, ActionsSayTheServerIsAwayAndWorkAgainOnceItIsBack) {
     const auto restore = qScopeGuard([&] { qputenv(kPortOverrideEnv, sharedPort); });
     qputenv(kPortOverrideEnv, QByteArray::number(cluster.port()));
 
-    ScriptedMessenger messenger;
-    ConnectedDataModule dm(messenger, PrivateCluster::database());
-    SmallPlant plant(dm.ADO_DB);
-    addRecord(dm.ADO_DB, plant.worker, plant.oper, 4);
-    Dataset& log = dm.Smena1;
-    log.setParam("data", kDay);
-    log.open();
+    OneRecordLog program(PrivateCluster::database());
+    Dataset& log = program.log;
+    TDataModule6& dm = program.dm;
     ASSERT_EQ(log.recordCount(), 1);
 
     ASSERT_TRUE(cluster.stop()) << cluster.failure().toStdString();
-    auto reopenFails = [&](DbError::Kind kind) {
-        try {
-            log.reopen();
-            ADD_FAILURE() << "a log was read from a stopped server";
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.kind(), kind) << e.text().toStdString();
-            if (kind == DbError::Kind::ServerAway) {
-                EXPECT_TRUE(e.text().startsWith(kAwayStart)) << e.text().toStdString();
-            }
-        }
-        EXPECT_FALSE(log.isOpen()) << "no empty list stands for a failed read";
-    };
-    reopenFails(DbError::Kind::ConnectionLost);
-    reopenFails(DbError::Kind::ServerAway);
+    program.expectReadFails(DbError::Kind::ConnectionLost);
+    program.expectReadFails(DbError::Kind::ServerAway);
     EXPECT_THROW(dm.ADO_DB.exec("update accounts_dep.smena set time=5"), DbError);
 
     ASSERT_TRUE(cluster.start()) << cluster.failure().toStdString();
@@ -294,24 +304,13 @@ TEST(NetworkDrop, ALinkCutWithoutAWordIsNoticedAndTheNextActionConnectsAgain) {
     const auto restore = qScopeGuard([&] { qputenv(kPortOverrideEnv, sharedPort); });
     qputenv(kPortOverrideEnv, QByteArray::number(link.port()));
 
-    ScriptedMessenger messenger;
-    ConnectedDataModule dm(messenger, db.name());
-    SmallPlant plant(dm.ADO_DB);
-    addRecord(dm.ADO_DB, plant.worker, plant.oper, 4);
-    Dataset& log = dm.Smena1;
-    log.setParam("data", kDay);
-    log.open();
+    OneRecordLog program(db.name());
+    Dataset& log = program.log;
+    TDataModule6& dm = program.dm;
     ASSERT_EQ(log.recordCount(), 1);
 
     link.cut();
-    try {
-        log.reopen();
-        ADD_FAILURE() << "a log was read over a cut link";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.text().toStdString();
-        EXPECT_TRUE(e.text().startsWith(kLostStart)) << e.text().toStdString();
-    }
-    EXPECT_FALSE(log.isOpen()) << "no empty list stands for a failed read";
+    program.expectReadFails(DbError::Kind::ConnectionLost);
     // the link works again for new connections: the next action reconnects and reads
     log.open();
     EXPECT_EQ(log.recordCount(), 1);
