@@ -1,0 +1,22 @@
+-- Takes db/upgrade.sql's objects out of a database again, as at a plant that never ran it: every
+-- index that no constraint owns on the tables the program reads, and the safety-net triggers.
+\set ON_ERROR_STOP on
+DO $$
+DECLARE
+  ix record;
+BEGIN
+  FOR ix IN
+    SELECT i.indexrelid::regclass AS name
+      FROM pg_index i
+      JOIN pg_class t ON t.oid = i.indrelid
+      JOIN pg_namespace n ON n.oid = t.relnamespace
+     WHERE n.nspname IN ('accounts_dep', 'cmn_contractor', 'cmn_classifier', 'cmn_gds_and_srv')
+       AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.indexrelid)
+       AND NOT (t.relname = 'ver')
+  LOOP
+    EXECUTE format('DROP INDEX %s', ix.name);
+  END LOOP;
+END
+$$;
+DROP TRIGGER IF EXISTS vid_oper_keep_reserved ON accounts_dep.vid_oper;
+ANALYZE;
