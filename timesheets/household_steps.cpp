@@ -207,12 +207,15 @@ void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kin
 void recomputeAveragePiecework(TDataModule6& dm, int month, int year) {
     const int nextMonth = month == 12 ? 1 : month + 1;
     const int nextYear = month == 12 ? year + 1 : year;
-    // The person view has no key of its own, so the name ordered by is grouped as well.
+    // The person view has no key of its own, so the name ordered by is grouped as well. The
+    // product table the statement once listed was never joined: it only multiplied the sum and
+    // the hours alike, cost seconds on a large catalogue, overflowed the hours' cast there and
+    // priced everything 0 on an empty one. A record without a night flag is day work.
     const QString sql =
         QStringLiteral("UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::"
                        "numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*f.i_holiday+s.cena*"
-                       "f.i_night*0.2))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena s, "
-                       "accounts_dep.izdel gas, accounts_dep.person p where  s.data<'01.") +
+                       "coalesce(f.i_night,0)*0.2))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena "
+                       "s, accounts_dep.person p where  s.data<'01.") +
         num(nextMonth) + QStringLiteral(".") + num(nextYear) + QStringLiteral("' and s.data>='01.") + num(month) +
         QStringLiteral(".") + num(year) +
         QStringLiteral("' and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) where i_mnth = ") +

@@ -22,19 +22,21 @@ QString daySums() {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The month's subtotals of a household row come from the records of its kind and night flag; a
+// record without a night flag is day work, as the rebuild and the entry count it.
 QString householdHead(int kind) {
     const QString k = QString::number(kind);
     return QStringLiteral(
                "select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, "
                "h.i_night,\n"
                "(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "
-               "f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) i_time,\n"
+               "f.id_p=p.id and f.id_o=%1 and coalesce(f.i_night,0)=h.i_night) i_time,\n"
                "(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and "
-               "f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=%1 and f.i_night=h.i_night) f_price,\n"
+               "f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=%1 and coalesce(f.i_night,0)=h.i_night) f_price,\n"
                "(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
                "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end \n"
                "from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and "
-               "f.id_o=%1 and f.i_night=h.i_night) average_price,\n")
+               "f.id_o=%1 and coalesce(f.i_night,0)=h.i_night) average_price,\n")
         .arg(k);
 }
 

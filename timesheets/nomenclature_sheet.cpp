@@ -10,13 +10,17 @@ namespace {
 QString buildSheetSql() {
     // Every figure of a line comes from the month's records of that group, so a worker who
     // worked for two groups shows each group's share, and the groups' money adds up to his
-    // month once.
-    QString sql = QStringLiteral("select Trim(coalesce(i.s_caption,'')) as s_nom, Trim(p.s_caption) as fio,  \n"
-                                 "case when f.i_night=0 then 'дн.' else 'ноч.' end as s_night, f.i_night,\n"
-                                 "sum(f.cnt) i_time,\n"
-                                 "sum(f.cnt*f.price)::numeric(10,2) f_price,\n"
-                                 "case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
-                                 "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end average_price,\n");
+    // month once. Records whose group is missing (none named, or no longer in the catalogue) come
+    // last, together under a heading that says so; a record without a night flag is day work.
+    QString sql = QStringLiteral(
+        "select case when i.id is null then 'Без группы' else Trim(coalesce(i.s_caption,'')) end as s_nom, "
+        "Trim(p.s_caption) as fio,  \n"
+        "case when coalesce(f.i_night,0)=0 then 'дн.' else 'ноч.' end as s_night, "
+        "coalesce(f.i_night,0) as i_night,\n"
+        "sum(f.cnt) i_time,\n"
+        "sum(f.cnt*f.price)::numeric(10,2) f_price,\n"
+        "case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
+        "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end average_price,\n");
     for (int d = 1; d <= 31; ++d)
         sql += QStringLiteral("sum(case when extract(day from f.d_date)=%1 then f.cnt end) d%1,").arg(d) +
                (d % 4 == 0 ? QStringLiteral("\n") : QString());
@@ -24,8 +28,8 @@ QString buildSheetSql() {
                           "from accounts_dep.fatigue f join cmn_contractor.person p on p.id=f.id_p\n"
                           "left join cmn_classifier.item i on i.id=f.id_nom\n"
                           "where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_o=7778\n"
-                          "group by f.id_nom, i.s_caption, p.id, p.s_caption, f.i_night, f.id_o\n"
-                          "order by s_nom, fio, p.id, f.i_night");
+                          "group by i.id, i.s_caption, p.id, p.s_caption, coalesce(f.i_night,0), f.id_o\n"
+                          "order by i.id is null, s_nom, fio, p.id, coalesce(f.i_night,0)");
     return sql;
 }
 

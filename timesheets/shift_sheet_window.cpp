@@ -197,6 +197,16 @@ Dataset& TForm19::openMonthTotals() {
 }
 
 void TForm19::Button2Click() {
+    // The export lets the window process events after each row; a print or a refresh pressed
+    // meanwhile would close or reopen the totals under it, and a second export would start inside
+    // the first. Those controls wait until it has finished.
+    const QList<QWidget*> blocked{Button6, Button2, Button5, ComboBox1, ComboBox2};
+    for (QWidget* w : blocked)
+        w->setEnabled(false);
+    const auto enableAfter = qScopeGuard([&blocked] {
+        for (QWidget* w : blocked)
+            w->setEnabled(true);
+    });
     Dataset& totals = openMonthTotals();
     const auto closeAfter = qScopeGuard([&totals] { totals.close(); });
     FormattedExcel excel(forms_.services.messenger, forms_.services.spreadsheet, forms_.excelHandles());

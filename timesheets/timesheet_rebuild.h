@@ -20,11 +20,12 @@ void rebuildHouseholdRows(TDataModule6& dm, int month, int year, const RebuildPr
 void rebuildPieceworkRows(TDataModule6& dm, int month, int year, const RebuildProgress& progress = {});
 
 // The month's sources, grouped and ordered by day as the day-by-day build reads them (:d1 the 1st
-// of the month, :d2 the 1st of the next).
+// of the month, :d2 the 1st of the next). A household record without a night flag is day work,
+// added into the same day as the records flagged 0.
 inline constexpr const char* kHouseholdMonthSql =
-    "select f.d_date, f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim from accounts_dep.fatigue f "
-    "where f.d_date >= :d1 and f.d_date < :d2 group by f.d_date, f.id_p, f.id_o, f.i_night "
-    "order by f.d_date, f.id_p";
+    "select f.d_date, f.id_p, f.id_o, coalesce(f.i_night,0) as i_night, sum(f.cnt) as tim "
+    "from accounts_dep.fatigue f where f.d_date >= :d1 and f.d_date < :d2 "
+    "group by f.d_date, f.id_p, f.id_o, coalesce(f.i_night,0) order by f.d_date, f.id_p";
 inline constexpr const char* kPieceworkMonthSql =
     "select data, smena, w_id, sum(time) as tim from accounts_dep.smena where data >= :d1 and data < :d2 "
     "group by data, smena, w_id order by data";

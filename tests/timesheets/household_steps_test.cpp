@@ -237,10 +237,38 @@ TEST_F(RecomputeTest, PricesEveryAverageRecordOfTheMonthFromTheWorkersEarningsPe
         {"household work", P::record(db, P::kWorker, kHouseholdWork, plant.frames, kDay, 4, "150"), "150.0000"},
         {"another month", P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 4, 2), 4, "7"),
          "7.0000"},
+        {"night flag left empty: day work",
+         P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 21), 4, "1"), "19.3800"},
     };
+    db.exec("update accounts_dep.fatigue set i_night=null where d_date='2024-03-21'");
     recomputeAveragePiecework(m.dm, 3, 2024);
     for (const Case& c : cases)
         EXPECT_EQ(price(c.id), c.price) << c.what;
+}
+
+TEST_F(RecomputeTest, ThePricesDoNotDependOnTheProductCatalogue) {
+    using P = HouseholdPlant;
+    P::shiftRecord(db, P::kWorker, QDate(2024, 3, 1), 10, 0, "12.5", 5);
+    P::shiftRecord(db, P::kWorker, QDate(2024, 3, 31), 4, 1, "10", 3);
+    const int day = P::record(db, P::kWorker, kAveragePiecework, plant.frames, kDay, 4, "1");
+    const int night = P::record(db, P::kWorker, kAveragePiecework, plant.tanks, kDay, 4, "1", false, true);
+    struct Case {
+        const char* catalogue;
+        const char* change;
+    } cases[] = {
+        {"the plant's two products", nullptr},
+        {"a thousand products more", "insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) "
+                                     "select 1000 + g, 'Изделие ' || g, 6, 1 from generate_series(1, 1000) g"},
+        {"no products at all", "delete from cmn_gds_and_srv.gds_and_srv"},
+    };
+    for (const Case& c : cases) {
+        if (c.change)
+            db.exec(QString::fromUtf8(c.change));
+        db.exec("update accounts_dep.fatigue set price=1");
+        recomputeAveragePiecework(m.dm, 3, 2024);
+        EXPECT_EQ(price(day), "19.3800") << c.catalogue;
+        EXPECT_EQ(price(night), "23.2500") << c.catalogue;
+    }
 }
 
 TEST_F(RecomputeTest, DecemberTakesTheShiftRecordsUpToTheFirstOfJanuary) {

@@ -87,6 +87,42 @@ TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
     EXPECT_EQ(footers.toFixed(2), "3506.40");
 }
 
+// Another client or an older program may leave a record's night flag empty: every sheet counts it
+// as day work, in the same line as the records flagged 0.
+TEST_F(NomenclatureSheetTest, ARecordWithAnEmptyNightFlagIsDayWorkInEverySheet) {
+    fillMarch();
+    const int id = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 5), 1, "100");
+    db.exec("update accounts_dep.fatigue set i_night=null where id=:id", {{"id", id}});
+
+    rebuildHouseholdRows(m.dm, 3, 2024);
+    Dataset rows(m.dm.ADO_DB, QStringLiteral("rows"),
+                 QStringLiteral("select i_night, d5 from accounts_dep.h_tabel where w_id=12 and i_type=7778 and "
+                                "month=3 and year=2024 order by i_night"));
+    rows.open();
+    ASSERT_EQ(rows.recordCount(), 2);
+    EXPECT_EQ(rows.valueAt(0, QStringLiteral("i_night")).toInt(), 0);
+    EXPECT_EQ(rows.valueAt(0, QStringLiteral("d5")).toInt(), 8) << "frames 4 + tanks 3 + the unflagged 1";
+    EXPECT_EQ(rows.valueAt(1, QStringLiteral("i_night")).toInt(), 1);
+
+    Dataset byWorker(m.dm.ADO_DB, QStringLiteral("H_Tabel7778"), monthlySheetSql(SheetMode::AveragePiecework));
+    setSheetParams(byWorker, SheetMode::AveragePiecework, 3, 2024);
+    byWorker.open();
+    QStringList workers;
+    for (int r = 0; r < byWorker.recordCount(); ++r) {
+        QStringList parts;
+        for (const char* f : {"id", "s_night", "i_time", "f_price", "average_price", "d5"})
+            parts << byWorker.valueAt(r, QString::fromLatin1(f)).toString();
+        workers << parts.join(u'|');
+    }
+    workers.sort();
+    EXPECT_EQ(workers.join(u' ').toStdString(),
+              "12|дн.|11|1970.00|179.09|8 12|ноч.|2|432.00|216.00|0 13|дн.|8|1204.40|150.55|8");
+
+    open(3, 2024);
+    ASSERT_EQ(sheet.recordCount(), 4) << "no line of its own";
+    EXPECT_EQ(line(sheet, 2), "Каркасы|Иванов И.И.|дн.|8|1400.00|175.00 d5=5 d6=2 d31=1");
+}
+
 TEST_F(NomenclatureSheetTest, MonthsWithoutRecordsAreEmptyAndDecemberEndsAtTheNewYear) {
     fillMarch();
     open(5, 2024);

@@ -199,6 +199,38 @@ TEST_F(NomenclatureWindowTest, ExcelWritesTheGroupedSheetLikeTheMonthlySheets) {
     EXPECT_EQ(dump(book).toStdString(), reference("nomenclature_march_2024.txt").toStdString());
 }
 
+TEST_F(NomenclatureWindowTest, RecordsWithoutAGroupComeLastUnderAHeadingThatSaysSo) {
+    using P = HouseholdPlant;
+    // One record names no group, another a group no longer in the catalogue.
+    const int none = P::record(h.db, P::kOtherWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 12), 2, "100");
+    h.db.exec("update accounts_dep.fatigue set id_nom=null where id=:id", {{"id", none}});
+    const int gone = P::record(h.db, P::kOtherWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 13), 1, "100");
+    h.db.exec("update accounts_dep.fatigue set id_nom=999999 where id=:id", {{"id", gone}});
+    h.modal.actions.push_back([&](QDialog& w) {
+        EXPECT_EQ(lines(), joined({"Баки|||||", "Иванов И.И.|дн.|5:3|570|3|190", "Иванов И.И.|ноч.|7:2|432|2|216",
+                                   "ИТОГО:|||1002||", "Каркасы|||||", "Иванов И.И.|дн.|5:4 6:2 31:1|1300|7|185,71",
+                                   "Петров П.П.|дн.|5:8|1204,4|8|150,55", "ИТОГО:|||2504,4||", "Без группы|||||",
+                                   "Петров П.П.|дн.|12:2 13:1|300|3|100", "ИТОГО:|||300||"}));
+        EXPECT_TRUE(grid().model()->index(8, 1).data(Qt::FontRole).value<QFont>().bold());
+        named<QPushButton>(&w, "Button2")->click();
+        return w.result();
+    });
+    h.forms->Form1->N19->trigger();
+    EXPECT_EQ(h.messenger.texts(), QStringList{});
+    ASSERT_EQ(h.spreadsheet.opened.size(), 1);
+    const XlsxFile book(h.spreadsheet.opened.front());
+    ASSERT_EQ(book.error(), "");
+    QStringList tail;
+    for (int r = 11; r <= book.lastRow(); ++r)
+        for (const char* column : {"A", "N", "O", "AH", "AI"}) {
+            const auto cell = book.cell(QString::fromLatin1(column) + QString::number(r));
+            if (cell)
+                tail << QString::fromLatin1(column) + QString::number(r) + "=" + cell->value + (cell->bold ? "!" : "");
+        }
+    EXPECT_EQ(tail.join(u' ').toStdString(),
+              "A11=Без группы! A12=Петров П.П. N12=2 O12=1 AH12=3 AI12=300 A13=ИТОГО:! AI13=300!");
+}
+
 TEST_F(NomenclatureWindowTest, HeadlessCommandWritesTheSameWorkbook) {
     QTemporaryDir dir;
     const QString out = dir.filePath("sheet.xlsx");

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(ShiftSheetDayCell, ColourAndWeightByValueDayOffAndMonth) {
@@ -287,4 +288,42 @@ TEST_F(ShiftSheetPrintTest, EveryPageRepeatsThePeriodAndDaysAndIsNumbered) {
     EXPECT_EQ(m.texts("QRBand1", "fio").size(), 40);
     for (const report::Page& p : m.pages)
         EXPECT_EQ(p.find("QRGroup1", "QRLabel33").front()->rect.top(), 1.0) << "the period heads page " << p.number;
+}
+
+// The export lets the window handle events after each row; what the user presses meanwhile must not
+// touch the month's totals under it nor start a second export.
+TEST_F(ShiftSheetPrintTest, PrintRefreshExportAndTheBoxesWaitWhileTheExportRuns) {
+    plant.row(12, 1, 0, 0, 3, 2024, {{1, 4}});
+    plant.row(13, 1, 0, 0, 3, 2024, {{3, 8}});
+    plant.row(14, 2, 0, 0, 3, 2024, {{5, 2}});
+    whileOpen(QDate(2024, 3, 10), [&] {
+        TForm19& f = form();
+        const QList<QWidget*> guarded{f.Button6, f.Button2, f.Button5, f.ComboBox1, f.ComboBox2};
+        QStringList enabledDuring;
+        bool pressed = false;
+        QTimer::singleShot(0, &f, [&] {
+            pressed = true;
+            for (QWidget* w : guarded)
+                if (w->isEnabled())
+                    enabledDuring << w->objectName();
+            f.Button6->click();
+            f.Button5->click();
+            f.Button2->click();
+        });
+        f.Button2Click();
+        EXPECT_TRUE(pressed) << "the export handled no events";
+        EXPECT_EQ(enabledDuring, QStringList{});
+        for (QWidget* w : guarded)
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString() << " after the export";
+        EXPECT_EQ(f.Button2->text(), "Excel (3 из 3)");
+    });
+    EXPECT_EQ(preview.shown, 0);
+    EXPECT_FALSE(h.forms->Form15->H_Tabel->isOpen());
+    ASSERT_EQ(h.spreadsheet.opened.size(), 1);
+    XlsxFile book(h.spreadsheet.opened.front());
+    ASSERT_EQ(book.error(), "");
+    QStringList names;
+    for (int r = 3; r <= book.lastRow(); ++r)
+        names << (book.cell(XlsxFile::ref(1, r)) ? book.cell(XlsxFile::ref(1, r))->value : QString());
+    EXPECT_EQ(names, (QStringList{"Иванов И.И.", "Петров П.П.", "Сидоров С.С."}));
 }
