@@ -131,14 +131,43 @@ void Connection::prepareSession() {
     }
 }
 
+namespace {
+// "KEY=value;" pairs of an ODBC connection text; a value in braces may hold semicolons.
+QStringList odbcParts(const QString& text) {
+    QStringList parts;
+    QString part;
+    bool braced = false;
+    for (const QChar ch : text) {
+        if (ch == u'{')
+            braced = true;
+        else if (ch == u'}')
+            braced = false;
+        if (ch == u';' && !braced) {
+            if (!part.trimmed().isEmpty())
+                parts << part;
+            part.clear();
+        } else {
+            part += ch;
+        }
+    }
+    if (!part.trimmed().isEmpty())
+        parts << part;
+    return parts;
+}
+} // namespace
+
 void Connection::openOdbc() {
     if (!db_.isValid())
         throw DbError(QStringLiteral("Драйвер ODBC (QODBC) не найден"));
-    // The driver manager takes the data source by name and the login separately.
+    // The data source and the login go to the driver manager by name; every other option of the
+    // text (the driver's protocol, its settings) goes to the driver as written. The provider and
+    // its "Persist Security Info" belong to the layer above ODBC and mean nothing to a driver.
     QString dsn;
     QString user;
     QString password;
-    for (const QString& part : text_.split(u';', Qt::SkipEmptyParts)) {
+    QStringList options;
+    bool driverNamed = false;
+    for (const QString& part : odbcParts(text_)) {
         const qsizetype eq = part.indexOf(u'=');
         if (eq < 0)
             continue;
@@ -150,12 +179,26 @@ void Connection::openOdbc() {
             user = value;
         else if (key == u"PWD" || key == u"PASSWORD")
             password = value;
+        else if (key == u"PROVIDER" || key == u"PERSIST SECURITY INFO")
+            continue;
+        else {
+            driverNamed = driverNamed || key == u"DRIVER";
+            options << part.trimmed();
+        }
     }
-    db_.setDatabaseName(dsn);
+    // Qt hands the name to the driver manager as it is when it holds "DRIVER=" or "SERVER="
+    // anywhere, and otherwise puts "DSN=" before it.
+    QString name = options.join(u';');
+    const bool takenAsIs = driverNamed || name.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
+                           name.contains(QLatin1String("SERVER="), Qt::CaseInsensitive);
+    if (!dsn.isEmpty() || !takenAsIs)
+        name = (takenAsIs ? QStringLiteral("DSN=") : QString()) + dsn + (name.isEmpty() ? QString() : u';' + name);
+    db_.setDatabaseName(name);
     db_.setUserName(user);
     db_.setPassword(password);
     if (!db_.open())
-        throw DbError(QStringLiteral("Источник данных ODBC \"%1\": %2").arg(dsn, serverMessage(db_.lastError())));
+        throw DbError(QStringLiteral("Источник данных ODBC \"%1\": %2")
+                          .arg(dsn.isEmpty() ? name : dsn, serverMessage(db_.lastError())));
 }
 
 void Connection::close() {

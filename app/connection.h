@@ -37,7 +37,7 @@ class Connection {
 public:
     enum class Driver {
         PostgreSQL, // connection text as buildConnectionText gives it, reached through libpq
-        Odbc,       // "DSN=…;UID=…;PWD=…" (or "Data Source=…;User ID=…;Password=…")
+        Odbc, // "DSN=…;UID=…;PWD=…" (or "Data Source=…;User ID=…;Password=…") and the driver's own options
     };
     explicit Connection(Driver driver = Driver::PostgreSQL);
     ~Connection();

@@ -1,6 +1,6 @@
 // The legacy import of shift records: 100,000 rows (argument: another count) of a legacy "smena"
-// table in an SQLite file, read through the SQLite ODBC driver and written row by row through the
-// PostgreSQL ODBC driver in one transaction, as an import step does (clearing, inserts, key
+// table in an SQLite file, read through the SQLite ODBC driver and written in batches through the
+// PostgreSQL ODBC driver in one transaction, as an import step does (checks, clearing, inserts, key
 // generator), with the progress label callback counted. Beside it, a plain COPY of the same rows
 // into the same table through libpq. Data sources come from an odbc.ini of the benchmark's own.
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
@@ -135,9 +135,8 @@ int main(int argc, char** argv) {
     std::printf("plain COPY of the same rows: %.3f s, %.0f rows/s%s (%d rows)\n", copySeconds, copied / copySeconds,
                 copyOk ? "" : " FAILED", copied);
     std::printf("import / COPY: %.1f times the time\n", importSeconds / copySeconds);
-    // No goal: the import goes row by row through both ODBC drivers, as the legacy tool did.
     const QByteArray what = QStringLiteral("import of %1 shift records over ODBC").arg(count).toUtf8();
-    printFigure(what.constData(), importSeconds * 1000, "COPY of the same rows", copySeconds * 1000);
+    printFigure(what.constData(), importSeconds * 1000, "COPY of the same rows", copySeconds * 1000, 3);
     main.close();
     PGSQL.close();
     return imported == count && copied == count ? 0 : 1;

@@ -20,18 +20,23 @@ struct ImportDataSources {
     Connection PGSQL{Connection::Driver::Odbc}; // the target
 };
 
-// How a field travels from the source row to the target row.
+// How a field travels from the source row to the target row. A value that does not convert
+// (text in a number field, a fraction in an integer field, a number beyond the target column, a
+// NULL where the target needs a value) stops the step.
 enum class FieldAs {
-    Integer,  // NULL arrives as 0
+    Integer,  // NULL arrives as 0 unless the field is required
     Text,     // NULL stays NULL
-    Float,    // NULL arrives as 0
-    Date,     // the day of a date or date-time; NULL stays NULL
+    Float,    // NULL arrives as 0 unless the field is required
+    Date,     // the calendar day of a date or date-time; NULL stays NULL
     DateTime, // NULL stays NULL
 };
 
 struct ImportField {
     const char* name;
     FieldAs as;
+    // A key, or part of the time-sheet row's key: 0 there names another row (for a key, one the
+    // clearing keeps), so a NULL is refused; as it is where the target column does not take one.
+    bool required = false;
 };
 
 struct ImportStep {
@@ -49,8 +54,10 @@ const std::vector<ImportStep>& legacyImportSteps();
 QString importProgressText(const QString& source, int done, int total);
 
 // Replaces the contents of the seven target tables with the rows of the legacy database.
-// Each step is one transaction on the target: a step that fails leaves its table as it was and
-// stops the import with a DbError naming the table and the row; steps done before stay done.
+// Before anything is cleared every source and every target is checked; a step that fails later
+// (a value that does not convert, a row the target refuses) is one transaction on the target:
+// it leaves its table as it was and stops the import with a DbError naming the table, the row
+// and the value; steps done before stay done.
 class LegacyImport {
 public:
     // legacy: the legacy source; target: the database written; main: the program's connection,
@@ -61,8 +68,16 @@ public:
     // every 100 ms, so that repainting costs nothing next to the copying.
     std::function<void(const QString&)> progress;
 
+    // Rows sent to the target in one statement.
+    int batchSize = 5000;
+
     void run();
     void runStep(const ImportStep& step);
+
+    // Refuses (DbError, "Импорт не начат…", every problem on a line of its own) unless every
+    // source can be read and has the fields its step copies, and every target is a table (or a
+    // view) that takes deletes and inserts from this login and has the columns its step writes.
+    void checkBeforeClearing();
 
     // Refuses (DbError) when the shift records' source, as the program's connection resolves
     // the unqualified name, is the very table the last step clears.

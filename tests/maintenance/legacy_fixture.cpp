@@ -137,6 +137,7 @@ void LegacyImportFixture::SetUp() {
          })
         legacy->exec(ddl);
     // The legacy shift records, as they reached the program's database.
+    db.exec(QStringLiteral("drop table if exists public.smena"));
     db.exec(
         QStringLiteral("create table public.smena (W_ID integer, I_ID integer, O_ID integer, KOL_VO integer, "
                        "BRAK smallint, DATA timestamp, SMENA smallint, ID serial primary key, CENA double precision, "

@@ -5,6 +5,7 @@
 #include "maintenance/legacy_import.h"
 
 #include <QTextStream>
+#include <functional>
 
 namespace {
 QString hTabelRow(int id, int wId, int smena, int month, int year, const QList<int>& days) {
@@ -225,6 +226,163 @@ TEST_F(LegacyImportTest, TheCommandPrintsTheProgressAndEndsNonZeroOnFailure) {
     legacy->exec(QStringLiteral("drop table OPER"));
     EXPECT_EQ(runImportCommand(db.args(), err), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("OPER: источник не прочитан"))) << out.toStdString();
+}
+
+// The target tables in the order of the steps, each read whole.
+QStringList targetTables(Connection& c) {
+    QStringList all;
+    for (const char* sql : {"select id, w_id, month from accounts_dep.h_tabel order by id", kIzdelSql, kNomenklSql,
+                            kOperSql, kVidOperSql, kWorkersSql, kSmenaSql})
+        all << readRows(c, QString::fromLatin1(sql)).join(u'\n');
+    return all;
+}
+
+TEST_F(LegacyImportTest, AValueThatDoesNotConvertStopsItsStepNamingTableRowAndValue) {
+    struct Case {
+        const char* what;
+        int step; // 0-based step that fails
+        std::function<void()> arrange;
+        QStringList named; // source table, row and value as the message names them
+    };
+    const auto recreateOper = [this](const char* naimenType, const QVariant& naimen, const QVariant& cena) {
+        legacy->exec(QStringLiteral("drop table OPER"));
+        legacy->exec(QStringLiteral("create table OPER (ID integer primary key autoincrement, VID integer, "
+                                    "NAIMEN %1, CENA decimal(19,4), I_ID integer)")
+                         .arg(QString::fromLatin1(naimenType)));
+        addLegacyRows(QStringLiteral("OPER"), {"ID", "VID", "NAIMEN", "CENA", "I_ID"},
+                      {{1, 2, 0, QStringLiteral("12.5"), 3}, {4, 5, naimen, cena, 7}});
+    };
+    // The legacy shift records with one column of another type and one row holding the value.
+    const auto recreateSmena = [this](const char* column, const char* type, const QVariant& value) {
+        db.exec(QStringLiteral("alter table public.smena alter column %1 type %2 using null")
+                    .arg(QString::fromLatin1(column), QString::fromLatin1(type)));
+        db.exec(QStringLiteral("update public.smena set %1 = :v where id = 12").arg(QString::fromLatin1(column)),
+                {{QStringLiteral("v"), value}});
+    };
+    const Case cases[] = {
+        {"text in a number field",
+         3,
+         [&] { recreateOper("varchar(10)", QStringLiteral("один"), QStringLiteral("0.1")); },
+         {"OPER", "запись 2 из 2 (id 4)", "поле naimen", "«один» — не число"}},
+        {"a fraction in an integer field",
+         3,
+         [&] { recreateOper("decimal(5,2)", QStringLiteral("0.5"), QStringLiteral("0.1")); },
+         {"OPER", "запись 2 из 2 (id 4)", "поле naimen", "«0.5", "дробное"}},
+        {"a number that is no finite number",
+         3,
+         [&] { recreateOper("smallint", 1, 1e300 * 1e300); },
+         {"OPER", "запись 2 из 2 (id 4)", "поле cena", "не число"}},
+        {"a number beyond the target column",
+         0,
+         [this] { legacy->exec(QStringLiteral("update H_TABEL set d5 = 99999 where id = 2")); },
+         {"H_TABEL", "запись 2 из 3 (id 2)", "поле d5", "«99999» — вне пределов"}},
+        {"a NULL in the time sheet's month",
+         0,
+         [this] { legacy->exec(QStringLiteral("update H_TABEL set month = null where id = 5")); },
+         {"H_TABEL", "запись 3 из 3 (id 5)", "поле month", "«NULL»"}},
+        {"a fraction in the pieces of a shift record",
+         6,
+         [&] { recreateSmena("kol_vo", "numeric(10,2)", QStringLiteral("2.5")); },
+         {"smena", "запись 2 из 3 (id 12)", "поле kol_vo", "«2.5", "дробное"}},
+        {"a text that is no date",
+         6,
+         [&] { recreateSmena("data", "varchar(20)", QStringLiteral("31.02.2024")); },
+         {"smena", "запись 2 из 3 (id 12)", "поле data", "«31.02.2024» — не дата"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        fillLegacy();
+        fillTargetsBefore();
+        c.arrange();
+        const QStringList before = targetTables(*target);
+
+        QString out;
+        QTextStream err(&out);
+        EXPECT_EQ(runImportCommand(db.args(), err), 1);
+        for (const QString& part : c.named)
+            EXPECT_TRUE(out.contains(part)) << out.toStdString();
+        const QStringList after = targetTables(*target);
+        for (int step = 0; step < after.size(); ++step) {
+            SCOPED_TRACE(step);
+            if (step < c.step)
+                EXPECT_NE(after[step], before[step]); // done, and stays done
+            else
+                EXPECT_EQ(after[step], before[step]); // rolled back, or never started
+        }
+    }
+}
+
+TEST_F(LegacyImportTest, ATargetOrSourceThatCannotTakeItsStepRefusesTheImportBeforeAnythingIsCleared) {
+    struct Case {
+        const char* what;
+        const char* targetSql; // run on the target database
+        const char* legacySql; // run on the legacy file
+        const char* named;     // in the refusal; nullptr: the import goes through
+    };
+    const Case cases[] = {
+        {"products are a view over the goods, as in a plant's database",
+         "create table accounts_dep.goods (id integer, caption text, massa float, grp integer);"
+         "create table accounts_dep.grp (id integer, caption text);"
+         "drop table accounts_dep.izdel;"
+         "create view accounts_dep.izdel as select g.id, g.caption as marka, c.caption as nom, g.massa "
+         "from accounts_dep.goods g left join accounts_dep.grp c on c.id = g.grp",
+         nullptr, "accounts_dep.izdel (представление) не принимает добавление и удаление строк"},
+        {"a target that is missing", "drop table accounts_dep.nomenkl", nullptr,
+         "accounts_dep.nomenkl нет в базе данных"},
+        {"a target without a column the step writes", "alter table accounts_dep.workers drop column addr", nullptr,
+         "accounts_dep.workers: нет столбцов addr"},
+        {"a source without a field the step copies", nullptr,
+         "drop table WORKERS; create table WORKERS (FIO varchar(50), ID integer primary key autoincrement)",
+         "WORKERS: в источнике нет полей addr"},
+        {"a view that takes inserts and deletes itself is a target like a table",
+         "create table accounts_dep.goods (id integer primary key, marka varchar(512), nom varchar(512), "
+         "massa float);"
+         "drop table accounts_dep.izdel;"
+         "create view accounts_dep.izdel as select id, marka, nom, massa from accounts_dep.goods",
+         nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        fillLegacy();
+        target->exec(QStringLiteral("insert into accounts_dep.h_tabel (id, w_id, smena, month, year) values "
+                                    "(0, 77, 1, 2, 2020), (3, 78, 1, 2, 2020)"));
+        if (c.targetSql)
+            target->exec(QString::fromLatin1(c.targetSql));
+        if (c.legacySql)
+            for (const QString& sql : QString::fromLatin1(c.legacySql).split(u';'))
+                legacy->exec(sql);
+        if (!c.named) {
+            ASSERT_NO_THROW(runImport());
+            EXPECT_EQ(readRows(*target, QString::fromLatin1(kIzdelSql)),
+                      (QStringList{"3|Шкаф \"Ш-1\"|Мебель корпусная|1.25", "7|Стол O'Neil|Столы д'Арт|0.3333",
+                                   "9|Полка|NULL|0"}));
+            continue;
+        }
+        try {
+            runImport();
+            ADD_FAILURE() << "the import went through";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Импорт не начат"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.named))) << e.text().toStdString();
+        }
+        EXPECT_EQ(readRows(*target, QStringLiteral("select id from accounts_dep.h_tabel order by id")),
+                  (QStringList{"0", "3"}));
+        EXPECT_TRUE(progress.isEmpty());
+    }
+}
+
+TEST_F(LegacyImportTest, TheDataSourcesOwnOptionsReachTheDriver) {
+    // An option of the PostgreSQL driver that the session shows; the provider's own keys and a
+    // braced value go along without harm.
+    auto odbc = openConnection(Connection::Driver::Odbc,
+                               QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=sys;"
+                                              "Data Source=Tabel_PgSQL;pqopt={application_name=tabel_import}"));
+    EXPECT_EQ(odbc->scalar(QStringLiteral("show application_name")).toString(), QStringLiteral("tabel_import"));
+    EXPECT_EQ(odbc->scalar(QStringLiteral("select current_database()")).toString(), importTargetName());
 }
 
 TEST_F(LegacyImportTest, AMissingDataSourceIsNamed) {

@@ -72,9 +72,12 @@ TEST_F(MaintenanceMenuTest, AFailedImportIsShownAndTheWindowGoesOn) {
     ASSERT_EQ(p.messenger.messages.size(), 1u);
     EXPECT_EQ(p.messenger.messages[0].kind, Message::Error);
     EXPECT_EQ(p.messenger.messages[0].title, QStringLiteral("Ошибка"));
-    EXPECT_TRUE(p.messenger.messages[0].text.startsWith(QStringLiteral("IZDEL: источник не прочитан")))
+    // A source that cannot be read is found before anything is cleared: no step runs.
+    EXPECT_TRUE(p.messenger.messages[0].text.startsWith(QStringLiteral("Импорт не начат")))
         << p.messenger.messages[0].text.toStdString();
-    EXPECT_EQ(p.main().findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("H_TABEL: 3 из 3 записей"));
+    EXPECT_TRUE(p.messenger.messages[0].text.contains(QStringLiteral("IZDEL: источник не прочитан")))
+        << p.messenger.messages[0].text.toStdString();
+    EXPECT_EQ(p.main().findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString());
     EXPECT_TRUE(p.item("N12")->isEnabled());
 }
 
