@@ -2,6 +2,7 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/local_zone.h"
 #include "app/login_window.h"
 #include "maintenance/import_command.h"
 #include "reports/excel_export.h"
@@ -87,6 +88,7 @@ void printHelp() {
 } // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZone();
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printHelp();
         return 0;

@@ -7,6 +7,7 @@
 #include "bench/bench_support.h"
 #include "app/connection.h"
 #include "app/dataset.h"
+#include "app/local_zone.h"
 #include "maintenance/legacy_import.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,7 @@ QString copyText(Dataset& rows) {
 } // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
     const BenchDatabase db(QStringLiteral("tabel_bench_import"));
