@@ -255,6 +255,7 @@ public:
 
 private:
     static constexpr double kEpsilon = 1e-6;
+    static constexpr double kFitGap = 0.6; // millimetres
 
     void checkHeights() const {
         auto check = [this](const Band& b) {
@@ -516,10 +517,12 @@ private:
 
     // Keeps the text inside its item's width, as the item's fit says.
     void fit(PageItem& out, const Item& item, bool number) const {
-        const double room = out.rect.width();
+        // A text cut to fit keeps a hair's breadth from its neighbour, which its box may touch.
+        const bool whole = fits(out.text, out.font, out.rect.width());
+        const double room = whole ? out.rect.width() : out.rect.width() - kFitGap;
         const Fit how = item.fit != Fit::Auto ? item.fit : number ? Fit::Shrink : Fit::Elide;
         std::vector<QString> lines{out.text};
-        if (!fits(out.text, out.font, room)) {
+        if (!whole) {
             switch (how) {
             case Fit::Auto:
             case Fit::Elide: lines = {elided(out.text, out.font, room)}; break;
@@ -534,7 +537,7 @@ private:
             line.text = lines[i];
             line.top = static_cast<double>(i) * lineHeight;
             line.width = measurer_.width(line.text, out.font);
-            const double spare = room - line.width;
+            const double spare = out.rect.width() - line.width;
             switch (out.align) {
             case Align::Left: line.left = out.rect.left(); break;
             case Align::Center: line.left = out.rect.left() + spare / 2; break;

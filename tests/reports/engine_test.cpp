@@ -174,7 +174,8 @@ TEST(Engine, TextsAreAlignedOnTheMeasuredWidths) {
     EXPECT_DOUBLE_EQ(m.find("d", "right")[0]->textLeft, 30.0 - 8.8);
 }
 
-// A text wider than its item never runs into its neighbour: 20 mm hold 10 characters of 10 pt.
+// A text wider than its item never runs into its neighbour: 20 mm hold 10 characters of 10 pt, and a
+// text cut to fit keeps 0.6 mm from the next item (9 characters).
 TEST(Engine, TextsKeepToTheirItems) {
     struct Case {
         const char* what;
@@ -185,14 +186,14 @@ TEST(Engine, TextsKeepToTheirItems) {
         double pt;
     } cases[] = {
         {"a text that fits", Value("abcdefghij"), Fit::Auto, 1, {"abcdefghij"}, 10},
-        {"a text is cut short", Value("abcdefghijkl"), Fit::Auto, 1, {"abcdefghi\u2026"}, 10},
-        {"no blank before the ellipsis", Value("abcdefgh jklm"), Fit::Auto, 1, {"abcdefgh\u2026"}, 10},
+        {"a text is cut short", Value("abcdefghijkl"), Fit::Auto, 1, {"abcdefgh\u2026"}, 10},
+        {"no blank before the ellipsis", Value("abcdefg hijk"), Fit::Auto, 1, {"abcdefg\u2026"}, 10},
         {"a number shrinks, whole", Value(123456789012LL), Fit::Auto, 1, {"123456789012"}, 8},
         {"a number too wide even at half the size",
          Value(*Decimal::parse(u"12345678901234567890123")),
          Fit::Auto,
          1,
-         {"##########"},
+         {"#########"},
          10},
         {"a text asked to shrink", Value("abcdefghijkl"), Fit::Shrink, 1, {"abcdefghijkl"}, 8},
         {"lines broken at blanks, the last cut short",
@@ -205,7 +206,7 @@ TEST(Engine, TextsKeepToTheirItems) {
          Value("abcdefghijklmnopqrstuvw"),
          Fit::Wrap,
          3,
-         {"abcdefghij", "klmnopqrst", "uvw"},
+         {"abcdefghi", "jklmnopqr", "stuvw"},
          10},
         {"a wrapped text that fits stays one line", Value("ab cd"), Fit::Wrap, 3, {"ab cd"}, 10},
     };
