@@ -87,6 +87,9 @@ const QColor kTotalGrey(0xEF, 0xEF, 0xEF);
 constexpr double kWidth = 190;  // A4 portrait inside the 10 mm margins
 constexpr double kRow = 4.5;    // one line of 8-9 pt
 constexpr double kBigRow = 5.5; // one line of 11 pt
+// Lines a long mark or operation name of a detail line may take; the line grows to hold them, and
+// what is longer still ends with an ellipsis.
+constexpr int kNameLines = 3;
 
 // A numeric field's value as a number whatever the driver gave (numeric columns come as text).
 Value n(const Context& c, const char* name) { return Value(c.num(QString::fromLatin1(name))); }
@@ -95,6 +98,12 @@ Expr sumExpr(const char* name) {
 }
 Value kindText(const Context& c) { return Value(productKindText(c.integer(QStringLiteral("naimen")))); }
 Value colourSuffix(const Context& c) { return Value(printedColourSuffix(c.integer(QStringLiteral("color")))); }
+// The colour suffix is a number in words: it shrinks to fit rather than losing digits.
+Item colourItem(const QRectF& rect) {
+    Item i = expr(QStringLiteral("colour"), rect, colourSuffix);
+    i.fit = Fit::Shrink;
+    return i;
+}
 
 // The frame every layout shares: the report header holding QRLabel1, the spacer under it and the
 // page footer with the page number at the right.
@@ -165,10 +174,10 @@ Group productGroup() {
 }
 
 // The household and average-piecework lines of the report footer of both worker layouts, from the
-// given line on: with and without the coefficient in the two value columns.
-void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, double withoutLeft, double w) {
+// given height on: with and without the coefficient in the two value columns.
+void allWorkersLines(Band& b, double top, double labelLeft, double withLeft, double withoutLeft, double w) {
     const QString mask = QStringLiteral("#0.00");
-    auto y = [](int line) { return 1 + line * kBigRow; };
+    auto y = [top](int line) { return top + line * kBigRow; };
     auto row = [&](int line, const QString& caption, const QString& name, const Expr& e) {
         b.add(label(QStringLiteral("label") + name, {labelLeft, y(line), withLeft - labelLeft, kBigRow}, caption));
         b.add(value(name, {withLeft, y(line), w, kBigRow}, e, mask));
@@ -176,11 +185,9 @@ void allWorkersLines(Band& b, int firstLine, double labelLeft, double withLeft, 
             name + QStringLiteral("Net"), {withoutLeft, y(line), w, kBigRow},
             [e](const Context& c) { return e(c) / Value(1.2); }, mask));
     };
-    row(firstLine, QStringLiteral("Хоз.р.:"), QStringLiteral("household"),
-        [](const Context& c) { return n(c, "f_sum7_all"); });
-    row(firstLine + 1, QStringLiteral("Ср.сд.:"), QStringLiteral("average"),
-        [](const Context& c) { return n(c, "f_sum8_all"); });
-    row(firstLine + 2, QStringLiteral("Итого:"), QStringLiteral("total"),
+    row(0, QStringLiteral("Хоз.р.:"), QStringLiteral("household"), [](const Context& c) { return n(c, "f_sum7_all"); });
+    row(1, QStringLiteral("Ср.сд.:"), QStringLiteral("average"), [](const Context& c) { return n(c, "f_sum8_all"); });
+    row(2, QStringLiteral("Итого:"), QStringLiteral("total"),
         [](const Context& c) { return c.sum(QStringLiteral("summa")) + n(c, "f_sum7_all") + n(c, "f_sum8_all"); });
 }
 
@@ -237,8 +244,8 @@ Layout workerSummaryLayout(const QString& title) {
     pf.sum(QStringLiteral("summa/1.2"), [](const Context& c) { return n(c, "summa") / Value(1.2); });
     pf.add(label(QStringLiteral("householdCaption"), {2, 0, 14, kRow}, QStringLiteral("Хоз.р.:")));
     pf.add(field(QStringLiteral("f_sum7"), {16, 0, 22, kRow}, QStringLiteral("f_sum7")).number());
-    pf.add(label(QStringLiteral("averageCaption"), {38, 0, 15, kRow}, QStringLiteral("Ср. сд.:")));
-    pf.add(field(QStringLiteral("f_sum8"), {53, 0, 22, kRow}, QStringLiteral("f_sum8")).number());
+    pf.add(label(QStringLiteral("averageCaption"), {38, 0, 16, kRow}, QStringLiteral("Ср. сд.:")));
+    pf.add(field(QStringLiteral("f_sum8"), {54, 0, 22, kRow}, QStringLiteral("f_sum8")).number());
     total(pf, QStringLiteral("kolvo"), {105, 0, 25, kRow}, sumExpr("kolvo"));
     total(pf, QStringLiteral("summa"), {130, 0, 30, kRow}, sumExpr("summa"), QStringLiteral("#0.000"));
     total(pf, QStringLiteral("summaNet"), {160, 0, 30, kRow}, sumExpr("summa/1.2"), QStringLiteral("#0.000"));
@@ -257,8 +264,8 @@ Layout workerSummaryLayout(const QString& title) {
 
     l.detail = Band(QStringLiteral("detail"), kRow).withFont(9);
     l.detail.add(expr(QStringLiteral("kind"), {2, 0, 35, kRow}, kindText));
-    l.detail.add(field(QStringLiteral("vid"), {37, 0, 43, kRow}, QStringLiteral("vid")).center());
-    l.detail.add(expr(QStringLiteral("colour"), {80, 0, 25, kRow}, colourSuffix));
+    l.detail.add(field(QStringLiteral("vid"), {37, 0, 43, kRow}, QStringLiteral("vid")).center().wrap(kNameLines));
+    l.detail.add(colourItem({80, 0, 25, kRow}));
     l.detail.add(field(QStringLiteral("kolvo"), {105, 0, 25, kRow}, QStringLiteral("kolvo")).number().center());
     l.detail.add(field(QStringLiteral("summa"), {130, 0, 30, kRow}, QStringLiteral("summa"))
                      .withMask(QStringLiteral("#0.000"))
@@ -270,7 +277,7 @@ Layout workerSummaryLayout(const QString& title) {
     rf.sum(QStringLiteral("summa/1.2"), [](const Context& c) { return n(c, "summa") / Value(1.2); });
     rf.add(value(QStringLiteral("summa"), {110, 1, 40, kBigRow}, sumExpr("summa"), QStringLiteral("#0.00")));
     rf.add(value(QStringLiteral("summaNet"), {150, 1, 40, kBigRow}, sumExpr("summa/1.2"), QStringLiteral("#0.00")));
-    allWorkersLines(rf, 1, 60, 110, 150, 40);
+    allWorkersLines(rf, 1 + kBigRow, 60, 110, 150, 40);
     return l;
 }
 
@@ -278,7 +285,7 @@ Layout workerSummaryLayout(const QString& title) {
 // the worker's footer with household, average-piecework and piece-work hours and amounts.
 Layout workerDetailLayout(const QString& title) {
     Layout l = frame(QStringLiteral("TForm20"), title, 10);
-    // columns: mark 1..40, operation 40..68, colour 68..76, kind 76..102, hours 102..116,
+    // columns: mark 1..39, operation 40..66, colour 66..74, kind 74..102, hours 102..116,
     // rejects 116..130, quantity 130..156, amount 156..190
     Group worker;
     worker.name = QStringLiteral("worker");
@@ -364,10 +371,10 @@ Layout workerDetailLayout(const QString& title) {
     l.groups = {worker};
 
     l.detail = Band(QStringLiteral("detail"), 4).withFont(8);
-    l.detail.add(field(QStringLiteral("marka"), {1, 0, 39, 4}, QStringLiteral("marka")));
-    l.detail.add(field(QStringLiteral("vid"), {40, 0, 28, 4}, QStringLiteral("vid")).center());
-    l.detail.add(field(QStringLiteral("color"), {68, 0, 8, 4}, QStringLiteral("color")).number().center());
-    l.detail.add(expr(QStringLiteral("kind"), {76, 0, 26, 4}, kindText));
+    l.detail.add(field(QStringLiteral("marka"), {1, 0, 38, 4}, QStringLiteral("marka")).wrap(kNameLines));
+    l.detail.add(field(QStringLiteral("vid"), {40, 0, 26, 4}, QStringLiteral("vid")).center().wrap(kNameLines));
+    l.detail.add(field(QStringLiteral("color"), {66, 0, 8, 4}, QStringLiteral("color")).number().center());
+    l.detail.add(expr(QStringLiteral("kind"), {74, 0, 28, 4}, kindText));
     l.detail.add(field(QStringLiteral("sum_time"), {102, 0, 14, 4}, QStringLiteral("sum_time")).number().center());
     l.detail.add(field(QStringLiteral("brk"), {116, 0, 14, 4}, QStringLiteral("brk")).number().center());
     l.detail.add(field(QStringLiteral("kolvo"), {130, 0, 26, 4}, QStringLiteral("kolvo")).number().center());
@@ -375,13 +382,22 @@ Layout workerDetailLayout(const QString& title) {
                      .withMask(QStringLiteral("#0.00"))
                      .center());
 
-    l.reportFooter = reportFooterBox(4 * kBigRow + 2, 11);
+    // The grand totals under captions of their own: the pieces and the money in the columns of the
+    // detail lines, the household and average-piecework amounts in the worker footer's "с р/к" and
+    // "без р/к" columns. A value standing over another column's figure would be read as its total.
+    l.reportFooter = reportFooterBox(4 * kBigRow + 2 * kRow + 2, 11);
     Band& rf = l.reportFooter;
     rf.sumOf(QStringLiteral("kolvo"));
     rf.sumOf(QStringLiteral("summa"));
-    rf.add(value(QStringLiteral("kolvo"), {130, 1, 26, kBigRow}, sumExpr("kolvo")));
-    rf.add(value(QStringLiteral("summa"), {156, 1, 34, kBigRow}, sumExpr("summa"), QStringLiteral("#0.00")));
-    allWorkersLines(rf, 1, 60, 110, 150, 40);
+    addColumnCaptions(rf, 1, kRow, 9,
+                      {{"quantityCaption", "Количество", 130, 26}, {"amountCaption", "Сумма", 156, 34}});
+    rf.add(value(QStringLiteral("kolvo"), {130, 1 + kRow, 26, kBigRow}, sumExpr("kolvo")));
+    rf.add(value(QStringLiteral("summa"), {156, 1 + kRow, 34, kBigRow}, sumExpr("summa"), QStringLiteral("#0.00")));
+    const double captions2 = 1 + kRow + kBigRow;
+    addColumnCaptions(
+        rf, captions2, kRow, 9,
+        {{"withCaption", "Сумма с р/к (р.)", 116, 37}, {"withoutCaption", "Сумма без р/к (р.)", 153, 37}});
+    allWorkersLines(rf, captions2 + kRow, 60, 116, 153, 37);
     return l;
 }
 
@@ -401,8 +417,8 @@ Layout productSummaryLayout(const QString& title) {
 
     l.detail = Band(QStringLiteral("detail"), kRow).withFont(9);
     l.detail.add(expr(QStringLiteral("kind"), {6, 0, 34, kRow}, kindText));
-    l.detail.add(field(QStringLiteral("vid"), {40, 0, 50, kRow}, QStringLiteral("vid")).center());
-    l.detail.add(expr(QStringLiteral("colour"), {90, 0, 35, kRow}, colourSuffix));
+    l.detail.add(field(QStringLiteral("vid"), {40, 0, 50, kRow}, QStringLiteral("vid")).center().wrap(kNameLines));
+    l.detail.add(colourItem({90, 0, 35, kRow}));
     l.detail.add(field(QStringLiteral("mass"), {125, 0, 32, kRow}, QStringLiteral("mass")).number().center());
     l.detail.add(field(QStringLiteral("kolvo"), {157, 0, 33, kRow}, QStringLiteral("kolvo")).number().center());
 
@@ -419,7 +435,7 @@ Layout productSummaryLayout(const QString& title) {
 // Detailed report by product: marks under each product name, with rejects, boxes, pieces, amount.
 Layout productDetailLayout(const QString& title) {
     Layout l = frame(QStringLiteral("TForm21"), title, 9);
-    // columns: mark 1..44, operation 44..76, colour 76..85, kind 85..113, rejects 113..126,
+    // columns: mark 1..43, operation 44..73, colour 73..82, kind 82..113, rejects 113..126,
     // boxes 126..146, pieces 146..166, amount 166..190
     l.reportHeader.height = 12; // the column captions under the title, which a long period would reach
     addColumnCaptions(l.reportHeader, 6.5, 5, 10,
@@ -438,10 +454,10 @@ Layout productDetailLayout(const QString& title) {
     l.groups = {product};
 
     l.detail = Band(QStringLiteral("detail"), kRow).withFont(9);
-    l.detail.add(field(QStringLiteral("marka"), {1, 0, 43, kRow}, QStringLiteral("marka")));
-    l.detail.add(field(QStringLiteral("vid"), {44, 0, 32, kRow}, QStringLiteral("vid")));
-    l.detail.add(field(QStringLiteral("color"), {76, 0, 9, kRow}, QStringLiteral("color")).number().center());
-    l.detail.add(expr(QStringLiteral("kind"), {85, 0, 28, kRow}, kindText));
+    l.detail.add(field(QStringLiteral("marka"), {1, 0, 42, kRow}, QStringLiteral("marka")).wrap(kNameLines));
+    l.detail.add(field(QStringLiteral("vid"), {44, 0, 29, kRow}, QStringLiteral("vid")).wrap(kNameLines));
+    l.detail.add(field(QStringLiteral("color"), {73, 0, 9, kRow}, QStringLiteral("color")).number().center());
+    l.detail.add(expr(QStringLiteral("kind"), {82, 0, 31, kRow}, kindText));
     l.detail.add(field(QStringLiteral("brk"), {113, 0, 13, kRow}, QStringLiteral("brk")).number().center());
     l.detail.add(field(QStringLiteral("mass"), {126, 0, 20, kRow}, QStringLiteral("mass")).number().center());
     l.detail.add(field(QStringLiteral("kolvo"), {146, 0, 20, kRow}, QStringLiteral("kolvo")).number().center());

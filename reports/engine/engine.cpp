@@ -96,6 +96,8 @@ double FixedTextMeasurer::width(const QString& text, const Font& font) const {
     return static_cast<double>(text.size()) * font.pt * (font.bold ? 0.22 : 0.2);
 }
 
+double FixedTextMeasurer::lineHeight(const Font& font) const { return font.pt * 0.4; }
+
 // ---- context --------------------------------------------------------------------------------
 
 namespace {
@@ -253,6 +255,7 @@ public:
 
 private:
     static constexpr double kEpsilon = 1e-6;
+    static constexpr double kFitGap = 0.6; // millimetres
 
     void checkHeights() const {
         auto check = [this](const Band& b) {
@@ -340,33 +343,49 @@ private:
     void place(const Band& band, int row, size_t sumIndex = static_cast<size_t>(-1)) {
         if (band.height <= 0)
             return;
-        if (y_ > pageTop() + kEpsilon && y_ + band.height > limit_ + kEpsilon)
-            newPage();
         const std::vector<Decimal>* sums = sumIndex < sums_.size() ? &sums_[sumIndex] : nullptr;
-        produce(band, y_, row, sums);
-        y_ += band.height;
+        Produced p = build(band, row, sums);
+        if (y_ > pageTop() + kEpsilon && y_ + p.height > limit_ + kEpsilon) {
+            newPage();
+            p = build(band, row, sums); // on the new page's number
+        }
+        put(std::move(p), y_);
+        y_ += p.height;
     }
 
     void produce(const Band& band, double top, int row, const std::vector<Decimal>* sums) {
-        Page& page = model_.pages.back();
+        put(build(band, row, sums), top);
+    }
+
+    // A band's items laid out from its top, and the height it takes once wrapped texts have grown it.
+    struct Produced {
+        std::vector<PageItem> items;
+        double height = 0;
+    };
+
+    Produced build(const Band& band, int row, const std::vector<Decimal>* sums) const {
+        Produced p;
+        p.height = band.height;
         const double width = model_.body.width();
         if (band.fill.isValid()) {
             PageItem bg;
             bg.kind = PageItem::Kind::Box;
             bg.band = band.name;
-            bg.rect = QRectF(0, top, width, band.height);
+            bg.rect = QRectF(0, 0, width, band.height);
             bg.fill = band.fill;
-            page.items.push_back(std::move(bg));
+            p.items.push_back(std::move(bg));
         }
         const Context c = context(row, &band, sums);
         const Font bandFont = band.fontSet ? band.font : l_.baseFont;
+        double grown = 0;
         for (const Item& item : band.items) {
             PageItem out;
             out.band = band.name;
             out.name = item.name;
-            out.rect = item.rect.translated(0, top);
+            out.rect = item.rect;
             out.font = item.fontSet ? item.font : bandFont;
             out.align = item.align;
+            bool number = false;
             switch (item.kind) {
             case ItemKind::Box:
                 out.kind = PageItem::Kind::Box;
@@ -375,17 +394,51 @@ private:
                 break;
             case ItemKind::Line: out.kind = PageItem::Kind::Line; break;
             case ItemKind::Label: out.text = item.text; break;
-            case ItemKind::Field: out.text = withoutTrailingBlanks(show(c.field(item.text), item)); break;
-            case ItemKind::Expr: out.text = show(item.expr(c), item); break;
+            case ItemKind::Field: {
+                const Value v = c.field(item.text);
+                number = shownAsNumber(v, item);
+                out.text = withoutTrailingBlanks(show(v, item));
+                break;
             }
-            if (out.kind == PageItem::Kind::Text)
-                alignText(out);
-            page.items.push_back(std::move(out));
+            case ItemKind::Expr: {
+                const Value v = item.expr(c);
+                number = shownAsNumber(v, item);
+                out.text = show(v, item);
+                break;
+            }
+            }
+            if (out.kind == PageItem::Kind::Text) {
+                fit(out, item, number);
+                if (out.lines.size() > 1) {
+                    const double extra = out.lines.back().top + measurer_.lineHeight(out.font) - out.rect.height();
+                    if (extra > 0) {
+                        out.rect.setHeight(out.rect.height() + extra);
+                        grown = std::max(grown, out.rect.bottom() - band.height);
+                    }
+                }
+            }
+            p.items.push_back(std::move(out));
+        }
+        if (grown > 0) {
+            p.height += grown;
+            if (!p.items.empty() && p.items.front().name.isEmpty() && band.fill.isValid())
+                p.items.front().rect.setHeight(p.height);
+        }
+        return p;
+    }
+
+    void put(Produced p, double top) {
+        Page& page = model_.pages.back();
+        for (PageItem& i : p.items) {
+            i.rect.translate(0, top);
+            page.items.push_back(std::move(i));
         }
     }
 
+    static bool shownAsNumber(const Value& v, const Item& item) { return item.numeric || v.isNumber(); }
+
     QString show(const Value& v, const Item& item) const {
-        if (item.numeric || v.isNumber())
+        if (shownAsNumber(v, item))
             return formatNumber(v.number(), item.mask, locale_);
         return v.text();
     }
@@ -399,14 +452,117 @@ private:
         return text;
     }
 
-    void alignText(PageItem& item) const {
-        item.textWidth = measurer_.width(item.text, item.font);
-        const double spare = item.rect.width() - item.textWidth;
-        switch (item.align) {
-        case Align::Left: item.textLeft = item.rect.left(); break;
-        case Align::Center: item.textLeft = item.rect.left() + spare / 2; break;
-        case Align::Right: item.textLeft = item.rect.right() - item.textWidth; break;
+    bool fits(const QString& text, const Font& font, double room) const {
+        return measurer_.width(text, font) <= room + kEpsilon;
+    }
+
+    // The longest beginning of the text that fits with an ellipsis after it (the ellipsis alone, or
+    // nothing, in a box narrower still).
+    QString elided(const QString& text, const Font& font, double room) const {
+        if (fits(text, font, room))
+            return text;
+        const QString dots = QStringLiteral("\u2026");
+        auto candidate = [&](qsizetype n) {
+            if (n > 0 && text[n - 1].isHighSurrogate())
+                --n;
+            QString s = text.left(n);
+            while (!s.isEmpty() && s.back().isSpace())
+                s.chop(1);
+            return s + dots;
+        };
+        qsizetype lo = 0, hi = text.size() - 1; // the longest n whose candidate fits, if any
+        if (!fits(candidate(0), font, room))
+            return {};
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (fits(candidate(mid), font, room))
+                lo = mid;
+            else
+                hi = mid - 1;
         }
+        return candidate(lo);
+    }
+
+    // Lines of at most the room's width, broken at blanks (inside a word only where the word alone
+    // is wider than the room); what does not fit in maxLines ends the last line cut short.
+    std::vector<QString> wrapped(const QString& text, const Font& font, double room, int maxLines) const {
+        std::vector<QString> lines;
+        QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        qsizetype i = 0;
+        while (i < words.size()) {
+            if (static_cast<int>(lines.size()) == maxLines - 1) {
+                lines.push_back(elided(words.mid(i).join(u' '), font, room));
+                return lines;
+            }
+            QString line = words[i];
+            if (!fits(line, font, room)) {
+                qsizetype n = 1;
+                while (n < line.size() && fits(line.left(n + 1), font, room))
+                    ++n;
+                if (n > 1 && line[n - 1].isHighSurrogate())
+                    --n;
+                lines.push_back(line.left(n));
+                words[i] = line.mid(n);
+                continue;
+            }
+            ++i;
+            while (i < words.size() && fits(line + u' ' + words[i], font, room))
+                line += u' ' + words[i++];
+            lines.push_back(line);
+        }
+        if (lines.empty())
+            lines.emplace_back();
+        return lines;
+    }
+
+    // Keeps the text inside its item's width, as the item's fit says.
+    void fit(PageItem& out, const Item& item, bool number) const {
+        // A text cut to fit keeps a hair's breadth from its neighbour, which its box may touch.
+        const bool whole = fits(out.text, out.font, out.rect.width());
+        const double room = whole ? out.rect.width() : out.rect.width() - kFitGap;
+        const Fit how = item.fit != Fit::Auto ? item.fit : number ? Fit::Shrink : Fit::Elide;
+        std::vector<QString> lines{out.text};
+        if (!whole) {
+            switch (how) {
+            case Fit::Auto:
+            case Fit::Elide: lines = {elided(out.text, out.font, room)}; break;
+            case Fit::Shrink: lines = {shrunk(out, room)}; break;
+            case Fit::Wrap: lines = wrapped(out.text, out.font, room, std::max(1, item.maxLines)); break;
+            }
+        }
+        out.text = QStringList(lines.begin(), lines.end()).join(u'\n');
+        const double lineHeight = measurer_.lineHeight(out.font);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            TextLine line;
+            line.text = lines[i];
+            line.top = static_cast<double>(i) * lineHeight;
+            line.width = measurer_.width(line.text, out.font);
+            const double spare = out.rect.width() - line.width;
+            switch (out.align) {
+            case Align::Left: line.left = out.rect.left(); break;
+            case Align::Center: line.left = out.rect.left() + spare / 2; break;
+            case Align::Right: line.left = out.rect.right() - line.width; break;
+            }
+            out.lines.push_back(std::move(line));
+        }
+        out.textLeft = out.lines.front().left;
+        out.textWidth = out.lines.front().width;
+    }
+
+    // A smaller font, in half points down to half the size; "###" when even that is too wide.
+    QString shrunk(PageItem& out, double room) const {
+        const double smallest = out.font.pt / 2;
+        Font f = out.font;
+        while (f.pt - 0.5 >= smallest - kEpsilon && !fits(out.text, f, room))
+            f.pt -= 0.5;
+        if (fits(out.text, f, room)) {
+            out.font = f;
+            return out.text;
+        }
+        QString hashes;
+        while (fits(hashes + u'#', out.font, room) && hashes.size() < out.text.size())
+            hashes += u'#';
+        return hashes;
     }
 
     const Layout& l_;
@@ -460,11 +616,15 @@ QString PageModel::dump() const {
                 mm(i.rect.left()) + u',' + mm(i.rect.top()) + u' ' + mm(i.rect.width()) + u'x' + mm(i.rect.height());
             QString what;
             switch (i.kind) {
-            case PageItem::Kind::Text:
-                what = QStringLiteral("text %1%2 @%3 \"%4\"")
-                           .arg(QString::number(i.font.pt), i.font.bold ? QStringLiteral("b") : QString(),
-                                mm(i.textLeft), i.text);
+            case PageItem::Kind::Text: {
+                what = QStringLiteral("text %1%2")
+                           .arg(QString::number(i.font.pt), i.font.bold ? QStringLiteral("b") : QString());
+                if (i.lines.empty())
+                    what += QStringLiteral(" @%1 \"%2\"").arg(mm(i.textLeft), i.text);
+                for (const TextLine& l : i.lines)
+                    what += QStringLiteral(" @%1 \"%2\"").arg(mm(l.left), l.text);
                 break;
+            }
             case PageItem::Kind::Box:
                 what =
                     QStringLiteral("box%1%2").arg(i.fill.isValid() ? u' ' + i.fill.name().mid(1).toUpper() : QString(),

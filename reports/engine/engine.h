@@ -56,13 +56,16 @@ class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
     virtual double width(const QString& text, const Font& font) const = 0;
+    // Distance between the lines of a wrapped text.
+    virtual double lineHeight(const Font& font) const = 0;
 };
 
 // A measurer independent of fonts and devices, for tests: every character is 0.2 mm per point wide
-// (0.22 in bold).
+// (0.22 in bold); lines are 0.4 mm per point apart.
 class FixedTextMeasurer : public TextMeasurer {
 public:
     double width(const QString& text, const Font& font) const override;
+    double lineHeight(const Font& font) const override;
 };
 
 // Runs the layout. The locale gives the decimal separator of the numbers shown. Throws

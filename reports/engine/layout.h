@@ -23,6 +23,14 @@ struct Font {
 };
 
 enum class Align { Left, Center, Right };
+
+// What a text does when it is wider than its item: no text ever runs into its neighbour.
+// Auto: a number shrinks, anything else is cut short with an ellipsis.
+// Elide: cut short with "…". Shrink: a smaller font, down to half the size; a number that fits
+// not even so shows "###", as a spreadsheet does, rather than wrong digits.
+// Wrap: broken into lines at blanks, at most maxLines, the last one cut short; the band grows by
+// the extra lines (its other items keep their places).
+enum class Fit { Auto, Elide, Shrink, Wrap };
 enum class Orientation { Portrait, Landscape };
 
 // A computed value: a number (exact decimal), a text, or nothing (a field of no record).
@@ -106,6 +114,8 @@ struct Item {
     bool fontSet = false; // otherwise the band's font
     QColor fill;          // a box's fill; invalid: none
     bool frame = false;   // a box's frame
+    Fit fit = Fit::Auto;
+    int maxLines = 1; // with Fit::Wrap
 
     Item& left() {
         align = Align::Left;
@@ -136,6 +146,11 @@ struct Item {
     Item& bold(bool on = true) {
         font.bold = on;
         fontSet = true;
+        return *this;
+    }
+    Item& wrap(int lines) {
+        fit = Fit::Wrap;
+        maxLines = lines;
         return *this;
     }
 };

@@ -12,18 +12,27 @@
 
 namespace report {
 
+// One line of a text item: its offset from the item's top and where it begins, in millimetres.
+struct TextLine {
+    QString text;
+    double top = 0;
+    double left = 0;
+    double width = 0;
+};
+
 struct PageItem {
     enum class Kind { Text, Box, Line };
     Kind kind = Kind::Text;
     QString band; // the band's name
     QString name; // the item's name ("" for a band's background)
     QRectF rect;  // where the item was placed
-    QString text;
-    Font font;
+    QString text; // as shown: cut short where it did not fit, its lines joined by '\n'
+    Font font;    // as shown: smaller than the item's where a number was shrunk to fit
     Align align = Align::Left;
-    double textLeft = 0; // where the text begins, aligned on the output device's text widths
+    double textLeft = 0; // where the (first line of the) text begins, aligned on the device's widths
     double textWidth = 0;
-    QColor fill; // a box's fill; invalid: none
+    std::vector<TextLine> lines; // every line of a text, the first one included
+    QColor fill;                 // a box's fill; invalid: none
     bool frame = false;
 };
 

@@ -25,16 +25,20 @@ constexpr double kLineWidthMm = 0.2;
 DeviceTextMeasurer::DeviceTextMeasurer(QPaintDevice& device, const QString& family)
     : device_(device), family_(family) {}
 
-double DeviceTextMeasurer::width(const QString& text, const Font& font) const {
-    const QFontMetricsF* metrics = nullptr;
+const QFontMetricsF& DeviceTextMeasurer::metricsOf(const Font& font) const {
     for (const auto& [f, m] : metrics_)
         if (f == font)
-            metrics = m.get();
-    if (!metrics) {
-        metrics_.emplace_back(font, std::make_unique<QFontMetricsF>(qtFont(family_, font), &device_));
-        metrics = metrics_.back().second.get();
-    }
-    return metrics->horizontalAdvance(text) * 25.4 / device_.logicalDpiX();
+            return *m;
+    metrics_.emplace_back(font, std::make_unique<QFontMetricsF>(qtFont(family_, font), &device_));
+    return *metrics_.back().second;
+}
+
+double DeviceTextMeasurer::width(const QString& text, const Font& font) const {
+    return metricsOf(font).horizontalAdvance(text) * 25.4 / device_.logicalDpiX();
+}
+
+double DeviceTextMeasurer::lineHeight(const Font& font) const {
+    return metricsOf(font).lineSpacing() * 25.4 / device_.logicalDpiY();
 }
 
 static QPageLayout pageLayout(Orientation o, double margin) {
@@ -74,7 +78,9 @@ void paintPage(QPainter& painter, const PageModel& model, int pageIndex) {
             painter.setFont(font);
             painter.setPen(Qt::black);
             const QFontMetricsF metrics(font, device);
-            painter.drawText(QPointF(item.textLeft * sx, item.rect.top() * sy + metrics.ascent()), item.text);
+            for (const TextLine& line : item.lines)
+                painter.drawText(QPointF(line.left * sx, (item.rect.top() + line.top) * sy + metrics.ascent()),
+                                 line.text);
             break;
         }
         }

@@ -22,8 +22,10 @@ class DeviceTextMeasurer : public TextMeasurer {
 public:
     DeviceTextMeasurer(QPaintDevice& device, const QString& family);
     double width(const QString& text, const Font& font) const override;
+    double lineHeight(const Font& font) const override;
 
 private:
+    const QFontMetricsF& metricsOf(const Font& font) const;
     QPaintDevice& device_;
     QString family_;
     // Metrics of each font used so far: a report measures many thousands of texts in few fonts.

@@ -174,6 +174,94 @@ TEST(Engine, TextsAreAlignedOnTheMeasuredWidths) {
     EXPECT_DOUBLE_EQ(m.find("d", "right")[0]->textLeft, 30.0 - 8.8);
 }
 
+// A text wider than its item never runs into its neighbour: 20 mm hold 10 characters of 10 pt, and a
+// text cut to fit keeps 0.6 mm from the next item (9 characters).
+TEST(Engine, TextsKeepToTheirItems) {
+    struct Case {
+        const char* what;
+        Value value;
+        Fit fit;
+        int maxLines;
+        QStringList lines;
+        double pt;
+    } cases[] = {
+        {"a text that fits", Value("abcdefghij"), Fit::Auto, 1, {"abcdefghij"}, 10},
+        {"a text is cut short", Value("abcdefghijkl"), Fit::Auto, 1, {"abcdefgh\u2026"}, 10},
+        {"no blank before the ellipsis", Value("abcdefg hijk"), Fit::Auto, 1, {"abcdefg\u2026"}, 10},
+        {"a number shrinks, whole", Value(123456789012LL), Fit::Auto, 1, {"123456789012"}, 8},
+        {"a number too wide even at half the size",
+         Value(*Decimal::parse(u"12345678901234567890123")),
+         Fit::Auto,
+         1,
+         {"#########"},
+         10},
+        {"a text asked to shrink", Value("abcdefghijkl"), Fit::Shrink, 1, {"abcdefghijkl"}, 8},
+        {"lines broken at blanks, the last cut short",
+         Value("ab cdefgh ijklmnop qrst"),
+         Fit::Wrap,
+         2,
+         {"ab cdefgh", "ijklmnop\u2026"},
+         10},
+        {"a word wider than the item",
+         Value("abcdefghijklmnopqrstuvw"),
+         Fit::Wrap,
+         3,
+         {"abcdefghi", "jklmnopqr", "stuvw"},
+         10},
+        {"a wrapped text that fits stays one line", Value("ab cd"), Fit::Wrap, 3, {"ab cd"}, 10},
+    };
+    for (const Case& c : cases) {
+        Layout l = smallLayout();
+        l.detail.items.clear();
+        Item i = expr("x", {10, 0, 20, 5}, [v = c.value](const Context&) { return v; }).size(10);
+        i.fit = c.fit;
+        i.maxLines = c.maxLines;
+        l.detail.add(i);
+        l.detail.add(label("after", {30, 0, 20, 5}, QStringLiteral("next")));
+        const PageModel m = run(l, groupsOf({1}), FixedTextMeasurer(), QLocale::c());
+        const PageItem& x = *m.find("d", "x").at(0);
+        QStringList shown;
+        for (const TextLine& line : x.lines) {
+            shown << line.text;
+            EXPECT_LE(line.left + line.width, 30.0 + 1e-9) << c.what;
+        }
+        EXPECT_EQ(shown, c.lines) << c.what;
+        EXPECT_EQ(x.text, c.lines.join(u'\n')) << c.what;
+        EXPECT_DOUBLE_EQ(x.font.pt, c.pt) << c.what;
+        // a wrapped text grows its item and its band by the extra lines (4 mm each at 10 pt)
+        const double height = std::max(5.0, 4.0 * static_cast<double>(c.lines.size()));
+        EXPECT_DOUBLE_EQ(x.rect.height(), height) << c.what;
+        EXPECT_DOUBLE_EQ(m.find("gf", "s").at(0)->rect.top(), 10 + 5 + height) << c.what;
+    }
+}
+
+TEST(Engine, GrownBandsBreakPagesOnTheirGrownHeight) {
+    Layout l = smallLayout();
+    l.detail.add(field("t", {0, 0, 20, 5}, QStringLiteral("t")).size(10).wrap(3));
+    TableRows rows({QStringLiteral("k"), QStringLiteral("v"), QStringLiteral("t")});
+    for (int i = 0; i < 12; ++i) // three lines each: 12 mm records
+        rows.add({QStringLiteral("A"), i, QStringLiteral("abcdefghij klmnopqrst uvw")});
+    const PageModel m = run(l, rows, FixedTextMeasurer(), QLocale::c());
+    EXPECT_EQ(m.find("d", "t").size(), 12u);
+    for (const Page& p : m.pages) {
+        double previousBottom = -1;
+        for (const PageItem* d : p.find("d", "t")) {
+            EXPECT_DOUBLE_EQ(d->rect.height(), 12.0);
+            if (previousBottom >= 0) {
+                EXPECT_DOUBLE_EQ(d->rect.top(), previousBottom);
+            }
+            previousBottom = d->rect.bottom();
+        }
+        for (const PageItem& i : p.items) {
+            if (i.band != QStringLiteral("pf")) {
+                EXPECT_LE(i.rect.bottom(), 75.0 + 1e-9) << i.band.toStdString();
+            }
+        }
+    }
+    // 10 + 5 of headers, then five records of 12 mm on the first page
+    EXPECT_EQ(m.pages[0].find("d", "t").size(), 5u);
+}
+
 TEST(Engine, ABandTallerThanAPageIsRefused) {
     Layout l = smallLayout();
     l.detail.height = 76;

@@ -115,3 +115,55 @@ struct ReportPlant {
         fatigue({2024, 4, 1}, ivanov, 7777, brackets, 10, QStringLiteral("100"), 0);
     }
 };
+
+// Rows with the longest values the columns hold: names and marks of 254 characters, operation kinds of
+// 128 (wide capitals in words, so a wrap has blanks to break at), counts and amounts as large as the
+// statements' numeric(10,2) columns take. Beside them the mark and operation that used to run into
+// each other, and a worker with ordinary figures.
+struct LongestRows {
+    explicit LongestRows(TestDb& db) : plant(db) {}
+    ReportPlant plant;
+
+    // Words of wide capitals, exactly n characters, ending in the tail.
+    static QString wide(int n, const QString& tail) {
+        QString s;
+        while (s.size() < n - tail.size())
+            s += QStringLiteral("ШИРОКОЕ ЖЁЛТОЕ МЕСТО ");
+        return s.left(n - tail.size()) + tail;
+    }
+    static QString longMark() { return wide(254, QStringLiteral("-1")); }
+    static QString shortMark() { return QStringLiteral("Лист перфорированный ЛП-1"); }
+    static QString shortKind() { return QStringLiteral("Зачистка"); }
+
+    void fill() {
+        const int first = plant.person(wide(254, QStringLiteral(" А.")));
+        const int second = plant.person(wide(254, QStringLiteral(" Б.")));
+        const int group = plant.group(wide(254, QStringLiteral(" Г")));
+        const int product = plant.product(longMark(), QStringLiteral("0.999999"), group);
+        const int sheet = plant.product(shortMark(), QStringLiteral("0.5"), group);
+        const int kind = plant.kind(wide(128, QStringLiteral(" К")));
+        const int cleaning = plant.kind(shortKind());
+        const int longOper = plant.operation(kind, 0, product);
+        const int sheetOper = plant.operation(cleaning, 1, sheet);
+        // 99 999 999 pieces, 32 767 rejects (the most a smallint holds), amount 99 997 222.17
+        plant.shift({2024, 3, 4}, first, product, longOper, 99999999, 32767, 1.0003, 2147483647, 2147483647);
+        plant.shift({2024, 3, 5}, first, sheet, sheetOper, 10, 1, 2.5, 1, 4);
+        plant.shift({2024, 3, 6}, second, sheet, sheetOper, 10, 0, 2.5, 9010, 4);
+        // Four amounts of 24 998 999.xx: their sum per worker still fits numeric(10,2).
+        for (int code : {7777, 7778})
+            for (int night : {0, 1})
+                plant.fatigue({2024, 3, 10}, first, code, group, 49999, QStringLiteral("499.99"), night);
+        for (int shift = 1; shift <= 3; ++shift) {
+            QString days;
+            for (int d = 1; d <= 31; ++d)
+                days += QStringLiteral(", 32767");
+            plant.db.exec(QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year, d1, d2, d3, d4, "
+                                         "d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, "
+                                         "d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31) values (%1, %2, 3, "
+                                         "2024%3)")
+                              .arg(first)
+                              .arg(shift)
+                              .arg(days));
+        }
+    }
+};

@@ -2,6 +2,7 @@
 #include "app/connection.h"
 #include "reports/report_layouts.h"
 #include "tests/reports/report_fixture.h"
+#include "timesheets/shift_sheet.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using report::FixedTextMeasurer;
+using report::PageItem;
 using report::PageModel;
 
 namespace {
@@ -189,6 +191,154 @@ TEST_F(ReportLayoutsTest, AFooterShowsTheLastRecordOfAGroupWithSameNamedProducts
     EXPECT_EQ(texts(m, "productFooter", "f_sum8")[1],
               lastF8 == u"180.00" ? QStringLiteral("180") : QStringLiteral("55"));
     EXPECT_EQ(texts(m, "productFooter", "summa")[1], QStringLiteral("17.500")); // 15.50 + 2.00, both records
+}
+
+// The grand totals of the detailed report by worker stand each under a caption of their own, in
+// the columns the report uses for them: the pieces and the money of the detail lines, the "с р/к" and
+// "без р/к" amounts of the worker footers.
+TEST_F(ReportLayoutsTest, WorkerDetailGrandTotalsStandUnderTheirCaptions) {
+    const PageModel m = run(ReportKind::WorkerDetail);
+    auto one = [&](const char* band, const char* name) {
+        const auto found = m.find(QString::fromLatin1(band), QString::fromLatin1(name));
+        EXPECT_EQ(found.size(), 1u) << band << "." << name;
+        return found.empty() ? PageItem() : *found.front();
+    };
+    const struct {
+        const char* caption;
+        const char* text;
+        std::vector<const char*> values;
+    } columns[] = {{"quantityCaption", "Количество", {"kolvo"}},
+                   {"amountCaption", "Сумма", {"summa"}},
+                   {"withCaption", "Сумма с р/к (р.)", {"household", "average", "total"}},
+                   {"withoutCaption", "Сумма без р/к (р.)", {"householdNet", "averageNet", "totalNet"}}};
+    for (const auto& col : columns) {
+        const PageItem caption = one("reportFooter", col.caption);
+        EXPECT_EQ(caption.text, QString::fromUtf8(col.text));
+        for (const char* v : col.values) {
+            const PageItem value = one("reportFooter", v);
+            EXPECT_DOUBLE_EQ(value.rect.left(), caption.rect.left()) << v;
+            EXPECT_DOUBLE_EQ(value.rect.right(), caption.rect.right()) << v;
+            EXPECT_GE(value.rect.top(), caption.rect.bottom() - 1e-9) << v;
+        }
+    }
+    // the same columns as the detail lines and the worker footer above the box
+    EXPECT_DOUBLE_EQ(one("reportFooter", "kolvo").rect.left(), m.find("detail", "kolvo")[0]->rect.left());
+    EXPECT_DOUBLE_EQ(one("reportFooter", "summa").rect.left(), m.find("detail", "summa")[0]->rect.left());
+    EXPECT_DOUBLE_EQ(one("reportFooter", "household").rect.left(), m.find("workerFooter", "household")[0]->rect.left());
+    EXPECT_DOUBLE_EQ(one("reportFooter", "householdNet").rect.left(),
+                     m.find("workerFooter", "householdNet")[0]->rect.left());
+    // the pieces' caption does not stand over the amounts of the lines below, nor the money's
+    // caption over the other amount column
+    EXPECT_GE(one("reportFooter", "quantityCaption").rect.left(), one("reportFooter", "withCaption").rect.left());
+}
+
+// Every layout over rows with the longest values the columns hold: each text keeps to its box (its
+// measured width within the box, its lines within the box's height) and no two boxes of text overlap.
+class LongValuesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rows.fill();
+        conn = connectToCluster(db.name());
+    }
+
+    PageModel run(ReportKind kind) {
+        ReportLayout layout(*conn, kind);
+        setPeriodParams(layout.dataset(), ReportPlant::from(), ReportPlant::to());
+        layout.dataset().open();
+        layout.QRLabel1 = reportTitle(kind, ReportPlant::from(), ReportPlant::to(), QLocale(QLocale::Russian));
+        return layout.prepare(FixedTextMeasurer(), QLocale(QLocale::Russian));
+    }
+
+    PageModel runShiftSheet() {
+        Dataset totals(*conn, QStringLiteral("H_Tabel"), monthTotalsSql());
+        setMonthTotalsParams(totals, 3, 2024);
+        totals.open();
+        const report::DatasetRows source(totals);
+        return report::run(shiftSheetLayout(shiftSheetPeriodTitle(9, QStringLiteral("2024"))), source,
+                           FixedTextMeasurer(), QLocale(QLocale::Russian));
+    }
+
+    TestDb db;
+    LongestRows rows{db};
+    std::unique_ptr<Connection> conn;
+};
+
+void expectEveryTextInItsBox(const PageModel& m, const char* what) {
+    constexpr double eps = 1e-6;
+    const FixedTextMeasurer measurer;
+    for (const report::Page& page : m.pages) {
+        std::vector<const PageItem*> texts;
+        for (const PageItem& i : page.items)
+            if (i.kind == PageItem::Kind::Text)
+                texts.push_back(&i);
+        for (size_t a = 0; a < texts.size(); ++a) {
+            const PageItem& t = *texts[a];
+            const std::string where = std::string(what) + " " + t.band.toStdString() + "." + t.name.toStdString();
+            ASSERT_FALSE(t.lines.empty()) << where;
+            for (const report::TextLine& line : t.lines) {
+                EXPECT_DOUBLE_EQ(line.width, measurer.width(line.text, t.font)) << where;
+                EXPECT_GE(line.left, t.rect.left() - eps) << where << " \"" << line.text.toStdString() << "\"";
+                EXPECT_LE(line.left + line.width, t.rect.right() + eps)
+                    << where << " \"" << line.text.toStdString() << "\"";
+                EXPECT_LE(line.top + measurer.lineHeight(t.font), t.rect.height() + eps) << where;
+            }
+            for (size_t b = a + 1; b < texts.size(); ++b) {
+                const PageItem& u = *texts[b];
+                EXPECT_FALSE(t.rect.adjusted(eps, eps, -eps, -eps).intersects(u.rect.adjusted(eps, eps, -eps, -eps)))
+                    << where << " overlaps " << u.band.toStdString() << "." << u.name.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(LongValuesTest, EveryTextKeepsToItsBox) {
+    const struct {
+        ReportKind kind;
+        const char* name;
+    } reports[] = {{ReportKind::WorkerSummary, "worker summary"},
+                   {ReportKind::WorkerDetail, "worker detail"},
+                   {ReportKind::ProductSummary, "product summary"},
+                   {ReportKind::ProductDetail, "product detail"}};
+    for (const auto& r : reports) {
+        const PageModel m = run(r.kind);
+        expectEveryTextInItsBox(m, r.name);
+        // the rows were there, and long: a name cut short
+        const QString header = r.kind == ReportKind::WorkerSummary || r.kind == ReportKind::WorkerDetail
+                                   ? QStringLiteral("workerHeader")
+                                   : QStringLiteral("productHeader");
+        const QStringList names = m.texts(
+            header, r.kind == ReportKind::WorkerSummary || r.kind == ReportKind::WorkerDetail ? QStringLiteral("fio")
+                                                                                              : QStringLiteral("nom"));
+        ASSERT_FALSE(names.isEmpty()) << r.name;
+        EXPECT_TRUE(names[0].endsWith(u'\u2026')) << r.name << ": " << names[0].toStdString();
+    }
+    expectEveryTextInItsBox(runShiftSheet(), "shift sheet");
+}
+
+TEST_F(LongValuesTest, LongMarksAndOperationsWrapInTheDetailedReports) {
+    for (ReportKind kind : {ReportKind::ProductDetail, ReportKind::WorkerDetail}) {
+        const PageModel m = run(kind);
+        const auto marks = m.find(QStringLiteral("detail"), QStringLiteral("marka"));
+        const auto kinds = m.find(QStringLiteral("detail"), QStringLiteral("vid"));
+        ASSERT_EQ(marks.size(), kinds.size());
+        bool sheetSeen = false;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            // the mark that ran into its operation now shows whole, on two lines, beside it
+            if (marks[i]->text.startsWith(u"Лист")) {
+                sheetSeen = true;
+                EXPECT_EQ(marks[i]->text, QStringLiteral("Лист перфорированный\nЛП-1"));
+                EXPECT_EQ(kinds[i]->text, LongestRows::shortKind());
+                EXPECT_LT(marks[i]->textLeft + marks[i]->lines[0].width, kinds[i]->textLeft);
+            } else {
+                // the longest: three lines, the last cut short, and the line grown to hold them
+                EXPECT_EQ(marks[i]->lines.size(), 3u);
+                EXPECT_TRUE(marks[i]->text.endsWith(u'\u2026'));
+                EXPECT_EQ(kinds[i]->lines.size(), 3u);
+                EXPECT_GT(marks[i]->rect.height(), 8.0);
+            }
+        }
+        EXPECT_TRUE(sheetSeen);
+    }
 }
 
 // Whole reports against reviewed references of their page models (fixed text widths, C locale).
