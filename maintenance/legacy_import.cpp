@@ -201,7 +201,7 @@ void LegacyImport::runStep(const ImportStep& step) {
     sinceShown.start();
     for (int k = 0; k < total;) {
         for (size_t i = 0; i < step.fields.size(); ++i)
-            q.bindValue(static_cast<int>(i), convert(src, step.fields[i]));
+            q.bindValue(static_cast<int>(i), bindableValue(q, convert(src, step.fields[i])));
         if (!q.exec()) {
             const QString which = keyed ? QStringLiteral("запись %1 из %2 (id %3)")
                                               .arg(k + 1)
