@@ -71,7 +71,8 @@ TEST_F(DeskZoneReportTest, PeriodStatementsReadTheSameRowsOnEveryDesk) {
             EXPECT_FALSE(rows.isEmpty()) << name << " reads nothing";
         const auto desk = periodRows(QString::fromLatin1(z.desk));
         for (const auto& [name, rows] : reference)
-            EXPECT_TRUE(firstDifference(desk.at(name), rows).empty()) << name << ": " << firstDifference(desk.at(name), rows);
+            EXPECT_TRUE(firstDifference(desk.at(name), rows).empty())
+                << name << ": " << firstDifference(desk.at(name), rows);
     }
 }
 
@@ -87,21 +88,18 @@ QString outputText(const QString& path) {
 TEST_F(DeskZoneReportTest, HeadlessReportsWriteWhatADeskInTheServersZoneWrites) {
     fillMonthEnds(plant);
     QTemporaryDir dir;
-    const QStringList commands = {QStringLiteral("worker"), QStringLiteral("worker-detail"),
-                                  QStringLiteral("product"), QStringLiteral("product-detail"),
-                                  QStringLiteral("excel")};
+    const QStringList commands = {QStringLiteral("worker"), QStringLiteral("worker-detail"), QStringLiteral("product"),
+                                  QStringLiteral("product-detail"), QStringLiteral("excel")};
     auto runAll = [&](const QString& deskZone) {
         DeskZone zone(deskZone);
         std::map<QString, QString> texts;
         for (const QString& c : commands) {
-            const QString out =
-                dir.filePath(c + (c == u"excel" ? QStringLiteral(".xlsx") : QStringLiteral(".pdf")));
-            const ProcessRun run =
-                runProcess(QStringLiteral(TABEL_BINARY),
-                           QStringList{QStringLiteral("report"), c, QStringLiteral("--from"),
-                                       QStringLiteral("01.03.2024"), QStringLiteral("--to"),
-                                       QStringLiteral("01.04.2024"), QStringLiteral("--out"), out} +
-                               db.args());
+            const QString out = dir.filePath(c + (c == u"excel" ? QStringLiteral(".xlsx") : QStringLiteral(".pdf")));
+            const ProcessRun run = runProcess(QStringLiteral(TABEL_BINARY),
+                                              QStringList{QStringLiteral("report"), c, QStringLiteral("--from"),
+                                                          QStringLiteral("01.03.2024"), QStringLiteral("--to"),
+                                                          QStringLiteral("01.04.2024"), QStringLiteral("--out"), out} +
+                                                  db.args());
             EXPECT_EQ(run.exitCode, 0) << c.toStdString() << ": " << run.err.toStdString();
             texts[c] = outputText(out);
             EXPECT_FALSE(texts[c].isEmpty()) << c.toStdString();
@@ -119,7 +117,8 @@ TEST_F(DeskZoneReportTest, HeadlessReportsWriteWhatADeskInTheServersZoneWrites) 
         }
         const auto desk = runAll(QString::fromLatin1(z.desk));
         for (const QString& c : commands)
-            EXPECT_TRUE(firstDifference(desk.at(c).split(u'\n'), reference.at(c).split(u'\n')).empty()) << c.toStdString() << ": " << firstDifference(desk.at(c).split(u'\n'), reference.at(c).split(u'\n'));
+            EXPECT_TRUE(firstDifference(desk.at(c).split(u'\n'), reference.at(c).split(u'\n')).empty())
+                << c.toStdString() << ": " << firstDifference(desk.at(c).split(u'\n'), reference.at(c).split(u'\n'));
     }
 }
 

@@ -114,13 +114,14 @@ TEST_F(DeskZoneSheetTest, MonthAndDayStatementsReadTheSameRowsOnEveryDesk) {
         // The reference holds November alone: 2 + 3 pieces-worth of hours rebuilt, 100 + 10 pieces
         // at 1.50 in the footer.
         EXPECT_EQ(reference.at("price").join(u'\n'), QStringLiteral("price=165.00"));
-        EXPECT_TRUE(reference.at("rebuilt rows").join(u'\n').contains(QStringLiteral("12/1/0/0 11.2024: 2 "))) <<
-            reference.at("rebuilt rows").join(u'\n').toStdString();
+        EXPECT_TRUE(reference.at("rebuilt rows").join(u'\n').contains(QStringLiteral("12/1/0/0 11.2024: 2 ")))
+            << reference.at("rebuilt rows").join(u'\n').toStdString();
         const auto desk = monthRows(QString::fromLatin1(z.desk));
         for (const auto& [name, rows] : reference)
             EXPECT_FALSE(rows.isEmpty()) << name << " reads nothing";
         for (const auto& [name, rows] : reference)
-            EXPECT_TRUE(firstDifference(desk.at(name), rows).empty()) << name << ": " << firstDifference(desk.at(name), rows);
+            EXPECT_TRUE(firstDifference(desk.at(name), rows).empty())
+                << name << ": " << firstDifference(desk.at(name), rows);
     }
 }
 
@@ -135,21 +136,21 @@ QString outputText(const QString& path) {
 TEST_F(DeskZoneSheetTest, HeadlessSheetsWriteWhatADeskInTheServersZoneWrites) {
     fillMonthEnds(plant);
     QTemporaryDir dir;
-    const QStringList outputs = {QStringLiteral("piecework.xlsx"), QStringLiteral("household.xlsx"),
-                                 QStringLiteral("average.xlsx"),   QStringLiteral("general.xlsx"),
-                                 QStringLiteral("shifts.xlsx"),    QStringLiteral("shifts.pdf"),
+    const QStringList outputs = {QStringLiteral("piecework.xlsx"),   QStringLiteral("household.xlsx"),
+                                 QStringLiteral("average.xlsx"),     QStringLiteral("general.xlsx"),
+                                 QStringLiteral("shifts.xlsx"),      QStringLiteral("shifts.pdf"),
                                  QStringLiteral("nomenclature.xlsx")};
     auto runAll = [&](const QString& deskZone) {
         DeskZone zone(deskZone);
         std::map<QString, QString> texts;
         for (const QString& o : outputs) {
             const QString out = dir.filePath(o);
-            const ProcessRun run = runProcess(
-                QStringLiteral(TABEL_BINARY),
-                QStringList{QStringLiteral("timesheet"), o.section(u'.', 0, 0), QStringLiteral("--month"),
-                            QStringLiteral("11"), QStringLiteral("--year"), QStringLiteral("2024"),
-                            QStringLiteral("--out"), out} +
-                    QStringList{db.name(), QStringLiteral("127.0.0.1")});
+            const ProcessRun run =
+                runProcess(QStringLiteral(TABEL_BINARY),
+                           QStringList{QStringLiteral("timesheet"), o.section(u'.', 0, 0), QStringLiteral("--month"),
+                                       QStringLiteral("11"), QStringLiteral("--year"), QStringLiteral("2024"),
+                                       QStringLiteral("--out"), out} +
+                               QStringList{db.name(), QStringLiteral("127.0.0.1")});
             EXPECT_EQ(run.exitCode, 0) << o.toStdString() << ": " << run.err.toStdString();
             texts[o] = outputText(out);
             EXPECT_FALSE(texts[o].isEmpty()) << o.toStdString();
@@ -167,7 +168,8 @@ TEST_F(DeskZoneSheetTest, HeadlessSheetsWriteWhatADeskInTheServersZoneWrites) {
         }
         const auto desk = runAll(QString::fromLatin1(z.desk));
         for (const QString& o : outputs)
-            EXPECT_TRUE(firstDifference(desk.at(o).split(u'\n'), reference.at(o).split(u'\n')).empty()) << o.toStdString() << ": " << firstDifference(desk.at(o).split(u'\n'), reference.at(o).split(u'\n'));
+            EXPECT_TRUE(firstDifference(desk.at(o).split(u'\n'), reference.at(o).split(u'\n')).empty())
+                << o.toStdString() << ": " << firstDifference(desk.at(o).split(u'\n'), reference.at(o).split(u'\n'));
     }
 }
 
