@@ -2,8 +2,9 @@
 
 #include "app/db_error.h"
 
-#include <QSqlDriver>
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 
 QStringList sqlParameterNames(const QString& sql) {
@@ -85,12 +86,22 @@ static QVariant paramValue(const QVariantMap& params, const QString& name) {
     return QVariant();
 }
 
+QVariant bindableValue(const QSqlQuery& q, const QVariant& value) {
+    if (value.typeId() != QMetaType::QDateTime || value.isNull() || !q.driver() ||
+        q.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return value;
+    const QDateTime t = value.toDateTime();
+    // An invalid date-time goes as NULL, as the driver sends it.
+    return t.isValid() ? QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
+                       : QVariant(QMetaType::fromType<QString>());
+}
+
 void execPrepared(QSqlQuery& q, const QStringList& names, const QVariantMap& params) {
     for (const QString& name : names) {
         const QVariant value = paramValue(params, name);
         if (value.typeId() == QMetaType::QString)
             requireNoNul(value.toString());
-        q.bindValue(u':' + name, value);
+        q.bindValue(u':' + name, bindableValue(q, value));
     }
     if (!q.exec())
         throw DbError(queryErrorText(q));

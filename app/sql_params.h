@@ -12,6 +12,12 @@ QStringList sqlParameterNames(const QString& sql);
 // message when the server refuses. Parameter names are matched without letter case.
 void runStatement(QSqlQuery& q, const QString& sql, const QVariantMap& params);
 
+// The value as it is to be bound on the query's driver. The PostgreSQL driver would send a
+// date-time as an instant in UTC, which the server turns back into a date or a timestamp in its
+// own zone: a desk in another zone than the server would get another day. A date-time goes as the
+// desk's wall-clock time without a zone instead, read by the server as it stands.
+QVariant bindableValue(const QSqlQuery& q, const QVariant& value);
+
 // Binds the values of a statement already prepared and executes it.
 void execPrepared(QSqlQuery& q, const QStringList& names, const QVariantMap& params);
 

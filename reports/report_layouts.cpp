@@ -3,7 +3,7 @@
 #include "app/sql_params.h"
 #include "reports/engine/engine.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QRegularExpression>
 
 // The statements are the contract with the shared database, kept as the program has them. The bonus
@@ -520,7 +520,9 @@ void setPeriodParams(Dataset& dataset, const QDate& from, const QDate& to) {
         if (!m.hasMatch())
             continue;
         const bool odd = m.captured(1).toInt() % 2 == 1;
-        dataset.setParam(name, QDateTime(odd ? from : to, QTime(0, 0)));
+        // Calendar dates: a date-time would reach the server as an instant and be cut back to a
+        // date in the server's zone, a day early on a desk east of it.
+        dataset.setParam(name, odd ? from : to);
     }
 }
 

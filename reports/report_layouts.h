@@ -49,7 +49,7 @@ private:
 };
 
 // Every parameter dataN of the statement: odd numbers get the first day, even ones the day after
-// the period, as date-times.
+// the period, as calendar dates.
 void setPeriodParams(Dataset& dataset, const QDate& from, const QDate& to);
 // The product-kind choice: 0 all (filter off), 1 finished products "naimen=0", 2 blanks "naimen=1".
 void applyProductKindFilter(Dataset& dataset, int kindIndex);

@@ -335,3 +335,40 @@ TEST(StatementErrors, TooLongTooLargeAndNulAreRefusedInRussian) {
     EXPECT_THROW(ds.open(), DbError);
     EXPECT_FALSE(ds.isOpen());
 }
+
+// A date or a date-time a desk sends means the desk's calendar day and wall-clock time on every
+// server, whatever zone each of them is in; a stored timestamp reads back as it was written.
+TEST(DeskZone, DatesAndDateTimesKeepTheirDayAndTimeOnEveryServer) {
+    TestDb db;
+    db.exec("create table accounts_dep.t_when (id integer, d date, t timestamp)");
+    const QDate day(2024, 11, 30);
+    const QDateTime late(day, QTime(23, 30, 15));
+    for (const ZoneCase& z : kZoneCases) {
+        SCOPED_TRACE(z.name());
+        db.setServerTimeZone(QString::fromLatin1(z.server));
+        db.exec("delete from accounts_dep.t_when");
+        DeskZone zone(QString::fromLatin1(z.desk));
+        const std::unique_ptr<Connection> c = connectToCluster(db.name());
+        c->exec("insert into accounts_dep.t_when values (1, :d, :t)", {{"d", day}, {"t", day.startOfDay()}});
+        c->exec("insert into accounts_dep.t_when values (2, :d, :t)", {{"d", late}, {"t", late}});
+        Dataset stored(*c, "stored",
+                       "select id, d::text as dt, t::text as tt, d, t from accounts_dep.t_when order by id");
+        stored.open();
+        ASSERT_EQ(stored.recordCount(), 2);
+        EXPECT_EQ(stored.asString("dt").toStdString(), "2024-11-30");
+        EXPECT_EQ(stored.asString("tt").toStdString(), "2024-11-30 00:00:00");
+        EXPECT_EQ(stored.asString("t").toStdString(), "30.11.2024");
+        stored.next();
+        EXPECT_EQ(stored.asString("dt").toStdString(), "2024-11-30");
+        EXPECT_EQ(stored.asString("tt").toStdString(), "2024-11-30 23:30:15");
+        EXPECT_EQ(stored.asDate("t"), day);
+        EXPECT_EQ(stored.asString("t").toStdString(), "30.11.2024 23:30:15");
+        // The day found by either form.
+        for (const QVariant& v : {QVariant(day), QVariant(day.startOfDay())}) {
+            Dataset onDay(*c, "onDay", "select count(*) as n from accounts_dep.t_when where d=:day");
+            onDay.setParam("day", v);
+            onDay.open();
+            EXPECT_EQ(onDay.asInt("n"), 2) << v.typeName();
+        }
+    }
+}

@@ -88,6 +88,25 @@ TEST_F(LegacyImportTest, CopiesEveryRowAndKeyOfTheSevenTablesAndLeavesKeysBelowO
     EXPECT_EQ(progress.last(), QStringLiteral("smena: 3 из 3 записей"));
 }
 
+// The import run on a desk east or west of its server: the shift records' days and entry times
+// arrive as the legacy rows hold them.
+TEST_F(LegacyImportTest, DatesAndTimesArriveAsTheyWereOnEveryDesk) {
+    fillLegacy();
+    const QStringList expected = {"11|1|3|1|10|1|1|12.5|1|8|ok|2024-03-05|2024-03-06 10:11:12",
+                                  "12|2|7|4|250|0|3|0.15|9010|12|no|2024-01-02|2024-01-02 00:00:00",
+                                  "30|10|9|6|3|0|4|1000000.5|0|4|NULL|2024-12-31|NULL"};
+    for (const ZoneCase& z : kZoneCases) {
+        SCOPED_TRACE(z.name());
+        db.setServerTimeZone(QString::fromLatin1(z.server));
+        target->exec(QStringLiteral("alter role sys in database %1 set timezone = '%2'")
+                         .arg(importTargetName(), QString::fromLatin1(z.server)));
+        DeskZone zone(QString::fromLatin1(z.desk));
+        const std::unique_ptr<Connection> program = connectToCluster(db.name());
+        runImport(program.get());
+        EXPECT_EQ(readRows(*target, QString::fromLatin1(kSmenaSql)), expected);
+    }
+}
+
 TEST_F(LegacyImportTest, NextRowAddedWithAGeneratedKeyDoesNotCollideWithImportedKeys) {
     fillLegacy();
     runImport();

@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include "app/dataset.h"
 #include "app/db_error.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -64,6 +66,50 @@ void TestDb::load(const QString& path) {
 void TestDb::setServerDateStyle(const QString& style) {
     exec(QStringLiteral("alter database %1 set DateStyle = '%2'").arg(name(), style));
     exec(QStringLiteral("alter role sys in database %1 set DateStyle = '%2'").arg(name(), style));
+}
+
+void TestDb::setServerTimeZone(const QString& zone) {
+    exec(QStringLiteral("alter database %1 set timezone = '%2'").arg(name(), zone));
+    exec(QStringLiteral("alter role sys in database %1 set timezone = '%2'").arg(name(), zone));
+}
+
+QStringList datasetRows(Dataset& ds, const QStringList& leaveOut) {
+    QStringList rows;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            if (!leaveOut.contains(ds.fieldNames()[c], Qt::CaseInsensitive))
+                cells << ds.fieldNames()[c] + u'=' + ds.valueAt(r, c).toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+std::string firstDifference(const QStringList& got, const QStringList& expected) {
+    if (got == expected)
+        return {};
+    for (qsizetype i = 0;; ++i)
+        if (i >= got.size() || i >= expected.size() || got[i] != expected[i])
+            return QStringLiteral("row %1 of %2/%3:\n  got:      %4\n  expected: %5")
+                .arg(i + 1)
+                .arg(got.size())
+                .arg(expected.size())
+                .arg(got.value(i, QStringLiteral("(none)")).simplified(),
+                     expected.value(i, QStringLiteral("(none)")).simplified())
+                .toStdString();
+}
+
+DeskZone::DeskZone(const QString& zone) : had_(qEnvironmentVariableIsSet("TZ")), before_(qgetenv("TZ")) {
+    qputenv("TZ", zone.toLatin1());
+    tzset();
+}
+
+DeskZone::~DeskZone() {
+    if (had_)
+        qputenv("TZ", before_);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 void ScriptedMessenger::error(const QString& text, const QString& title) {

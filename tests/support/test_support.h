@@ -36,6 +36,9 @@ public:
     // Gives the database the server default DateStyle of a plant (e.g. "ISO, MDY") for every new
     // session of the program's role, whatever the cluster or the role carry.
     void setServerDateStyle(const QString& style);
+    // Gives the database a server time zone (e.g. "UTC", "America/Los_Angeles") for every new
+    // session of the program's role, as a plant's server may carry it.
+    void setServerTimeZone(const QString& zone);
 
 private:
     std::unique_ptr<FreshDatabase> fresh_;
@@ -82,6 +85,44 @@ public:
 private:
     QLocale before_;
 };
+
+// The desk's time zone (the TZ of this process and of the programs it starts) while this lives;
+// the zone before is given back after.
+class DeskZone {
+public:
+    explicit DeskZone(const QString& zone);
+    ~DeskZone();
+    DeskZone(const DeskZone&) = delete;
+    DeskZone& operator=(const DeskZone&) = delete;
+
+private:
+    bool had_;
+    QByteArray before_;
+};
+
+class Dataset;
+// Every visible row of an opened dataset as "field=value|field=value...", for comparing what two
+// runs read; the fields named in leaveOut are left out.
+QStringList datasetRows(Dataset& ds, const QStringList& leaveOut = {});
+// Where two lists of rows part: the first row that differs in each, or empty when they are equal.
+std::string firstDifference(const QStringList& got, const QStringList& expected);
+
+// Desks east and west of their server, the server's zone set on its database. A date sent as the
+// desk's midnight instant would land on the evening before in the zone of a server west of the desk.
+struct ZoneCase {
+    const char* desk;
+    const char* server;
+    std::string name() const { return std::string("desk ") + desk + ", server " + server; }
+};
+inline constexpr ZoneCase kZoneCases[] = {{"Asia/Vladivostok", "UTC"},
+                                          {"Europe/Moscow", "UTC"},
+                                          {"America/New_York", "UTC"},
+                                          {"Europe/Moscow", "America/Los_Angeles"},
+                                          {"America/New_York", "Asia/Vladivostok"},
+                                          {"Pacific/Kiritimati", "Pacific/Pago_Pago"}};
+// A few of them for what is slower to run (programs started per case).
+inline constexpr ZoneCase kFewZoneCases[] = {
+    {"Asia/Vladivostok", "UTC"}, {"America/New_York", "UTC"}, {"Europe/Moscow", "America/Los_Angeles"}};
 
 class FixedClock : public Clock {
 public:
