@@ -131,6 +131,17 @@ TEST_F(ReportLayoutsTest, WorkerDetailFooterLines) {
     EXPECT_EQ(texts(m, "reportFooter", "totalNet"), QStringList({"728.75"}));
 }
 
+// A household record without a night flag (older clients leave it empty) is day work.
+TEST_F(ReportLayoutsTest, AnEmptyNightFlagCountsAsDayWork) {
+    db.exec("update accounts_dep.fatigue set i_night=null where id_o=7777 and d_date='2024-03-10'");
+    const PageModel m = run(ReportKind::WorkerDetail);
+    EXPECT_EQ(texts(m, "workerFooter", "householdHours"), QStringList({"2", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "household"), QStringList({"300", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "householdNet"), QStringList({"250", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "householdNight"), QStringList({"0", "0", "0"}));
+    EXPECT_EQ(texts(m, "workerFooter", "total"), QStringList({"543.00", "27.00", "4.50"}));
+}
+
 TEST_F(ReportLayoutsTest, ProductSummaryAndDetail) {
     // The product reports are not joined to the workers: the record of the unknown worker code
     // (КР-1 welding, 100 pieces at 2.50) counts here.
