@@ -298,6 +298,12 @@ void TForm1::reloadShiftDatasets() {
         dm.smena(s).setParam(QStringLiteral("data"), DateT->date());
         dm.smena(s).open();
     }
+    loadedDate_ = DateT->date();
+}
+
+void TForm1::applyTypedDate() {
+    if (DateT->date() != loadedDate_)
+        DateTChange();
 }
 
 void TForm1::FormActivate() {
@@ -357,6 +363,7 @@ void TForm1::Button8Click() {
 }
 
 void TForm1::Button3Click() {
+    applyTypedDate();
     Dataset& q = smenaQuery(CurSmena);
     const QString id = q.isOpen() && !q.isEmpty() ? q.asString(QStringLiteral("id")) : QString();
     if (id.isEmpty())
@@ -371,9 +378,20 @@ void TForm1::Button3Click() {
     q.reopen();
 }
 
-void TForm1::Button1Click() { forms_.Form11->openForAdd(); }
-void TForm1::Button2Click() { forms_.Form11->openForChange(); }
-void TForm1::N21Click() { forms_.Form11->openForCopy(); }
+void TForm1::Button1Click() {
+    applyTypedDate();
+    forms_.Form11->openForAdd();
+}
+
+void TForm1::Button2Click() {
+    applyTypedDate();
+    forms_.Form11->openForChange();
+}
+
+void TForm1::N21Click() {
+    applyTypedDate();
+    forms_.Form11->openForCopy();
+}
 
 void TForm1::DBGrid2DblClick() {
     if (AccessCode == AccessCodes::kForeman)

@@ -2,6 +2,7 @@
 #include "app/access.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDialog>
 #include <QStringList>
 
@@ -109,10 +110,15 @@ private:
     void buildMenu();
     void shiftChosen(int shift);
     void reloadShiftDatasets();
+    // A date typed into DateT but not confirmed yet is applied (the list reloads to it) before an
+    // action takes its date from the list, so no record is written on a day the list does not show.
+    void applyTypedDate();
     void setWeekendBox(bool ticked);
 
     Forms& forms_;
     std::unique_ptr<Command> updtOK_;
     // The shift logs have been read once (a closed one then means a failed read).
     bool activatedOnce_ = false;
+    // The date the shift datasets were last loaded for.
+    QDate loadedDate_;
 };

@@ -135,29 +135,34 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
         try {
             if (roll < 30) {
                 const SaveOutcome o = saveShiftRecord(dm, smenaIU, randomRecord(), 0, kToday);
-                counts.bump(o == SaveOutcome::Saved ? "shift_added" : "shift_add_duplicate");
+                counts.bump(o == SaveOutcome::Saved         ? "shift_added"
+                            : o == SaveOutcome::DayOverfull ? "shift_add_day_full"
+                                                            : "shift_add_duplicate");
             } else if (roll < 45) {
                 const int id = randomId("smena");
                 if (id == 0)
                     continue;
                 const SaveOutcome o = saveShiftRecord(dm, smenaIU, randomRecord(), id, kToday);
-                counts.bump(o == SaveOutcome::Saved       ? "shift_changed"
-                            : o == SaveOutcome::Duplicate ? "shift_change_duplicate"
-                                                          : "shift_change_gone");
+                counts.bump(o == SaveOutcome::Saved         ? "shift_changed"
+                            : o == SaveOutcome::Duplicate   ? "shift_change_duplicate"
+                            : o == SaveOutcome::DayOverfull ? "shift_change_day_full"
+                                                            : "shift_change_gone");
             } else if (roll < 55) {
                 const int id = randomId("smena");
                 if (id == 0)
                     continue;
                 counts.bump(deleteShiftRecord(dm, id) ? "shift_deleted" : "shift_delete_gone");
             } else if (roll < 73) {
-                saveHouseholdRecord(dm, randomHousehold(), 0);
-                counts.bump("household_added");
+                const HouseholdSaveOutcome o = saveHouseholdRecord(dm, randomHousehold(), 0);
+                counts.bump(o == HouseholdSaveOutcome::Saved ? "household_added" : "household_add_day_full");
             } else if (roll < 83) {
                 const int id = randomId("fatigue");
                 if (id == 0)
                     continue;
                 const HouseholdSaveOutcome o = saveHouseholdRecord(dm, randomHousehold(), id);
-                counts.bump(o == HouseholdSaveOutcome::Saved ? "household_changed" : "household_change_gone");
+                counts.bump(o == HouseholdSaveOutcome::Saved         ? "household_changed"
+                            : o == HouseholdSaveOutcome::DayOverfull ? "household_change_day_full"
+                                                                     : "household_change_gone");
             } else if (roll < 90) {
                 Dataset& q = dm.Control;
                 q.setSql("select id, id_p, id_o, i_night, d_date from accounts_dep.fatigue order by random() limit 1");
@@ -248,6 +253,13 @@ LoadVerdict checkLoadDatabase(const QString& db, const LoadCounts& total) {
     v.expect(records == expected, QStringLiteral("shift records: %1 in the table, %2 added less deleted by the desks")
                                       .arg(records)
                                       .arg(expected));
+    // A worker's day: all his shift records and household records together.
+    const int overfullDays =
+        c.scalar("select count(*) from (select w, day from (select w_id as w, data as day, time as h from "
+                 "accounts_dep.smena union all select id_p::integer, d_date, cnt from accounts_dep.fatigue) x group by "
+                 "w, day having sum(h) > 24) y")
+            .toInt();
+    v.expect(overfullDays == 0, QStringLiteral("worker days over 24 hours: %1").arg(overfullDays));
     v.expect(total["deadlocks"] == 0, QStringLiteral("deadlocks: %1").arg(total["deadlocks"]));
     v.expect(total["refused"] == 0, QStringLiteral("statements refused: %1").arg(total["refused"]));
     v.expect(total["desks"] > 0, QStringLiteral("desks that finished: %1").arg(total["desks"]));

@@ -106,6 +106,11 @@ void NormTable::setValue(const QString& field, const QVariant& value) {
             static const QRegularExpression decimal(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
             if (!decimal.match(number).hasMatch())
                 throw DbError(QStringLiteral("'%1' не является числом").arg(quoted(text)));
+            // A negative price would make every piece of the operation cost the worker money.
+            static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+            if (number.startsWith(u'-') && nonZero.match(number).hasMatch())
+                throw DbError(
+                    QStringLiteral("Цена норматива (%1) меньше нуля. Норматив не сохранён.").arg(quoted(text)));
             stored = number;
         } else {
             bool ok = false;

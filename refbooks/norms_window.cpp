@@ -308,7 +308,8 @@ void TForm22::Button2Click() {
     DBGrid1->commitOpenEditor();
     if (norm.state() == NormTable::State::Insert)
         model_->dropNewRow();
-    else if (norm.storedCount() > 1 && norm.currentRow() >= 0)
+    else if (norm.storedCount() > 1 && norm.currentRow() >= 0 &&
+             forms_.services.messenger.question(QStringLiteral("Удалить норматив?"), QStringLiteral("Удаление")))
         norm.deleteRow(norm.currentRow());
     const int row = std::max(DBGrid1->currentIndex().row(), 0);
     norm.requery();

@@ -91,3 +91,14 @@ QString operationDescription(TDataModule6& dm) {
     control.close();
     return operationText(mark, dm.Oper.asString(QStringLiteral("VID")), dm.Oper.asInt(QStringLiteral("NAIMEN")));
 }
+
+Decimal operationBasePrice(TDataModule6& dm, int operId) {
+    Dataset& control = dm.Control;
+    control.setSql(QStringLiteral("select min(price)::numeric as cena from accounts_dep.norm where o_id=") +
+                   QString::number(operId));
+    control.open();
+    const Decimal price =
+        control.isEmpty() ? Decimal() : Decimal::parseOrZero(control.asDecimal(QStringLiteral("cena")));
+    control.close();
+    return price;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/decimal.h"
 #include "refbooks/book_steps.h"
 
 #include <QString>
@@ -49,3 +50,7 @@ QString operationText(const QString& mark, const QString& kind, int naimen);
 // The same for the current row of Oper. The mark is read from the products view by the row's
 // product id (empty when the product is gone).
 QString operationDescription(TDataModule6& dm);
+
+// The base price of an operation price: the lowest price among its norms, exact (the price list's
+// "cena"); 0 when it has no norm with a price.
+Decimal operationBasePrice(TDataModule6& dm, int operId);

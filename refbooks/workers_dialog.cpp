@@ -87,6 +87,24 @@ void TForm2::reloadLookups() {
 void TForm2::presetPosition(const QString& staffText) {
     currentStaffText_ = staffText.trimmed();
     LCB_staffpos->setCurrentIndex(currentStaffText_.isEmpty() ? -1 : LCB_staffpos->findText(currentStaffText_));
+    // The department is the position's own; a worker whose text names a department rather than a
+    // position (as older entries store it) shows that department. Never the previous worker's.
+    int department = -1;
+    if (LCB_staffpos->currentIndex() >= 0) {
+        const qlonglong position = LCB_staffpos->currentData().toLongLong();
+        for (int r = 0; r < staffpos.recordCount(); ++r) {
+            if (staffpos.valueAt(r, QStringLiteral("id")).toLongLong() != position)
+                continue;
+            const QVariant owner = staffpos.valueAt(r, QStringLiteral("id_department"));
+            for (int i = 0; !owner.isNull() && i < LCB_department->count(); ++i)
+                if (LCB_department->itemData(i).toLongLong() == owner.toLongLong())
+                    department = i;
+            break;
+        }
+    } else if (!currentStaffText_.isEmpty()) {
+        department = LCB_department->findText(currentStaffText_);
+    }
+    LCB_department->setCurrentIndex(department);
 }
 
 int TForm2::openForAdd() {

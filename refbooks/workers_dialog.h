@@ -41,7 +41,8 @@ public:
     // Closes and reopens the three lookup tables; each box keeps its choice.
     void reloadLookups();
     // Change mode: chooses the position whose caption is the worker's text (none when no
-    // position has it) and remembers the text, so a rename keeps a text no position carries.
+    // position has it) and that position's department, and remembers the text, so a rename keeps
+    // a text no position carries.
     void presetPosition(const QString& staffText);
 
     void Button1Click();

@@ -6,6 +6,7 @@
 #include "app/db_error.h"
 #include "app/decimal.h"
 #include "timesheets/timesheet_rows.h"
+#include "timesheets/worker_day.h"
 
 #include <optional>
 #include <vector>
@@ -105,12 +106,14 @@ void rollUpDayAfterDelete(TDataModule6& dm, int w, int s, const QDate& d) {
 }
 
 namespace {
-// Where a record's hours are counted: its worker, shift and date.
+// Where a record's hours are counted: its worker, shift and date; and the hours it has there (read
+// under the locks, not compared).
 struct RecordDay {
     int worker = 0;
     int shift = 0;
     QDate date;
-    bool operator==(const RecordDay&) const = default;
+    int hours = 0;
+    bool operator==(const RecordDay& o) const { return worker == o.worker && shift == o.shift && date == o.date; }
     TimesheetRowKey row() const { return rowOf(worker, shift, date); }
 };
 
@@ -130,7 +133,8 @@ std::optional<RecordDay> recordDay(TDataModule6& dm, int id) {
 
 // Runs body in a transaction holding the row locks of the existing record id's own day and of
 // extra (taken in one fixed order, so two clients locking the same two rows from opposite ends
-// cannot wait on each other), and the record's own row lock. The record's day is read before its
+// cannot wait on each other) with extra's whole worker day after them, and the record's own row
+// lock. The record's day is read before its
 // lock can be taken, so another client may move the record meanwhile; then the transaction is
 // rolled back and tried again with the new day. body returns whether to commit what it wrote.
 // Returns false (nothing written) when the record does not exist.
@@ -145,13 +149,17 @@ bool withRecordLocked(TDataModule6& dm, int id, const std::optional<RecordDay>& 
         if (extra)
             rows << extra->row();
         // The locks, then the record as it stands now (locked): gone or moved meanwhile, no row.
+        const QString locks =
+            extra ? timesheetRowAndDayLocksSql(rows, extra->worker, extra->date) : timesheetRowLocksSql(rows);
         const QStringList still =
-            dm.ADO_DB.runScript(timesheetRowLocksSql(rows) + QStringLiteral("; select id from accounts_dep.smena") +
+            dm.ADO_DB.runScript(locks + QStringLiteral("; select id, time from accounts_dep.smena") +
                                 dayWhere(seen->worker, seen->shift, seen->date) + QStringLiteral(" and id=") + num(id) +
                                 QStringLiteral(" for update"));
         if (still.isEmpty())
             continue;
-        if (body(*seen))
+        RecordDay locked = *seen;
+        locked.hours = still.value(1).toInt();
+        if (body(locked))
             tx.commit();
         return true;
     }
@@ -159,49 +167,69 @@ bool withRecordLocked(TDataModule6& dm, int id, const std::optional<RecordDay>& 
 }
 } // namespace
 
-SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecord& r, int changedId,
-                            const QDate& today) {
+SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecord& r, int changedId, const QDate& today,
+                            int* otherDayHours) {
     // Check the typed numbers before anything is sent.
     requireDigits(r.quantity);
     requireDigits(r.rejects);
     requireDigits(r.hours);
+    if (r.rejects.toLongLong() > r.quantity.toLongLong())
+        return SaveOutcome::RejectsOverQuantity;
+    const long long hours = r.hours.toLongLong();
+    if (hours > kMaxDayHours)
+        return SaveOutcome::RecordOverDay;
+    auto overfull = [&](int others) {
+        if (otherDayHours)
+            *otherDayHours = others;
+        return SaveOutcome::DayOverfull;
+    };
     const RecordDay target{r.workerId, r.shift, r.date};
     if (changedId == 0) {
         // One round trip, one unit (Connection::runStatements). The duplicate key (worker, shift,
         // date, ...) lies within the time-sheet row's key, so the row's lock, taken by the first
         // statement, serialises both the duplicate check with its insert and the row's count with
-        // its insert. The second statement reads under that lock: the day's records, counting the
-        // duplicates and summing the hours in one pass; the insert unless there are duplicates;
-        // the day's row with the total (the statement does not see its own insert, so the new
-        // hours are added). It is prepared once per session and day column.
+        // its insert; the worker's day lock, taken after it, serialises everyone adding hours to
+        // the worker's day in any shift or household record. The second statement reads under
+        // those locks: the worker's records of the day, counting the duplicates and summing the
+        // shift's hours and all his hours (household records added) in one pass; the insert unless
+        // there are duplicates or the day would pass 24 hours; the day's row with the total (the
+        // statement does not see its own insert, so the new hours are added). It is prepared once
+        // per session and day column.
         const int d = r.date.day();
         Connection::Statement save{
             QByteArray("tabel_shift_record_save_d") + QByteArray::number(d),
-            QStringLiteral("with day as (select count(*) filter (where o_id=$4::integer and i_id=$5::integer and "
-                           "color=$6::integer) as cnt, coalesce(sum(time), 0) as tim from accounts_dep.smena where "
-                           "w_id=$1::integer and smena=$2::smallint and data=to_date($3, 'DD.MM.YYYY')), "
+            QStringLiteral("with day as (select count(*) filter (where smena=$2::smallint and o_id=$4::integer and "
+                           "i_id=$5::integer and color=$6::integer) as cnt, coalesce(sum(time) filter (where "
+                           "smena=$2::smallint), 0) as tim, coalesce(sum(time), 0) + (select coalesce(sum(cnt), 0) "
+                           "from accounts_dep.fatigue where id_p=$1::integer and d_date=to_date($3, 'DD.MM.YYYY')) "
+                           "as allday from accounts_dep.smena where w_id=$1::integer and data=to_date($3, "
+                           "'DD.MM.YYYY')), "
                            "ins as (insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
                            "color, time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, "
                            "id_cons_use) select $1::integer, $5::integer, $4::integer, $7::numeric, $8::integer, "
                            "$9::integer, to_date($3, 'DD.MM.YYYY'), $2::smallint, $6::integer, $10::integer, "
-                           "to_date($11, 'DD.MM.YYYY'), 'no', 0, 0, 0, 0, 0, 0 from day where cnt = 0 returning "
-                           "time), ") +
+                           "to_date($11, 'DD.MM.YYYY'), 'no', 0, 0, 0, 0, 0, 0 from day where cnt = 0 and allday + "
+                           "$10::integer <= 24 returning time), ") +
                 pieceworkDayWriteItems(d, QStringLiteral("$1::integer"), QStringLiteral("$2::smallint"),
                                        QStringLiteral("$12::smallint"), QStringLiteral("$13::smallint"),
                                        QStringLiteral("(select tim from day) + (select time from ins)"),
                                        QStringLiteral("exists (select 1 from ins)")) +
-                QStringLiteral(" select cnt from day"),
+                QStringLiteral(" select cnt, allday from day"),
             {num(r.workerId), num(r.shift), dmy(r.date), num(r.operId), num(r.productId), num(r.colour),
              storedPriceText(r.price), r.quantity, r.rejects, r.hours, dmy(today), num(r.date.month()),
              num(r.date.year())}};
         const QStringList outcome = smenaIU.connection().runStatements(
-            {Connection::Statement{{}, timesheetRowLocksSql({target.row()}), {}}, save});
-        return outcome.value(0).toInt() > 0 ? SaveOutcome::Duplicate : SaveOutcome::Saved;
+            {Connection::Statement{{}, timesheetRowAndDayLocksSql({target.row()}, r.workerId, r.date), {}}, save});
+        if (outcome.value(0).toInt() > 0)
+            return SaveOutcome::Duplicate;
+        const int others = outcome.value(1).toInt();
+        return others + hours > kMaxDayHours ? overfull(others) : SaveOutcome::Saved;
     }
     // A change may move the record to another worker, shift or date: the day it leaves loses its
     // hours in the same transaction as the day it reaches gains them. One round trip under the
-    // locks: the change unless it makes a duplicate, both days, and the duplicates counted (any:
-    // everything is rolled back).
+    // locks: the change unless it makes a duplicate, both days, the duplicates counted and the
+    // worker's other hours of the day it reaches (a duplicate or a day past 24 hours: everything
+    // is rolled back). A day already over (records of before) may keep what it has.
     SaveOutcome outcome = SaveOutcome::Saved;
     const bool found = withRecordLocked(dm, changedId, target, [&](const RecordDay& old) {
         const QString duplicates = duplicateSql(r, changedId);
@@ -209,9 +237,18 @@ SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecor
                          QStringLiteral(") = 0; ") + rollUpSaveSql(r.workerId, r.shift, r.date) + QStringLiteral("; ");
         if (old != target)
             script += rollUpDeleteSql(old.worker, old.shift, old.date) + QStringLiteral("; ");
-        smenaIU.setSql(script + duplicates);
-        if (smenaIU.executeScript().value(0).toInt() > 0) {
+        smenaIU.setSql(script + QStringLiteral("select (") + duplicates + QStringLiteral("), ") +
+                       workerDayHoursSql(r.workerId, r.date, changedId));
+        const QStringList counted = smenaIU.executeScript();
+        if (counted.value(0).toInt() > 0) {
             outcome = SaveOutcome::Duplicate;
+            return false;
+        }
+        const int others = counted.value(1).toInt();
+        const bool sameWorkerDay = old.worker == r.workerId && old.date == r.date;
+        const bool addsHours = !sameWorkerDay || hours > old.hours;
+        if (others + hours > kMaxDayHours && addsHours) {
+            outcome = overfull(others);
             return false;
         }
         return true;

@@ -32,7 +32,10 @@ struct ShiftRecord {
     QDate date;
 };
 
-enum class SaveOutcome { Saved, Duplicate, NotFound };
+// RejectsOverQuantity: more rejects than pieces (the record would be worth less than nothing);
+// RecordOverDay: more hours in the one record than a day has; DayOverfull: the record would take
+// its worker's day (every shift and his household work) past 24 hours.
+enum class SaveOutcome { Saved, Duplicate, NotFound, RejectsOverQuantity, RecordOverDay, DayOverfull };
 
 // Saves a record and rolls the worker's hours of its day into the monthly time sheet, as one
 // unit: a new record (changedId 0) is inserted marked "no"; otherwise the record changedId is
@@ -41,9 +44,12 @@ enum class SaveOutcome { Saved, Duplicate, NotFound };
 // the record to another worker, shift or date also recomputes the day it left. A change of a
 // record that no longer exists (another client deleted it) writes nothing (NotFound). The
 // statements run on smenaIU's connection, a new record's in one round trip. Throws DbError when
-// the server refuses a step; then nothing stays written.
+// the server refuses a step; then nothing stays written. The worker's day is counted under its
+// lock in the same transaction as the write (worker_day.h); on DayOverfull otherDayHours (if
+// given) receives the hours the day has without this record. A change that does not add hours to
+// its day is not refused for a day that was already over.
 SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecord& record, int changedId,
-                            const QDate& today);
+                            const QDate& today, int* otherDayHours = nullptr);
 
 // Writes a record's acceptance mark ("ok" or "no") through the main window's command updtOK.
 // Returns the number of records marked (0 when the record is gone).

@@ -12,6 +12,7 @@
 #include "refbooks/operation_prices_steps.h"
 #include "refbooks/workers_list.h"
 #include "shift/shift_record.h"
+#include "timesheets/worker_day.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -34,6 +35,10 @@ const QString kErrorTitle = QStringLiteral("Ошибка");
 const QString kGone = QStringLiteral("Позиция не найдена: её удалил другой пользователь. Изменение не записано.");
 
 QString shown(const Decimal& value) { return localeGeneral(value.rounded(4)); }
+
+QString rejectsOverQuantityMessage(const QString& rejects, const QString& quantity) {
+    return QStringLiteral("Брак (%1) больше количества (%2). Запись не сохранена.").arg(rejects, quantity);
+}
 } // namespace
 
 TForm11::TForm11(Forms& forms) : forms_(forms) {
@@ -120,6 +125,9 @@ TForm11::TForm11(Forms& forms) : forms_(forms) {
         e->installEventFilter(this);
 
     Messenger& m = forms_.services.messenger;
+    // The sum follows the pieces and the rejects as they are typed.
+    for (QLineEdit* e : {Edit3, Edit4})
+        connect(e, &QLineEdit::textChanged, this, [this] { showSum(); });
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
@@ -171,6 +179,8 @@ void TForm11::openForAdd() {
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit5})
         e->clear();
     colourNeeded_ = false;
+    basePrice_.reset();
+    Edit8->clear();
     Edit4->setText(QStringLiteral("0"));
     Edit6->setText(QStringLiteral("0"));
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
@@ -186,7 +196,6 @@ void TForm11::prepareChange() {
         Tag = 2;
     Price = Decimal::parseOrZero(q.asDecimal(QStringLiteral("cena")));
     Edit7->setText(shown(Price));
-    Edit9->setText(shown(Decimal::parseOrZero(q.asString(QStringLiteral("kol_vo"))) * Price));
     DTimeP->setDate(q.asDate(QStringLiteral("data")));
     Edit1->setText(q.asString(QStringLiteral("fio")).trimmed());
     const QString vid = q.asString(QStringLiteral("vid")).trimmed();
@@ -196,6 +205,9 @@ void TForm11::prepareChange() {
     WorkerId = q.asInt(QStringLiteral("w_id"));
     ProductId = q.asInt(QStringLiteral("i_id"));
     OperId = q.asInt(QStringLiteral("o_id"));
+    basePrice_ = operationBasePrice(*forms_.DataModule6, OperId);
+    Edit8->setText(shown(*basePrice_));
+    showSum();
     Edit6->setText(QString::number(q.asInt(QStringLiteral("time"))));
     // The change looks at the operation kind alone, not at the whole description.
     const bool painting = isPainting(vid);
@@ -239,6 +251,7 @@ void TForm11::Button4Click() {
         ProductId = oper.productId;
         OperId = oper.id;
         Price = shiftRecordPrice(oper.price, main.CBox1->isChecked(), main.CurSmena);
+        basePrice_ = oper.price;
         Edit2->setText(oper.description);
     });
     enableColour(isPainting(Edit2->text()));
@@ -251,12 +264,13 @@ void TForm11::Edit6Exit() {
     if (Edit3->text().isEmpty())
         Edit3->setText(QStringLiteral("0"));
     Edit7->setText(shown(Price));
-    Dataset& oper = forms_.DataModule6->Oper;
-    Decimal base;
-    if (oper.isOpen() && !oper.isEmpty())
-        base = Decimal::parseOrZero(oper.asDecimal(QStringLiteral("cena")));
-    Edit8->setText(shown(base));
-    Edit9->setText(shown(Decimal::parseOrZero(Edit3->text()) * Price));
+    // The base price of the operation chosen, not of whatever row the price list was left on.
+    Edit8->setText(basePrice_ ? shown(*basePrice_) : QString());
+    showSum();
+}
+
+void TForm11::showSum() {
+    Edit9->setText(shown((Decimal::parseOrZero(Edit3->text()) - Decimal::parseOrZero(Edit4->text())) * Price));
 }
 
 void TForm11::Button1Click() {
@@ -277,6 +291,17 @@ void TForm11::Button1Click() {
             throw std::invalid_argument(
                 QStringLiteral("«%1» — слишком большое число для цвета").arg(colourText).toStdString());
     }
+    const QString quantity = Edit3->text().trimmed();
+    const QString rejects = Edit4->text().trimmed();
+    const QString hours = Edit6->text().trimmed();
+    if (rejects.toLongLong() > quantity.toLongLong()) {
+        messenger.error(rejectsOverQuantityMessage(rejects, quantity), kErrorTitle);
+        return;
+    }
+    if (hours.toLongLong() > kMaxDayHours) {
+        messenger.error(recordOverDayMessage(hours.toInt()), kErrorTitle);
+        return;
+    }
     TForm1& main = *forms_.Form1;
     TDataModule6& dm = *forms_.DataModule6;
     Dataset& shiftLog = dm.smena(main.CurSmena);
@@ -286,9 +311,9 @@ void TForm11::Button1Click() {
     record.productId = ProductId;
     record.operId = OperId;
     record.price = Price;
-    record.quantity = Edit3->text().trimmed();
-    record.rejects = Edit4->text().trimmed();
-    record.hours = Edit6->text().trimmed();
+    record.quantity = quantity;
+    record.rejects = rejects;
+    record.hours = hours;
     record.colour = colour;
     record.shift = main.CurSmena;
     record.date = DTimeP->date();
@@ -297,9 +322,23 @@ void TForm11::Button1Click() {
     if (change && changedId == 0)
         throw std::runtime_error(QStringLiteral("Нет записи для изменения").toStdString());
 
-    const SaveOutcome outcome = saveShiftRecord(dm, *SmenaIU, record, changedId, forms_.services.clock.today());
+    int otherHours = 0;
+    const SaveOutcome outcome =
+        saveShiftRecord(dm, *SmenaIU, record, changedId, forms_.services.clock.today(), &otherHours);
     if (outcome == SaveOutcome::Duplicate) {
         messenger.error(kDuplicate, kErrorTitle);
+        return;
+    }
+    if (outcome == SaveOutcome::RejectsOverQuantity) {
+        messenger.error(rejectsOverQuantityMessage(rejects, quantity), kErrorTitle);
+        return;
+    }
+    if (outcome == SaveOutcome::RecordOverDay) {
+        messenger.error(recordOverDayMessage(hours.toInt()), kErrorTitle);
+        return;
+    }
+    if (outcome == SaveOutcome::DayOverfull) {
+        messenger.error(dayOverfullMessage(record.date, otherHours, hours.toInt()), kErrorTitle);
         return;
     }
     if (outcome == SaveOutcome::NotFound) {

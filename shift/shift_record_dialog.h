@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class Command;
 class Forms;
@@ -69,9 +70,13 @@ protected:
 private:
     void prepareChange();
     void enableColour(bool painting);
+    // "Сумма": the record's worth as the shift log counts it, (quantity - rejects) x Price.
+    void showSum();
 
     Forms& forms_;
     std::unique_ptr<Command> smenaIU_;
     // Whether the operation now in Edit2 needs a colour, as decided when it was set.
     bool colourNeeded_ = false;
+    // The base price of the operation now in Edit2 (none while no operation is chosen).
+    std::optional<Decimal> basePrice_;
 };

@@ -12,6 +12,7 @@
 #include "refbooks/workers_list.h"
 #include "timesheets/household_register.h"
 #include "timesheets/household_steps.h"
+#include "timesheets/worker_day.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -176,6 +177,10 @@ void TForm24::Button1Click() {
         messenger.error(QStringLiteral("Нужно завести количество!"), kErrorTitle);
         return;
     }
+    if (hours > kMaxDayHours) {
+        messenger.error(recordOverDayMessage(hours), kErrorTitle);
+        return;
+    }
     const int kind = workKind();
     if (kind == 0 || !type_work.isOpen() || type_work.isEmpty())
         throw DbError(QStringLiteral("Не выбран вид работы"));
@@ -197,7 +202,18 @@ void TForm24::Button1Click() {
         if (changedId == 0)
             throw DbError(QStringLiteral("Нет записи для изменения"));
     }
-    const HouseholdSaveOutcome outcome = saveHouseholdRecord(*forms_.DataModule6, r, changedId);
+    int otherHours = 0;
+    const HouseholdSaveOutcome outcome = saveHouseholdRecord(*forms_.DataModule6, r, changedId, &otherHours);
+    if (outcome == HouseholdSaveOutcome::RecordOverDay) {
+        messenger.error(recordOverDayMessage(hours), kErrorTitle);
+        return;
+    }
+    if (outcome == HouseholdSaveOutcome::DayOverfull) {
+        // A change keeps its record's own day.
+        const QDate day = changedId != 0 ? list.asDate(QStringLiteral("d_date")) : r.date;
+        messenger.error(dayOverfullMessage(day, otherHours, hours), kErrorTitle);
+        return;
+    }
     reg.reopenAt(list.recNo());
     if (outcome == HouseholdSaveOutcome::NotFound)
         messenger.error(QStringLiteral("Позиция уже удалена другим пользователем"), kErrorTitle);

@@ -5,6 +5,7 @@
 #include "app/dataset.h"
 #include "app/db_error.h"
 #include "timesheets/timesheet_rows.h"
+#include "timesheets/worker_day.h"
 
 #include <algorithm>
 #include <optional>
@@ -71,11 +72,12 @@ void writeDayAfterRemoval(TDataModule6& dm, const DayKey& k) {
 struct StoredRecord {
     bool found = false;
     DayKey key;
+    int hours = 0;
 };
 
 StoredRecord readStoredRecord(TDataModule6& dm, int id) {
     Dataset& q = dm.Control;
-    q.setSql(QStringLiteral("select id_p, id_o, i_night, d_date from accounts_dep.fatigue where id=") + num(id));
+    q.setSql(QStringLiteral("select id_p, id_o, i_night, d_date, cnt from accounts_dep.fatigue where id=") + num(id));
     q.open();
     q.first();
     StoredRecord r;
@@ -83,6 +85,7 @@ StoredRecord readStoredRecord(TDataModule6& dm, int id) {
         r.found = true;
         r.key = DayKey{q.asInt(QStringLiteral("id_p")), q.asInt(QStringLiteral("id_o")),
                        q.asInt(QStringLiteral("i_night")) != 0, q.asDate(QStringLiteral("d_date"))};
+        r.hours = q.asInt(QStringLiteral("cnt"));
     }
     q.close();
     return r;
@@ -143,7 +146,10 @@ int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, cons
                    QStringLiteral("tim"), hadRecords);
 }
 
-HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord& r, int changedId) {
+HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord& r, int changedId,
+                                         int* otherDayHours) {
+    if (r.hours > kMaxDayHours)
+        return HouseholdSaveOutcome::RecordOverDay;
     Connection& c = dm.ADO_DB;
     // A change may race with another client moving the same record: the keys are read, locked,
     // and read again until they hold still.
@@ -160,7 +166,10 @@ HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord
         QList<TimesheetRowKey> keys{now.row()};
         if (changedId != 0)
             keys << old.key.row();
-        lockTimesheetRows(c, keys);
+        // The worker's whole day is locked after the rows and counted under the lock: his
+        // household and his piece-work hours are one day's work.
+        lockTimesheetRowsAndDay(c, keys, r.workerId, day);
+        int oldHours = 0;
         if (changedId != 0) {
             const StoredRecord again = readStoredRecord(dm, changedId);
             if (!again.found)
@@ -170,6 +179,17 @@ HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord
                     continue;
                 throw DbError(QStringLiteral("Запись изменяется другим пользователем, повторите позже"));
             }
+            oldHours = again.hours;
+        }
+        const int others = readInt(dm,
+                                   QStringLiteral("select ") + workerDayHoursSql(r.workerId, day, 0, changedId) +
+                                       QStringLiteral(" as hours"),
+                                   QStringLiteral("hours"));
+        const bool addsHours = changedId == 0 || old.key.worker != r.workerId || r.hours > oldHours;
+        if (others + r.hours > kMaxDayHours && addsHours) {
+            if (otherDayHours)
+                *otherDayHours = others;
+            return HouseholdSaveOutcome::DayOverfull;
         }
         dm.SQL_exec.setSql(changedId == 0 ? insertSql(r) : updateSql(r, changedId));
         dm.SQL_exec.execute();

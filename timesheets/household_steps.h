@@ -37,14 +37,20 @@ struct HouseholdRecord {
     int shift = 1;
 };
 
-enum class HouseholdSaveOutcome { Saved, NotFound };
+// RecordOverDay: more hours in the one record than a day has; DayOverfull: the record would take
+// its worker's day past 24 hours (worker_day.h: his shift records of the day count as well).
+enum class HouseholdSaveOutcome { Saved, NotFound, RecordOverDay, DayOverfull };
 
 // Adds a record (changedId 0) or changes the record changedId, and writes the worker's hours of
 // that day, kind and night flag into the household row of the month's time sheet, all as one
 // unit. A change that moves the record to another worker, kind or night flag also recomputes the
 // day it left. NotFound when the record to change no longer exists (nothing is written).
-// Throws DbError when the server refuses a step; then nothing stays written.
-HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord& record, int changedId);
+// Throws DbError when the server refuses a step; then nothing stays written. The worker's day is
+// counted under its lock in the same transaction as the write; on DayOverfull otherDayHours (if
+// given) receives the hours the day has without this record. A change that does not add hours to
+// its worker's day is not refused for a day that was already over.
+HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord& record, int changedId,
+                                         int* otherDayHours = nullptr);
 
 // Deletes a record and recomputes its worker's day for its kind and night flag, as one unit: the
 // remaining hours, or an empty day when none remain (the row's other days stay). The worker, kind,

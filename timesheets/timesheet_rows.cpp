@@ -4,6 +4,7 @@
 #include "app/data_module.h"
 #include "app/dataset.h"
 #include "app/db_error.h"
+#include "timesheets/worker_day.h"
 
 #include <algorithm>
 #include <tuple>
@@ -132,6 +133,16 @@ QString timesheetRowLocksSql(QList<TimesheetRowKey> keys) {
     for (const TimesheetRowKey& k : keys)
         calls << QStringLiteral("pg_advisory_xact_lock(%1, %2)").arg(rowLockClass(k)).arg(k.workerId);
     return QStringLiteral("select ") + calls.join(QStringLiteral(", "));
+}
+
+QString timesheetRowAndDayLocksSql(QList<TimesheetRowKey> keys, int workerId, const QDate& day) {
+    // The day's lock last: every writer takes its rows' locks before it, so none waits for a row
+    // while holding a day.
+    return timesheetRowLocksSql(std::move(keys)) + QStringLiteral(", ") + workerDayLockCall(workerId, day);
+}
+
+void lockTimesheetRowsAndDay(Connection& connection, QList<TimesheetRowKey> keys, int workerId, const QDate& day) {
+    connection.scalar(timesheetRowAndDayLocksSql(std::move(keys), workerId, day));
 }
 
 void writeTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, int hours) {

@@ -68,6 +68,10 @@ void lockTimesheetRows(Connection& connection, QList<TimesheetRowKey> keys);
 // That statement itself, to run as the first of several sent at once (Connection::runScript): the
 // statements after it read and write under the locks.
 QString timesheetRowLocksSql(QList<TimesheetRowKey> keys);
+// The row locks, and then the lock of the worker's whole day (worker_day.h), which a writer that
+// adds hours to the day takes before counting them.
+QString timesheetRowAndDayLocksSql(QList<TimesheetRowKey> keys, int workerId, const QDate& day);
+void lockTimesheetRowsAndDay(Connection& connection, QList<TimesheetRowKey> keys, int workerId, const QDate& day);
 
 // Writes the day's hours into the row, inserting the row (holding only that day) when there is
 // none. The caller holds the row's lock.

@@ -4,6 +4,7 @@
 #include "app/db_grid.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "shift/shift_record_dialog.h"
 #include "tests/support/test_support.h"
 
 #include <QCalendarWidget>
@@ -167,6 +168,60 @@ TEST_F(MainWindowTest, TheCalendarAppliesItsDateOnEnterAsOnAClick) {
         EXPECT_EQ(column(*w().DBGrid2, "fio"), QStringList{"Петров П.П."});
     });
     EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, ATypedDateIsAppliedBeforeTheButtonsActOnTheList) {
+    plant.record(h.db, plant.worker1, day, 1, "no");
+    plant.record(h.db, plant.worker2, day.addDays(1), 1, "no");
+    h.clock.date = day;
+    // Types the day of the month into the picker, without Enter.
+    auto typeDay = [&](int dayOfMonth) {
+        w().DateT->setFocus();
+        w().DateT->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(w().DateT, QStringLiteral("%1").arg(dayOfMonth, 2, 10, QLatin1Char('0')));
+        ASSERT_EQ(w().DateT->date(), QDate(2024, 3, dayOfMonth));
+    };
+    auto listed = [&] { return column(*w().DBGrid2, "fio"); };
+    showMain("63527140", [&] {
+        ASSERT_EQ(listed(), QStringList{"Иванов И.И."});
+        typeDay(6);
+        EXPECT_EQ(listed(), QStringList{"Иванов И.И."}) << "typing alone does not reload the list";
+        // "Добавить": the new record takes the day the list now shows
+        h.modal.actions.push_back([&](QDialog& d) {
+            EXPECT_EQ(h.forms->Form11->DTimeP->date(), day.addDays(1));
+            EXPECT_EQ(listed(), QStringList{"Петров П.П."});
+            return d.result();
+        });
+        w().Button1->click();
+        // "Изменить" and "Копия": the record of the day typed, not the one the list showed
+        for (int step = 0; step < 2; ++step) {
+            typeDay(5);
+            EXPECT_EQ(listed(), QStringList{"Петров П.П."});
+            h.modal.actions.push_back([&](QDialog& d) {
+                EXPECT_EQ(named<QLineEdit>(h.forms->Form11, "Edit1")->text(), "Иванов И.И.") << step;
+                EXPECT_EQ(h.forms->Form11->DTimeP->date(), day) << step;
+                return d.result();
+            });
+            if (step == 0)
+                w().Button2->click();
+            else
+                w().N21->trigger();
+            typeDay(6);
+            w().DateTChange();
+        }
+        // "Удалить": asks about the list of the day typed
+        typeDay(5);
+        h.messenger.answers = {true};
+        w().Button3->click();
+        EXPECT_EQ(listed(), QStringList{});
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.smena where w_id=:w", {{"w", plant.worker2}}).toInt(),
+                  1)
+            << "the record of the day no longer shown stays";
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.smena where w_id=:w", {{"w", plant.worker1}}).toInt(),
+                  0);
+    });
+    EXPECT_TRUE(h.modal.actions.empty());
+    EXPECT_EQ(h.messenger.texts(), QStringList{"Удалить позицию из списка?"});
 }
 
 TEST_F(MainWindowTest, DayOffBoxFollowsWeekends) {

@@ -137,19 +137,50 @@ TEST_F(NormsWindowTest, TableFillsTheOperationPriceOfEveryNewRow) {
     EXPECT_EQ(count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", oper}}), 4);
 }
 
-TEST_F(NormsWindowTest, DeleteKeepsTheLastNorm) {
+TEST_F(NormsWindowTest, DeleteAsksFirstAndKeepsTheLastNorm) {
     openNorms(oper, [&](QDialog& w) {
         go(1, 0);
+        h.messenger.answers = {false};
+        ctl(w, "Button2")->click();
+        EXPECT_EQ(prices(oper), (QStringList{"1/10/0", "2/12/0"})) << "No deletes nothing";
+        h.messenger.answers = {true};
         ctl(w, "Button2")->click();
         EXPECT_EQ(model().rowCount(), 1);
         EXPECT_EQ(prices(oper), QStringList{"1/10/0"});
         go(0, 1);
-        ctl(w, "Button2")->click();
+        h.messenger.answers = {true};
+        ctl(w, "Button2")->click(); // the last norm: nothing to ask about
         EXPECT_EQ(model().rowCount(), 1);
         EXPECT_EQ(cell(0, 1), "10.00");
     });
     EXPECT_EQ(prices(oper), QStringList{"1/10/0"});
-    EXPECT_EQ(h.messenger.messages.size(), 0u);
+    ASSERT_EQ(h.messenger.messages.size(), 2u);
+    for (const Message& m : h.messenger.messages) {
+        EXPECT_EQ(m.kind, Message::Question);
+        EXPECT_EQ(m.text, "Удалить норматив?");
+        EXPECT_EQ(m.title, "Удаление");
+    }
+}
+
+TEST_F(NormsWindowTest, NegativePriceIsRefusedWithTheValueAndNothingIsWritten) {
+    openNorms(oper, [&](QDialog&) {
+        for (const char* typed : {"-5", "-0,01"}) {
+            go(1, 1);
+            h.messenger.clear();
+            EXPECT_FALSE(model().setData(model().index(1, 1), typed, Qt::EditRole)) << typed;
+            go(0, 1);
+            ASSERT_EQ(h.messenger.messages.size(), 1u) << typed;
+            EXPECT_EQ(h.messenger.messages[0].text,
+                      QStringLiteral("Цена норматива (%1) меньше нуля. Норматив не сохранён.").arg(typed));
+            EXPECT_EQ(cell(1, 1), "12.00") << "the grid shows what is stored";
+        }
+        // zero is a price, and so is zero written with a sign
+        h.messenger.clear();
+        type(1, 1, "-0");
+        go(0, 1);
+        EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
+    });
+    EXPECT_EQ(prices(oper), (QStringList{"1/10/0", "2/0/0"}));
 }
 
 TEST_F(NormsWindowTest, EscSavesTheOpenCellAndRefreshesThePriceList) {

@@ -230,3 +230,45 @@ TEST_F(WorkersTest, LookupBoxesKeepTheirChoiceAcrossOpenings) {
     list().openForBrowse();
     EXPECT_EQ(shown, "Цех №2");
 }
+
+TEST_F(WorkersTest, ChangeShowsTheWorkersOwnDepartmentAndPosition) {
+    const int shop1 =
+        h.db.scalar("insert into cmn_department.department (s_caption) values ('Цех №1') returning id").toInt();
+    const int shop2 =
+        h.db.scalar("insert into cmn_department.department (s_caption) values ('Цех №2') returning id").toInt();
+    h.db.exec("insert into hrms_staffpos.staffpos (s_caption, id_department) values ('Маляр', :a), ('Сборщик', :b)",
+              {{"a", shop1}, {"b", shop2}});
+    const int painter = addWorker("Алексеев А.А.", "Маляр");
+    const int fitter = addWorker("Борисов Б.Б.", "Сборщик");
+    const int older = addWorker("Васильев В.В.", "Цех №2"); // an older entry names the department
+    const int bare = addWorker("Григорьев Г.Г.");
+    // a choice made while adding someone else stays in the boxes
+    whileShown([&](QDialog& w) { button(w, "Button1")->click(); });
+    whileShown([&](QDialog& w) {
+        auto* dep = named<QComboBox>(&w, "LCB_department");
+        dep->setCurrentIndex(dep->findText(QStringLiteral("Цех №1")));
+        auto* pos = named<QComboBox>(&w, "LCB_staffpos");
+        pos->setCurrentIndex(pos->findText(QStringLiteral("Маляр")));
+    });
+    list().openForBrowse();
+    const struct {
+        int worker;
+        const char* department;
+        const char* position;
+    } cases[] = {{fitter, "Цех №2", "Сборщик"}, {bare, "", ""}, {painter, "Цех №1", "Маляр"}, {older, "Цех №2", ""}};
+    for (const auto& c : cases) {
+        whileShown([&](QDialog& w) {
+            ASSERT_TRUE(list().dataset().locate("id", c.worker));
+            button(w, "Button2")->click();
+        });
+        QString department, position;
+        whileShown([&](QDialog& w) {
+            department = named<QComboBox>(&w, "LCB_department")->currentText();
+            position = named<QComboBox>(&w, "LCB_staffpos")->currentText();
+            button(w, "Button2")->click();
+        });
+        list().openForBrowse();
+        EXPECT_EQ(department, QString::fromUtf8(c.department)) << fioOf(c.worker).toStdString();
+        EXPECT_EQ(position, QString::fromUtf8(c.position)) << fioOf(c.worker).toStdString();
+    }
+}

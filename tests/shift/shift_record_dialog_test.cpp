@@ -213,11 +213,11 @@ TEST_F(ShiftDialogTest, NumberBoxesTakeNoMoreDigitsThanTheirColumnsHold) {
         QTest::keyClicks(box, "123456789012");
         EXPECT_EQ(box->text(), c.kept) << c.box;
     }
-    // the longest accepted values save
+    // the longest accepted values save (hours: no more than a day has)
     fillWelding();
     edit("Edit3")->setText("999999999");
     edit("Edit4")->setText("9999");
-    edit("Edit6")->setText("9999");
+    edit("Edit6")->setText("24");
     dialog().Button1Click();
     EXPECT_EQ(h.messenger.texts(), QStringList{});
     EXPECT_EQ(records(), 1);
@@ -292,7 +292,8 @@ TEST_F(ShiftDialogTest, ChangeShowsTheRecordSavesItAndKeepsTheRecordNumber) {
         EXPECT_EQ(edit("Edit5")->text(), "9010");
         EXPECT_TRUE(edit("Edit5")->isEnabled());
         EXPECT_EQ(edit("Edit7")->text(), "0,3333");
-        EXPECT_EQ(edit("Edit9")->text(), "3,3333");
+        EXPECT_EQ(edit("Edit8")->text(), "0,3333") << "the base price of the record's operation";
+        EXPECT_EQ(edit("Edit9")->text(), "3") << "(10 pieces - 1 reject) x 1/3, as the shift log counts it";
         EXPECT_EQ(dialog().DTimeP->date(), kDay);
         EXPECT_EQ(dialog().OperId, plant.painting);
         edit("Edit6")->setText("6");
@@ -441,22 +442,114 @@ TEST_F(ShiftDialogTest, PriceFieldsInTheLocalesFormat) {
         // more decimals than a double holds: through one it would show 1,0002
         {dec("1.00014999999999999999"), "1", "1,0001", "1,0001"},
     };
-    dm().Oper.open();
-    ASSERT_TRUE(dm().Oper.locate("id", plant.welding));
     for (const Case& c : cases) {
         dialog().Price = c.price;
         edit("Edit3")->setText(QString::fromLatin1(c.quantity));
         edit("Edit6")->clear();
         dialog().Edit6Exit();
         EXPECT_EQ(edit("Edit7")->text(), c.final) << c.price.toString().toStdString();
-        EXPECT_EQ(edit("Edit8")->text(), "10") << "the lowest norm price of the current operation";
         EXPECT_EQ(edit("Edit9")->text(), c.sum) << c.price.toString().toStdString();
         EXPECT_EQ(edit("Edit6")->text(), "0");
         EXPECT_FALSE(edit("Edit3")->text().isEmpty());
     }
-    dm().Oper.close();
-    dialog().Edit6Exit();
-    EXPECT_EQ(edit("Edit8")->text(), "0");
+}
+
+TEST_F(ShiftDialogTest, BasePriceIsTheChosenOperationsInEveryMode) {
+    const int painted = record(plant.painting, ShiftPlant::kFrame, 4, 9010, 1.0 / 3.0);
+    select(painted);
+    // adding: none before an operation is chosen, then the chosen one's lowest norm price; a visit
+    // to the list that chooses nothing (the cursor left on another row) changes nothing
+    h.modal.actions.push_back([&](QDialog& w) {
+        EXPECT_EQ(edit("Edit8")->text(), "");
+        pickWelding();
+        EXPECT_EQ(edit("Edit8")->text(), "10");
+        h.modal.actions.push_front([&](QDialog& list) {
+            EXPECT_TRUE(dm().Oper.locate("id", plant.painting));
+            return list.result(); // left without choosing
+        });
+        button("Button4")->click();
+        EXPECT_EQ(edit("Edit2")->text(), QStringLiteral("Рама-1; Сварка; Готовая продукция"));
+        EXPECT_EQ(edit("Edit8")->text(), "10");
+        edit("Edit3")->setText("3");
+        dialog().Edit6Exit();
+        EXPECT_EQ(edit("Edit8")->text(), "10");
+        return w.result();
+    });
+    main().Button1->click();
+    // changing and copying: the record's operation, whatever the dialog showed before
+    for (QAction* open : {static_cast<QAction*>(nullptr), main().N21}) {
+        h.modal.actions.push_back([&](QDialog& w) {
+            EXPECT_EQ(edit("Edit8")->text(), "0,3333") << (open ? "copy" : "change");
+            return w.result();
+        });
+        if (open)
+            open->trigger();
+        else
+            main().Button2->click();
+    }
+    EXPECT_TRUE(h.modal.actions.empty());
+}
+
+TEST_F(ShiftDialogTest, SumIsTheRecordsWorthWithoutTheRejects) {
+    fillWelding(); // 10 pieces at 10
+    EXPECT_EQ(edit("Edit9")->text(), "100");
+    const struct {
+        const char* quantity;
+        const char* rejects;
+        const char* sum;
+    } cases[] = {{"10", "1", "90"}, {"10", "10", "0"}, {"7", "", "70"}, {"12", "2", "100"}};
+    for (const auto& c : cases) {
+        edit("Edit3")->setText(QString::fromLatin1(c.quantity));
+        edit("Edit4")->setText(QString::fromLatin1(c.rejects));
+        EXPECT_EQ(edit("Edit9")->text(), c.sum) << c.quantity << " " << c.rejects;
+    }
+    edit("Edit3")->setText("10");
+    edit("Edit4")->setText("1");
+    dialog().Button1Click();
+    EXPECT_EQ(h.messenger.texts(), QStringList{});
+    main().Button8Click();
+    EXPECT_EQ(dm().Smena1.asString("summa"), "90.00") << "the shift log counts the same";
+}
+
+TEST_F(ShiftDialogTest, ValuesNoRecordCanHaveAreRefusedWithTheValueAndWhy) {
+    // 16 hours of the worker's day in overtime and household work already
+    h.db.exec("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok) "
+              "values ('2024-03-05', 4, 12, 101, :o, 10, 1, 0, 0, 10, 'no')",
+              {{"o", plant.tankWelding}});
+    h.db.exec("insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price) "
+              "values (7777, 12, 1, '2024-03-05', 3, 2024, 1, 6, 100)");
+    const struct {
+        const char* quantity;
+        const char* rejects;
+        const char* hours;
+        const char* message;
+    } cases[] = {
+        {"2", "3", "4", "Брак (3) больше количества (2). Запись не сохранена."},
+        {"10", "0", "25", "Время (25 ч.) больше, чем часов в сутках (24). Запись не сохранена."},
+        {"10", "0", "9",
+         "У работника за 05.03.2024 уже 16 ч. (все смены и хоз. работы); с этой записью (9 ч.) было бы 25 ч., а в "
+         "сутках 24 часа. Запись не сохранена."},
+    };
+    fillWelding();
+    for (const auto& c : cases) {
+        h.messenger.clear();
+        edit("Edit3")->setText(QString::fromLatin1(c.quantity));
+        edit("Edit4")->setText(QString::fromLatin1(c.rejects));
+        edit("Edit6")->setText(QString::fromLatin1(c.hours));
+        dialog().Button1Click();
+        ASSERT_EQ(h.messenger.messages.size(), 1u) << c.message;
+        EXPECT_EQ(h.messenger.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");
+        EXPECT_EQ(edit("Edit6")->text(), QString::fromLatin1(c.hours)) << "the dialog keeps its values";
+    }
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 0);
+    h.messenger.clear();
+    edit("Edit6")->setText("8");
+    dialog().Button1Click();
+    EXPECT_EQ(h.messenger.texts(), QStringList{});
+    EXPECT_EQ(records(), 2);
+    EXPECT_EQ(day5().toInt(), 8);
 }
 
 TEST_F(ShiftDialogTest, ANormPriceIsCarriedExactlyFromTheListToTheScreenAndTheRecord) {
@@ -483,8 +576,14 @@ TEST_F(ShiftDialogTest, DeleteFromTheMainWindowRollsUpTheRecordsOwnDay) {
     main().Button3Click();
     EXPECT_EQ(records(), 2);
     EXPECT_EQ(day5().toInt(), 7);
-    // the date box edited by keyboard without reloading: the list still shows the 5th
+    // a date typed but not confirmed is applied first: the list of the 8th has nothing to delete
     main().DateT->setDate(kDay.addDays(3));
+    h.messenger.clear();
+    main().Button3Click();
+    EXPECT_EQ(h.messenger.texts(), QStringList{});
+    EXPECT_EQ(records(), 2);
+    main().DateT->setDate(kDay);
+    main().DateTChange();
     ASSERT_TRUE(dm().Smena1.locate("id", three));
     h.messenger.answers = {true};
     main().Button3Click();

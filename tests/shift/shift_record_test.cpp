@@ -2,6 +2,7 @@
 // the duplicate rule, the price rule, and two clients saving at the same moment.
 #include "app/db_error.h"
 #include "tests/shift/shift_fixture.h"
+#include "timesheets/household_steps.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -299,16 +300,117 @@ TEST_F(ShiftRecordTest, DuplicateRuleForNewAndChangedRecords) {
 }
 
 TEST_F(ShiftRecordTest, ARefusedRollUpLeavesNoRecordBehind) {
-    // the time sheet keeps hours in small integers: 40000 hours fit the record, not the sheet
-    EXPECT_THROW(save(record(40000)), DbError);
+    // a time sheet that refuses the day's total (as a server's rule may): the record goes with it
+    db.exec("alter table accounts_dep.h_tabel add constraint refuses_ten check (coalesce(d5, 0) < 10)");
+    EXPECT_THROW(save(record(12)), DbError);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 0);
     EXPECT_EQ(rows(), 0);
     // the connection is usable again at once
     ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
     const int id = lastId();
-    EXPECT_THROW(save(record(40000), id), DbError);
+    EXPECT_THROW(save(record(12), id), DbError);
     EXPECT_EQ(db.scalar("select time from accounts_dep.smena").toInt(), 4);
     EXPECT_EQ(cell(5).toInt(), 4);
+}
+
+TEST_F(ShiftRecordTest, ValuesNoRecordCanHaveAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* quantity;
+        const char* rejects;
+        int hours;
+        SaveOutcome outcome;
+    } cases[] = {
+        {"2", "3", 4, SaveOutcome::RejectsOverQuantity}, // worth less than nothing
+        {"0", "1", 4, SaveOutcome::RejectsOverQuantity},
+        {"10", "1", 25, SaveOutcome::RecordOverDay}, // more than a day in one record
+        {"999999999", "9999", 9999, SaveOutcome::RecordOverDay},
+    };
+    ASSERT_EQ(save(record(4, kDay.addDays(1))), SaveOutcome::Saved);
+    const int kept = lastId();
+    for (const Case& c : cases) {
+        ShiftRecord r = record(c.hours);
+        r.quantity = QString::fromLatin1(c.quantity);
+        r.rejects = QString::fromLatin1(c.rejects);
+        EXPECT_EQ(save(r), c.outcome) << c.quantity << " " << c.rejects << " " << c.hours;
+        EXPECT_EQ(save(r, kept), c.outcome) << "change: " << c.quantity << " " << c.rejects << " " << c.hours;
+    }
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
+    EXPECT_EQ(db.scalar("select concat_ws('|', kol_vo, brak, time, data) from accounts_dep.smena").toString(),
+              "10|1|4|2024-03-06");
+    EXPECT_TRUE(cell(5).isNull());
+    // as many rejects as pieces, and a whole day, are real records
+    ShiftRecord all = record(24);
+    all.rejects = all.quantity;
+    EXPECT_EQ(save(all), SaveOutcome::Saved);
+}
+
+// A worker's day is all his hours: every shift, overtime and his household records.
+TEST_F(ShiftRecordTest, AWorkersDayHoldsNoMoreThan24HoursOverAllHisWork) {
+    ShiftRecord first = record(10);
+    ASSERT_EQ(save(first), SaveOutcome::Saved);
+    ShiftRecord overtime = record(8);
+    overtime.shift = 4;
+    ASSERT_EQ(save(overtime), SaveOutcome::Saved);
+    db.exec("insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price) "
+            "values (7777, 12, 1, '2024-03-05', 3, 2024, 1, 4, 100)");
+    // records of another worker or another day do not count
+    ASSERT_EQ(save(record(20, kDay, 0, ShiftPlant::kOtherWorker)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(20, kDay.addDays(1))), SaveOutcome::Saved);
+
+    ShiftRecord second = record(3, kDay, plant.tankWelding);
+    second.productId = ShiftPlant::kTank;
+    second.shift = 2;
+    int others = -1;
+    EXPECT_EQ(saveShiftRecord(m.dm, m.smenaIU, second, 0, kToday, &others), SaveOutcome::DayOverfull);
+    EXPECT_EQ(others, 22);
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena where w_id=12 and data='2024-03-05'").toInt(), 2);
+    EXPECT_TRUE(cell(5, ShiftPlant::kWorker, 2).isNull()) << "no time-sheet day for the refused record";
+
+    second.hours = QStringLiteral("2"); // exactly 24
+    ASSERT_EQ(save(second), SaveOutcome::Saved);
+    const int secondId = lastId();
+    EXPECT_EQ(cell(5, ShiftPlant::kWorker, 2).toInt(), 2);
+
+    // a change that adds an hour is refused, one that takes the record's hours away is not
+    second.hours = QStringLiteral("3");
+    others = -1;
+    EXPECT_EQ(saveShiftRecord(m.dm, m.smenaIU, second, secondId, kToday, &others), SaveOutcome::DayOverfull);
+    EXPECT_EQ(others, 22);
+    EXPECT_EQ(db.scalar("select time from accounts_dep.smena where id=:id", {{"id", secondId}}).toInt(), 2);
+    EXPECT_EQ(cell(5, ShiftPlant::kWorker, 2).toInt(), 2);
+    second.hours = QStringLiteral("1");
+    EXPECT_EQ(save(second, secondId), SaveOutcome::Saved);
+    // moved to a day that has 20 hours already: 1 fits, the whole first record does not
+    second.date = kDay.addDays(1);
+    EXPECT_EQ(save(second, secondId), SaveOutcome::Saved);
+    first.date = kDay.addDays(1);
+    first.colour = 3; // not the 20 hours' own record
+    const int firstId = db.scalar("select id from accounts_dep.smena where w_id=12 and data='2024-03-05' and "
+                                  "smena=1")
+                            .toInt();
+    EXPECT_EQ(save(first, firstId), SaveOutcome::DayOverfull);
+    EXPECT_EQ(db.scalar("select data::text from accounts_dep.smena where id=:id", {{"id", firstId}}).toString(),
+              "2024-03-05");
+}
+
+TEST_F(ShiftRecordTest, ADayAlreadyOverfullKeepsItsRecordsChangeable) {
+    // left so by an older program: 20 and 10 hours in one day
+    ASSERT_EQ(save(record(20)), SaveOutcome::Saved);
+    ShiftRecord r = record(4);
+    r.shift = 2;
+    ASSERT_EQ(save(r), SaveOutcome::Saved);
+    const int id = lastId();
+    db.exec("update accounts_dep.smena set time=10 where id=:id", {{"id", id}});
+    r.hours = QStringLiteral("10");
+    r.quantity = QStringLiteral("12");
+    EXPECT_EQ(save(r, id), SaveOutcome::Saved) << "the same hours, another quantity";
+    r.hours = QStringLiteral("11");
+    EXPECT_EQ(save(r, id), SaveOutcome::DayOverfull) << "an hour more on a day of 30";
+    r.hours = QStringLiteral("6");
+    EXPECT_EQ(save(r, id), SaveOutcome::Saved) << "fewer hours bring the day nearer to 24";
+    EXPECT_EQ(
+        db.scalar("select concat_ws('|', kol_vo, time) from accounts_dep.smena where id=:id", {{"id", id}}).toString(),
+        "12|6");
 }
 
 TEST_F(ShiftRecordTest, TypedNumbersMustBeDigits) {
@@ -348,6 +450,56 @@ TEST_F(TwoClientsTest, FirstRecordsOfAMonthMakeOneTimeSheetRow) {
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cell(5).toInt(), 4);
     EXPECT_EQ(cell(6).toInt(), 3);
+}
+
+TEST_F(TwoClientsTest, TwoDesksCannotBothFillTheSameWorkersDay) {
+    // The first desk has 20 hours of the worker's day written (shift 1, or household work) and
+    // not committed; the second adds 5 in another shift, or changes a record there to 5: another
+    // time-sheet row, the same day, which must not reach 25.
+    ShiftRecord other = record(1, kDay, plant.tankWelding);
+    other.productId = ShiftPlant::kTank;
+    other.shift = 2;
+    ASSERT_EQ(save(other), SaveOutcome::Saved);
+    const int otherId = lastId();
+    for (const bool household : {false, true}) {
+        for (const bool change : {false, true}) {
+            SCOPED_TRACE(std::string(household ? "household" : "shift 1") + (change ? ", change" : ", add"));
+            ShiftRecord second = other;
+            second.hours = QStringLiteral("5");
+            if (!change)
+                second.colour = 7; // a record of its own
+            int outcome = -1;
+            {
+                Transaction open(m.dm.ADO_DB);
+                if (household) {
+                    HouseholdRecord h;
+                    h.workerId = ShiftPlant::kWorker;
+                    h.nomId = 1;
+                    h.hours = 20;
+                    h.date = kDay;
+                    ASSERT_EQ(saveHouseholdRecord(m.dm, h, 0), HouseholdSaveOutcome::Saved);
+                } else {
+                    ASSERT_EQ(save(record(20)), SaveOutcome::Saved);
+                }
+                const SecondClient desk = runSecondClient(
+                    db,
+                    [&](TDataModule6& dm) {
+                        Command smenaIU(dm.ADO_DB, QStringLiteral("SmenaIU"));
+                        outcome = static_cast<int>(saveShiftRecord(dm, smenaIU, second, change ? otherId : 0, kToday));
+                    },
+                    [&] { open.commit(); });
+                EXPECT_TRUE(desk.waited) << "the second desk did not wait for the first";
+                EXPECT_EQ(desk.failure, "");
+            }
+            EXPECT_EQ(static_cast<SaveOutcome>(outcome), SaveOutcome::DayOverfull);
+            EXPECT_EQ(db.scalar("select sum(time) from accounts_dep.smena where w_id=12 and data='2024-03-05' and "
+                                "smena=2")
+                          .toInt(),
+                      1);
+            db.exec("delete from accounts_dep.smena where smena=1");
+            db.exec("delete from accounts_dep.fatigue");
+        }
+    }
 }
 
 TEST_F(TwoClientsTest, TheSameRecordSavedTwiceIsKeptOnce) {

@@ -2,6 +2,7 @@
 // sheet, deleting, the hourly price uplifts, the average-piecework recomputation, two clients at once.
 #include "app/db_error.h"
 #include "tests/timesheets/household_fixture.h"
+#include "shift/shift_record.h"
 #include "timesheets/timesheet_rows.h"
 
 #include <gtest/gtest.h>
@@ -185,12 +186,56 @@ TEST_F(HouseholdStepsTest, DeleteOfARecordAnotherClientMovedRecomputesTheDayItSt
 
 TEST_F(HouseholdStepsTest, ARecordAndItsTimeSheetDayAreOneUnit) {
     saveHouseholdRecord(m.dm, record(5), 0);
-    // The day cell holds at most 32767 hours: the record is refused with its day.
-    EXPECT_THROW(saveHouseholdRecord(m.dm, record(40000), 0), DbError);
+    // a time sheet that refuses the day's total (as a server's rule may): the record goes with it
+    db.exec("alter table accounts_dep.h_tabel add constraint refuses_ten check (coalesce(d5, 0) < 10)");
+    EXPECT_THROW(saveHouseholdRecord(m.dm, record(6), 0), DbError);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 1);
-    EXPECT_THROW(saveHouseholdRecord(m.dm, record(40000), lastId()), DbError);
+    EXPECT_THROW(saveHouseholdRecord(m.dm, record(12), lastId()), DbError);
     EXPECT_EQ(db.scalar("select cnt from accounts_dep.fatigue").toInt(), 5);
     EXPECT_EQ(cell(5), 5);
+}
+
+// The household hours and the piece-work hours of a day are one worker's day: together no more
+// than 24.
+TEST_F(HouseholdStepsTest, AWorkersDayHoldsNoMoreThan24HoursWithHisShiftRecords) {
+    using P = HouseholdPlant;
+    P::shiftRecord(db, P::kWorker, kDay, 10, 0, "5", 12);
+    P::shiftRecord(db, P::kWorker, kDay.addDays(1), 10, 0, "5", 24);
+    P::shiftRecord(db, P::kOtherWorker, kDay, 10, 0, "5", 24);
+    ASSERT_EQ(saveHouseholdRecord(m.dm, record(4, kHouseholdWork, true), 0), HouseholdSaveOutcome::Saved);
+    const int night = lastId();
+    struct Case {
+        int hours;
+        int kind;
+        HouseholdSaveOutcome outcome;
+    } cases[] = {
+        {25, kAveragePiecework, HouseholdSaveOutcome::RecordOverDay},
+        {9, kAveragePiecework, HouseholdSaveOutcome::DayOverfull}, // 12 + 4 + 9
+        {9, kHouseholdWork, HouseholdSaveOutcome::DayOverfull},
+    };
+    for (const Case& c : cases) {
+        int others = -1;
+        EXPECT_EQ(saveHouseholdRecord(m.dm, record(c.hours, c.kind), 0, &others), c.outcome) << c.hours;
+        if (c.outcome == HouseholdSaveOutcome::DayOverfull) {
+            EXPECT_EQ(others, 16);
+        }
+    }
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 1);
+    EXPECT_TRUE(cell(5).isNull());
+    ASSERT_EQ(saveHouseholdRecord(m.dm, record(8), 0), HouseholdSaveOutcome::Saved) << "exactly 24";
+    const int day = lastId();
+    // a change that adds hours is refused; one that keeps or lowers them is not
+    int others = -1;
+    EXPECT_EQ(saveHouseholdRecord(m.dm, record(5, kHouseholdWork, true), night, &others),
+              HouseholdSaveOutcome::DayOverfull);
+    EXPECT_EQ(others, 20);
+    EXPECT_EQ(saveHouseholdRecord(m.dm, record(3, kHouseholdWork, true), night), HouseholdSaveOutcome::Saved);
+    EXPECT_EQ(saveHouseholdRecord(m.dm, record(9), day), HouseholdSaveOutcome::Saved);
+    // handed to a worker whose day is full: refused, the record stays his
+    EXPECT_EQ(saveHouseholdRecord(m.dm, record(1, kAveragePiecework, false, kDay, P::kOtherWorker), day),
+              HouseholdSaveOutcome::DayOverfull);
+    EXPECT_EQ(db.scalar("select sum(cnt) from accounts_dep.fatigue where id_p=12").toInt(), 12);
+    EXPECT_EQ(cell(5), 9);
 }
 
 TEST_F(HouseholdStepsTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
@@ -312,6 +357,30 @@ TEST_F(HouseholdStepsTest, TwoClientsSavingTheFirstRecordsOfAMonthMakeOneRow) {
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cell(5), 5);
     EXPECT_EQ(cell(6), 3);
+}
+
+TEST_F(HouseholdStepsTest, TwoDesksCannotBothFillTheSameWorkersDay) {
+    // The first desk has 20 piece-work hours of the worker's day written and not committed; the
+    // second adds 5 hours of household work: another time-sheet row, the same day.
+    Transaction open(m.dm.ADO_DB);
+    ShiftRecord pieces;
+    pieces.workerId = HouseholdPlant::kWorker;
+    pieces.productId = 101;
+    pieces.price = dec("5");
+    pieces.quantity = QStringLiteral("10");
+    pieces.rejects = QStringLiteral("0");
+    pieces.hours = QStringLiteral("20");
+    pieces.date = kDay;
+    Command smenaIU(m.dm.ADO_DB, QStringLiteral("SmenaIU"));
+    ASSERT_EQ(saveShiftRecord(m.dm, smenaIU, pieces, 0, kDay), SaveOutcome::Saved);
+    int outcome = -1;
+    const SecondClient other = runSecondClient(
+        db, [&](TDataModule6& dm) { outcome = static_cast<int>(saveHouseholdRecord(dm, record(5), 0)); },
+        [&] { open.commit(); });
+    EXPECT_TRUE(other.waited) << "the second desk did not wait for the first";
+    EXPECT_EQ(other.failure, "");
+    EXPECT_EQ(static_cast<HouseholdSaveOutcome>(outcome), HouseholdSaveOutcome::DayOverfull);
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
 }
 
 TEST_F(HouseholdStepsTest, SavesAndDeletesWaitForARebuildOfTheMonth) {

@@ -284,3 +284,30 @@ TEST_F(HouseholdWindowsTest, EitherPickMissingRefusesTheSaveBeforeTheHours) {
     });
     EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
 }
+
+TEST_F(HouseholdWindowsTest, HoursPastTheWorkersDayAreRefusedWithTheFiguresAndNothingWritten) {
+    // 18 piece-work hours of the day already
+    P::shiftRecord(h.db, P::kWorker, kDay, 10, 0, "5", 18);
+    inRegister(kDay, [&] {
+        h.modal.actions.push_back([&](QDialog& w) {
+            pickWorker(P::kWorker);
+            pickGroup(plant.tanks);
+            for (const char* hours : {"25", "7"}) {
+                edit("Edit6")->setText(QString::fromLatin1(hours));
+                button(&w, "Button1")->click();
+            }
+            EXPECT_TRUE(w.isVisible()) << "the dialog stays open with its values";
+            EXPECT_EQ(edit("Edit6")->text(), "7");
+            edit("Edit6")->setText("6");
+            button(&w, "Button1")->click();
+            return w.result();
+        });
+        button(&reg(), "Button5")->click();
+    });
+    EXPECT_EQ(h.messenger.texts(),
+              (QStringList{"Время (25 ч.) больше, чем часов в сутках (24). Запись не сохранена.",
+                           "У работника за 05.03.2024 уже 18 ч. (все смены и хоз. работы); с этой записью (7 ч.) "
+                           "было бы 25 ч., а в сутках 24 часа. Запись не сохранена."}));
+    EXPECT_EQ(h.db.scalar("select string_agg(cnt::text, ',') from accounts_dep.fatigue").toString(), "6");
+    EXPECT_EQ(cell(5, P::kWorker, kHouseholdWork), 6);
+}
