@@ -11,9 +11,10 @@
 #include <optional>
 
 const char* const kHouseholdListSql =
-    "select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when f.i_holiday=0 then "
+    "select distinct vo.vid, p.fio, i.s_caption, (f.cnt*f.price) as summ,  f.*, case when coalesce(f.i_holiday,0)=0 "
+    "then "
     "'' "
-    "else '+' end as s_holiday, case when f.i_night=0 then '' else '+' end as s_night\n"
+    "else '+' end as s_holiday, case when coalesce(f.i_night,0)=0 then '' else '+' end as s_night\n"
     "from accounts_dep.fatigue f, cmn_classifier.item i, accounts_dep.person p,accounts_dep.vid_oper vo, "
     "accounts_dep.oper o \n"
     "where f.id_nom =i.id and p.id=f.id_p and vo.id = f.id_o and o.i_id >=7777 and o.vid >=7777 and f.d_date "
@@ -140,8 +141,9 @@ QString statementNumber(const Decimal& value) {
 int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day, bool* hadRecords) {
     return readInt(dm,
                    QStringLiteral("select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p =") +
-                       num(workerId) + QStringLiteral("  and f.id_o=") + num(kind) + QStringLiteral(" and i_night=") +
-                       flag(night) + QStringLiteral(" and f.d_date =to_date('") + dmy(day) +
+                       num(workerId) + QStringLiteral("  and f.id_o=") + num(kind) +
+                       QStringLiteral(" and coalesce(i_night,0)=") + flag(night) +
+                       QStringLiteral(" and f.d_date =to_date('") + dmy(day) +
                        QStringLiteral("', 'DD.MM.YYYY') group by f.id_p, f.d_date"),
                    QStringLiteral("tim"), hadRecords);
 }
@@ -232,10 +234,11 @@ void recomputeAveragePiecework(TDataModule6& dm, int month, int year) {
     // the hours alike, cost seconds on a large catalogue, overflowed the hours' cast there and
     // priced everything 0 on an empty one. A record without a night flag is day work.
     const QString sql =
-        QStringLiteral("UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::"
-                       "numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*f.i_holiday+s.cena*"
-                       "coalesce(f.i_night,0)*0.2))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena "
-                       "s, accounts_dep.person p where  s.data<'01.") +
+        QStringLiteral(
+            "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::"
+            "numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*coalesce(f.i_holiday,0)+s.cena*"
+            "coalesce(f.i_night,0)*0.2))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena "
+            "s, accounts_dep.person p where  s.data<'01.") +
         num(nextMonth) + QStringLiteral(".") + num(nextYear) + QStringLiteral("' and s.data>='01.") + num(month) +
         QStringLiteral(".") + num(year) +
         QStringLiteral("' and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) where i_mnth = ") +

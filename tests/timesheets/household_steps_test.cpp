@@ -1,5 +1,6 @@
 // Household records: saving and changing with the roll-up into the household rows of the time
 // sheet, deleting, the hourly price uplifts, the average-piecework recomputation, two clients at once.
+#include "app/dataset.h"
 #include "app/db_error.h"
 #include "tests/timesheets/household_fixture.h"
 #include "shift/shift_record.h"
@@ -108,6 +109,23 @@ TEST_F(HouseholdStepsTest, RecordsOfADaySumIntoTheCellAndLaterDaysUpdateTheSameR
     EXPECT_EQ(cell(5, HouseholdPlant::kWorker, kAveragePiecework, 1), 2);
     EXPECT_EQ(cell(5, HouseholdPlant::kWorker, kHouseholdWork), 4);
     EXPECT_EQ(rows(), 3); // day and night average piecework, household work
+}
+
+// Older clients leave the night flag empty: such a record is day work in the day the save writes
+// and in the register's "Ноч." column, as in the rebuild and the sheets.
+TEST_F(HouseholdStepsTest, ARecordWithAnEmptyNightFlagIsDayWorkInTheSavedDayAndTheRegister) {
+    saveHouseholdRecord(m.dm, record(5), 0);
+    db.exec("update accounts_dep.fatigue set i_night=null, i_holiday=null");
+    saveHouseholdRecord(m.dm, record(3), 0);
+    EXPECT_EQ(cell(5), 8);
+    Dataset list(m.dm.ADO_DB, QStringLiteral("list"), QString::fromUtf8(kHouseholdListSql));
+    list.setParam(QStringLiteral("d_date"), kDay);
+    list.open();
+    ASSERT_EQ(list.recordCount(), 2);
+    for (list.first(); !list.eof(); list.next()) {
+        EXPECT_EQ(list.asString(QStringLiteral("s_night")), "");
+        EXPECT_EQ(list.asString(QStringLiteral("s_holiday")), "");
+    }
 }
 
 TEST_F(HouseholdStepsTest, ChangeRewritesTheDayAndKeepsTheRecordsDate) {
