@@ -301,9 +301,11 @@ void TForm1::reloadShiftDatasets() {
     loadedDate_ = DateT->date();
 }
 
-void TForm1::applyTypedDate() {
-    if (DateT->date() != loadedDate_)
-        DateTChange();
+bool TForm1::applyTypedDate() {
+    if (DateT->date() == loadedDate_)
+        return false;
+    DateTChange();
+    return true;
 }
 
 void TForm1::FormActivate() {
@@ -363,7 +365,8 @@ void TForm1::Button8Click() {
 }
 
 void TForm1::Button3Click() {
-    applyTypedDate();
+    if (applyTypedDate())
+        return;
     Dataset& q = smenaQuery(CurSmena);
     const QString id = q.isOpen() && !q.isEmpty() ? q.asString(QStringLiteral("id")) : QString();
     if (id.isEmpty())
@@ -384,12 +387,14 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    applyTypedDate();
+    if (applyTypedDate())
+        return;
     forms_.Form11->openForChange();
 }
 
 void TForm1::N21Click() {
-    applyTypedDate();
+    if (applyTypedDate())
+        return;
     forms_.Form11->openForCopy();
 }
 

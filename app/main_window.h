@@ -112,7 +112,9 @@ private:
     void reloadShiftDatasets();
     // A date typed into DateT but not confirmed yet is applied (the list reloads to it) before an
     // action takes its date from the list, so no record is written on a day the list does not show.
-    void applyTypedDate();
+    // True when the list was reloaded: a record chosen on the old list is no longer in view, so
+    // change, copy and delete stop there and let the user choose on the new one.
+    bool applyTypedDate();
     void setWeekendBox(bool ticked);
 
     Forms& forms_;

@@ -193,24 +193,34 @@ TEST_F(MainWindowTest, ATypedDateIsAppliedBeforeTheButtonsActOnTheList) {
             return d.result();
         });
         w().Button1->click();
-        // "Изменить" and "Копия": the record of the day typed, not the one the list showed
+        // "Изменить", "Копия" and "Удалить": the first press shows the day typed and acts on nothing
+        // (the record chosen on the old list is out of view); the next acts on the new list
         for (int step = 0; step < 2; ++step) {
             typeDay(5);
             EXPECT_EQ(listed(), QStringList{"Петров П.П."});
+            auto press = [&] {
+                if (step == 0)
+                    w().Button2->click();
+                else
+                    w().N21->trigger();
+            };
+            press();
+            EXPECT_EQ(listed(), QStringList{"Иванов И.И."}) << step;
+            EXPECT_TRUE(h.modal.actions.empty()) << step;
             h.modal.actions.push_back([&](QDialog& d) {
                 EXPECT_EQ(named<QLineEdit>(h.forms->Form11, "Edit1")->text(), "Иванов И.И.") << step;
                 EXPECT_EQ(h.forms->Form11->DTimeP->date(), day) << step;
                 return d.result();
             });
-            if (step == 0)
-                w().Button2->click();
-            else
-                w().N21->trigger();
+            press();
+            EXPECT_TRUE(h.modal.actions.empty()) << step;
             typeDay(6);
             w().DateTChange();
         }
-        // "Удалить": asks about the list of the day typed
         typeDay(5);
+        w().Button3->click();
+        EXPECT_EQ(listed(), QStringList{"Иванов И.И."});
+        EXPECT_EQ(h.messenger.texts(), QStringList{}) << "no question while the list changed under the press";
         h.messenger.answers = {true};
         w().Button3->click();
         EXPECT_EQ(listed(), QStringList{});

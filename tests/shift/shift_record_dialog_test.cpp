@@ -576,12 +576,13 @@ TEST_F(ShiftDialogTest, DeleteFromTheMainWindowRollsUpTheRecordsOwnDay) {
     main().Button3Click();
     EXPECT_EQ(records(), 2);
     EXPECT_EQ(day5().toInt(), 7);
-    // a date typed but not confirmed is applied first: the list of the 8th has nothing to delete
+    // a date typed but not confirmed is applied first: the list shows the 8th, nothing is asked
     main().DateT->setDate(kDay.addDays(3));
     h.messenger.clear();
     main().Button3Click();
     EXPECT_EQ(h.messenger.texts(), QStringList{});
     EXPECT_EQ(records(), 2);
+    EXPECT_TRUE(dm().Smena1.isEmpty());
     main().DateT->setDate(kDay);
     main().DateTChange();
     ASSERT_TRUE(dm().Smena1.locate("id", three));
