@@ -1,6 +1,6 @@
 #pragma once
-#include "app/connection.h"
-#include "app/dataset.h"
+#include "data/connection.h"
+#include "data/dataset.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/db_grid.h"
 
-#include "app/dataset.h"
+#include "data/dataset.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QTableView>
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include <functional>
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "app/forms.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "app/gui_services.h"
 #include "app/login_window.h"
 #include "app/main_window.h"

@@ -1,6 +1,6 @@
 #include "app/gui_services.h"
 
-#include "app/db_error.h"
+#include "data/db_error.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "timesheets/nomenclature_command.h"
 #include "timesheets/timesheet_command.h"
 
-#include "app/db_error.h"
+#include "data/db_error.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"

@@ -1,9 +1,9 @@
 // A lost connection: the program notices it, says so once, connects again at the next action
 // (its prepared statements prepared again), writes nothing half, and an action that fails
 // because the server is still away says so instead of showing an empty list.
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "app/db_grid.h"
 #include "app/gui_services.h"
 #include "app/login_window.h"

@@ -1,11 +1,11 @@
 // Data layer: connection text, statement parameters, client-side filters, datasets against a
 // real server, CheckExists / ToDbDecimal, access codes and the year-box rule.
 #include "app/access.h"
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/db_error.h"
-#include "app/filter_expr.h"
-#include "app/sql_params.h"
+#include "data/db_error.h"
+#include "data/filter_expr.h"
+#include "data/sql_params.h"
 #include "app/year_range.h"
 #include "tests/support/test_support.h"
 
@@ -194,6 +194,63 @@ TEST_F(DatasetTest, TransactionRollsBackWhenLeftWithoutCommit) {
     } catch (const DbError&) {
     }
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.t_rows").toInt(), 4);
+}
+
+TEST_F(DatasetTest, RowsComeBackAsValuesThatOutliveTheConnection) {
+    const Rows rows = dm.ADO_DB.rows("select id, name, price, d, null::integer as none from accounts_dep.t_rows "
+                                     "where name <> :n order by name",
+                                     {{"n", "O'Neil"}});
+    EXPECT_TRUE(dm.ADO_DB.rows("select 1 as x where false").isEmpty());
+    dm.ADO_DB.close();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].text("NAME"), "Альфа");
+    EXPECT_EQ(rows[2].text("name"), "Гамма");
+    EXPECT_EQ(rows[0].decimalText("price"), "1.2345");
+    EXPECT_EQ(rows[0].date("d"), QDate(2024, 3, 5));
+    EXPECT_EQ(rows[0].text("d"), "05.03.2024");
+    EXPECT_EQ(rows[0].integer("none"), 0);
+    EXPECT_TRUE(rows[0].isNull("none"));
+    EXPECT_THROW(rows[0].value("nope"), DbError);
+    EXPECT_THROW(Rows().first(), DbError);
+}
+
+TEST_F(DatasetTest, NoticesGoOutAfterTheCommitAndNeverAfterARollback) {
+    QList<Change> seen;
+    QObject::connect(&dm.ADO_DB.notices(), &Notices::changed, [&](const Change& c) { seen << c; });
+    dm.ADO_DB.announce(Change::records(QDate(2024, 3, 5), 2));
+    ASSERT_EQ(seen.size(), 1) << "outside a transaction at once";
+    EXPECT_EQ(seen[0].day, QDate(2024, 3, 5));
+    EXPECT_EQ(seen[0].shift, 2);
+    {
+        Transaction outer(dm.ADO_DB);
+        {
+            Transaction inner(dm.ADO_DB);
+            dm.ADO_DB.announce(Change::timesheet(3, 2024));
+            inner.commit();
+        }
+        EXPECT_EQ(seen.size(), 1) << "an inner commit is not the end of the write";
+        outer.commit();
+    }
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[1].inMonth(3, 2024));
+    {
+        Transaction tx(dm.ADO_DB);
+        dm.ADO_DB.announce(Change::book(Change::Workers, 7));
+    }
+    EXPECT_EQ(seen.size(), 2) << "rolled back";
+    dm.ADO_DB.begin();
+    dm.ADO_DB.announce(Change::book(Change::Products, 1));
+    dm.ADO_DB.rollback();
+    dm.ADO_DB.begin();
+    dm.ADO_DB.commit();
+    EXPECT_EQ(seen.size(), 2) << "a rolled-back notice does not ride on the next commit";
+}
+
+TEST(DayColumn, OnlyDaysOfAMonthReachAStatement) {
+    EXPECT_EQ(dayColumn(1), "d1");
+    EXPECT_EQ(dayColumn(31), "d31");
+    for (int bad : {0, 32, -1})
+        EXPECT_THROW(dayColumn(bad), DbError) << bad;
 }
 
 TEST_F(DatasetTest, CheckExistsCountsAndLeavesTheMessageToTheWindow) {

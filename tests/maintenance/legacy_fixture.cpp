@@ -1,7 +1,7 @@
 #include "tests/maintenance/legacy_fixture.h"
 
-#include "app/dataset.h"
-#include "app/db_error.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
 #include "maintenance/legacy_import.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 // the program's database, read through the program's own connection.
 #include "tests/support/test_support.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 
 #include <QString>
 #include <QStringList>

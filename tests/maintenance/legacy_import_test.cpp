@@ -1,6 +1,6 @@
 #include "tests/maintenance/legacy_fixture.h"
 
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "maintenance/import_command.h"
 #include "maintenance/legacy_import.h"
 

@@ -1,7 +1,7 @@
 #include "tests/maintenance/legacy_fixture.h"
 
 #include "app/data_module.h"
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "app/main_window.h"
 #include "maintenance/db_structure.h"
 

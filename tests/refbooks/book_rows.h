@@ -1,7 +1,7 @@
 #pragma once
 // Arranging rows of the reference books directly in a test database, for the fixtures below the
 // windows and those of the windows alike.
-#include "app/connection.h"
+#include "data/connection.h"
 #include "tests/support/test_support.h"
 
 #include <QStringList>

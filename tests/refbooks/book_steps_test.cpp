@@ -1,6 +1,6 @@
 // What the books' steps share: duplicate checks that hold across clients and whatever the
 // database's locale, changes of rows another client deleted, and texts that fit their columns.
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "refbooks/nomenclature_groups_steps.h"
 #include "refbooks/operation_kinds_steps.h"
 #include "refbooks/operation_prices_steps.h"

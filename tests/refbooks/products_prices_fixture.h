@@ -1,7 +1,7 @@
 #pragma once
 // A data module connected to a fresh database, with helpers that arrange products, operation
 // kinds, operation prices, norms and shift records.
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
 #include "tests/refbooks/book_rows.h"
 #include "tests/support/test_support.h"

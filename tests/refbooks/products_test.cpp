@@ -1,5 +1,5 @@
 // Products: the delete with its prices and shift records, the save with its duplicate check.
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "refbooks/products_dialog.h"
 #include "refbooks/products_list.h"
 #include "refbooks/products_steps.h"

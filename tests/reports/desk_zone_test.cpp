@@ -1,7 +1,7 @@
 // A desk in another time zone than its server: the period of every report and of the output by
 // product is a calendar date, the same rows whatever the desk's zone and the server's.
-#include "app/connection.h"
-#include "app/dataset.h"
+#include "data/connection.h"
+#include "data/dataset.h"
 #include "reports/report_layouts.h"
 #include "reports/summary_excel.h"
 #include "tests/reports/report_fixture.h"

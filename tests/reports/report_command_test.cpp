@@ -1,5 +1,5 @@
 // The headless "tabel report" command, run as its own process against a test database.
-#include "app/connection.h"
+#include "data/connection.h"
 #include "reports/engine/painter.h"
 #include "reports/report_layouts.h"
 #include "tests/reports/report_fixture.h"

@@ -1,5 +1,5 @@
 // The four report layouts over a small plant whose totals are worked out by hand.
-#include "app/connection.h"
+#include "data/connection.h"
 #include "reports/report_layouts.h"
 #include "tests/reports/report_fixture.h"
 #include "timesheets/shift_sheet.h"

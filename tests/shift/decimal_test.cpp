@@ -1,5 +1,5 @@
 // The number formatter: rounding on decimal digits, point separator, locale display.
-#include "app/decimal.h"
+#include "data/decimal.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 // A small plant for the shift record tests: workers 12 and 13, two products, a welding, a
 // painting and an assembly operation with their norms.
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "shift/shift_record.h"
 #include "tests/support/test_support.h"
 

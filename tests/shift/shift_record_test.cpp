@@ -1,6 +1,6 @@
 // Saving and deleting shift records with the roll-up of the worker's day into the time sheet,
 // the duplicate rule, the price rule, and two clients saving at the same moment.
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "tests/shift/shift_fixture.h"
 #include "timesheets/household_steps.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/fresh_database.h"
 
-#include "app/db_error.h"
+#include "data/db_error.h"
 
 std::unique_ptr<Connection> connectToCluster(const QString& database) {
     auto c = std::make_unique<Connection>();

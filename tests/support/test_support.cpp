@@ -1,7 +1,7 @@
 #include "tests/support/test_support.h"
 
-#include "app/dataset.h"
-#include "app/db_error.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

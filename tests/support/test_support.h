@@ -1,6 +1,6 @@
 #pragma once
 #include "app/build_stamp.h"
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/services.h"

@@ -1,9 +1,9 @@
 #pragma once
 // A small plant for the household work tests: three workers, two nomenclature groups, a product
 // for the shift records, and the data module connected as the program holds it.
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "tests/support/test_support.h"
 #include "timesheets/household_steps.h"
 

@@ -1,7 +1,7 @@
 // Household records: saving and changing with the roll-up into the household rows of the time
 // sheet, deleting, the hourly price uplifts, the average-piecework recomputation, two clients at once.
-#include "app/dataset.h"
-#include "app/db_error.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
 #include "tests/timesheets/household_fixture.h"
 #include "shift/shift_record.h"
 #include "timesheets/timesheet_rows.h"

@@ -8,7 +8,7 @@
 #include "timesheets/day_sheet_grid.h"
 #include "timesheets/shift_sheet_report.h"
 #include "timesheets/shift_sheet_window.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 
 #include "reports/engine/engine.h"
 #include "reports/report_preview.h"

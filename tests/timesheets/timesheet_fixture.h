@@ -1,9 +1,9 @@
 #pragma once
 // A small plant for the time sheet tests: workers, shift records and household records written
 // directly, and readers of the time sheet's rows.
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "tests/support/test_support.h"
 
 #include <QDate>

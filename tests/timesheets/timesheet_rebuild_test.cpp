@@ -1,7 +1,7 @@
 // Rebuilding a month of the time sheet: the rows against a row-by-row build of the same month,
 // repeated rebuilds, the other family of rows kept, a failure part-way, and a save that meets a
 // rebuild of its month.
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "shift/shift_record.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/timesheet_rebuild.h"

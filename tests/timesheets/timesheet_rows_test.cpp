@@ -1,7 +1,7 @@
 // The time-sheet rows: finding and writing a day of a piece-work or household row, clearing a day,
 // and the row and month locks seen from a second client.
 #include "app/data_module.h"
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "tests/support/test_support.h"
 #include "timesheets/timesheet_rows.h"
 

@@ -1,4 +1,7 @@
 #pragma once
+#include "data/notices.h"
+#include "data/rows.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -73,6 +76,14 @@ public:
     int exec(const QString& sql, const QVariantMap& params = {});
     // First column of the first row (invalid when no row).
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
+    // Every row the statement returns, as values.
+    Rows rows(const QString& sql, const QVariantMap& params = {});
+
+    // The notices of what this connection's writes changed. announce() is called by a step after
+    // its write: inside a transaction the notice waits for the outermost commit (and is dropped
+    // by a rollback); outside one it goes at once.
+    Notices& notices() { return notices_; }
+    void announce(const Change& change);
 
     // Runs several statements separated by semicolons in ONE round trip, as one unit: inside the open
     // transaction, or else in a transaction of their own that the server rolls back as a whole when
@@ -120,6 +131,8 @@ private:
     QSet<QByteArray> prepared_;
     int preparedSession_ = -1;
     bool lost_ = false;
+    Notices notices_;
+    QList<Change> pending_; // announced inside the open transaction
     // Opened by open() and not closed since: a session that ends now was lost, not closed.
     bool wanted_ = false;
 };
@@ -142,3 +155,7 @@ private:
 
 // Transaction-scoped advisory lock on a key (two integers); released at commit or rollback.
 void advisoryXactLock(Connection& c, int classId, int key);
+
+// The column of a month's day in a time-sheet row: "d1" … "d31". The one way a day reaches the
+// text of a statement; throws DbError for any other day.
+QString dayColumn(int day);

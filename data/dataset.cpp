@@ -1,8 +1,8 @@
-#include "app/dataset.h"
+#include "data/dataset.h"
 
-#include "app/connection.h"
-#include "app/db_error.h"
-#include "app/sql_params.h"
+#include "data/connection.h"
+#include "data/db_error.h"
+#include "data/sql_params.h"
 
 #include <QSqlError>
 #include <QSqlRecord>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/filter_expr.h"
+#include "data/filter_expr.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "app/decimal.h"
+#include "data/decimal.h"
 
 #include <algorithm>
 #include <charconv>

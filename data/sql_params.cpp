@@ -1,6 +1,6 @@
-#include "app/sql_params.h"
+#include "data/sql_params.h"
 
-#include "app/db_error.h"
+#include "data/db_error.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

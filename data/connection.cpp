@@ -1,7 +1,7 @@
-#include "app/connection.h"
+#include "data/connection.h"
 
-#include "app/db_error.h"
-#include "app/sql_params.h"
+#include "data/db_error.h"
+#include "data/sql_params.h"
 
 #include <QAtomicInt>
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <utility>
 
 namespace {
 QAtomicInt connectionCounter;
@@ -205,6 +207,7 @@ void Connection::close() {
     if (db_.isOpen())
         db_.close();
     txDepth_ = 0;
+    pending_.clear();
     lost_ = false;
     wanted_ = false;
 }
@@ -289,6 +292,35 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params) {
         throw;
     }
     return q.next() ? q.value(0) : QVariant();
+}
+
+Rows Connection::rows(const QString& sql, const QVariantMap& params) {
+    ensureReady();
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    try {
+        runStatement(q, sql, params);
+    } catch (const DbError&) {
+        noticeLoss(q.lastError().nativeErrorCode());
+        throw;
+    }
+    const QSqlRecord rec = q.record();
+    QStringList fields;
+    for (int c = 0; c < rec.count(); ++c)
+        fields << rec.fieldName(c);
+    std::vector<QVariant> cells;
+    while (q.next())
+        for (int c = 0; c < rec.count(); ++c)
+            cells.push_back(q.value(c));
+    return Rows(std::move(fields), std::move(cells));
+}
+
+void Connection::announce(const Change& change) {
+    if (txDepth_ > 0)
+        pending_ << change;
+    else
+        emit notices_.changed(change);
 }
 
 PGconn* Connection::pgConnection() {
@@ -468,6 +500,7 @@ void Connection::commit() {
         return;
     if (--txDepth_ > 0)
         return;
+    const QList<Change> committed = std::exchange(pending_, {});
     if (!db_.commit()) {
         const QString msg = serverMessage(db_.lastError());
         const QString state = db_.lastError().nativeErrorCode();
@@ -475,12 +508,15 @@ void Connection::commit() {
         noticeLoss(state);
         throw DbError(msg);
     }
+    for (const Change& c : committed)
+        emit notices_.changed(c);
 }
 
 void Connection::rollback() {
     if (txDepth_ == 0)
         return;
     txDepth_ = 0;
+    pending_.clear();
     if (!lost_)
         db_.rollback();
 }
@@ -499,6 +535,12 @@ void Transaction::commit() {
     if (outer_ && !done_)
         c_.commit();
     done_ = true;
+}
+
+QString dayColumn(int day) {
+    if (day < 1 || day > 31)
+        throw DbError(QStringLiteral("День месяца %1 вне 1…31").arg(day));
+    return QStringLiteral("d") + QString::number(day);
 }
 
 void advisoryXactLock(Connection& c, int classId, int key) {

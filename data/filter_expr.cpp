@@ -1,6 +1,6 @@
-#include "app/filter_expr.h"
+#include "data/filter_expr.h"
 
-#include "app/db_error.h"
+#include "data/db_error.h"
 
 namespace {
 class Parser {

@@ -1,0 +1,62 @@
+#include "data/rows.h"
+
+#include "data/db_error.h"
+
+#include <QDateTime>
+
+Rows::Rows(QStringList fields, std::vector<QVariant> cells) : fields_(std::move(fields)), cells_(std::move(cells)) {
+    // A name the statement returns twice reads its first column, as the datasets read it.
+    for (int c = 0; c < fields_.size(); ++c)
+        if (!index_.contains(fields_[c].toLower()))
+            index_.insert(fields_[c].toLower(), c);
+}
+
+int Rows::column(const QString& field) const {
+    const auto it = index_.constFind(field.toLower());
+    if (it == index_.constEnd())
+        throw DbError(QStringLiteral("Поле %1 не найдено").arg(field));
+    return it.value();
+}
+
+Rows::Row Rows::first() const {
+    if (isEmpty())
+        throw DbError(QStringLiteral("Запрос не вернул ни одной строки"));
+    return (*this)[0];
+}
+
+QString Rows::Row::text(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return v.toString();
+}
+
+int Rows::Row::integer(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QString)
+        return static_cast<int>(v.toString().trimmed().toDouble());
+    return v.toInt();
+}
+
+qint64 Rows::Row::integer64(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QString)
+        return static_cast<qint64>(v.toString().trimmed().toDouble());
+    return v.toLongLong();
+}
+
+QString Rows::Row::decimalText(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.isNull())
+        return QStringLiteral("0");
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 17);
+    return v.toString().trimmed();
+}
+
+QDate Rows::Row::date(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
