@@ -2,7 +2,7 @@
 // What the database benchmarks share: a messenger that stays silent, the median of timings,
 // and a scratch database copied from the template database of the local cluster (the tests' own
 // fresh database and connected data module).
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/services.h"
 #include "tests/support/fresh_database.h"
 

@@ -5,8 +5,8 @@
 // into the same table through libpq. Data sources come from an odbc.ini of the benchmark's own.
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
 #include "bench/bench_support.h"
-#include "app/connection.h"
-#include "app/dataset.h"
+#include "data/connection.h"
+#include "data/dataset.h"
 #include "app/local_zone.h"
 #include "maintenance/legacy_import.h"
 

@@ -8,10 +8,10 @@
 //   bench_load [--processes 8] [--ops 400] [--seconds 60] [--keep]
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
 #include "bench/bench_support.h"
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
-#include "app/db_error.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
 #include "shift/shift_record.h"
 #include "timesheets/household_steps.h"
 #include "timesheets/timesheet_rebuild.h"

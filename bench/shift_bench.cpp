@@ -3,9 +3,9 @@
 // record committed on its own, in the same run. Medians over a few hundred saves each.
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
 #include "bench/bench_support.h"
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "app/services.h"
 #include "shift/shift_record.h"
 

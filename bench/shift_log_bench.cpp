@@ -2,7 +2,7 @@
 // run directly through libpq (PQexecParams, all rows read as text) in the same run.
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
 #include "bench/bench_support.h"
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
 #include "app/services.h"
 

@@ -6,9 +6,9 @@
 // Medians of several runs each. Needs the local cluster with the template database:
 // scripts/db start && scripts/db template.
 #include "bench/bench_support.h"
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "timesheets/monthly_sheet.h"

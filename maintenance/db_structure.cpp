@@ -1,7 +1,7 @@
 #include "maintenance/db_structure.h"
 
-#include "app/dataset.h"
-#include "app/db_error.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
 
 void runDbStructure(Connection& connection) {
     Command DB_struct(connection, QStringLiteral("DB_struct"));

@@ -1,7 +1,7 @@
 #include "maintenance/import_command.h"
 
-#include "app/connection.h"
-#include "app/db_error.h"
+#include "data/connection.h"
+#include "data/db_error.h"
 #include "maintenance/legacy_import.h"
 
 #include <QTextStream>

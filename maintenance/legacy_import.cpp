@@ -1,9 +1,9 @@
 #include "maintenance/legacy_import.h"
 
-#include "app/connection.h"
-#include "app/dataset.h"
-#include "app/db_error.h"
-#include "app/sql_params.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
+#include "data/sql_params.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

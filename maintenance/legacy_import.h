@@ -1,5 +1,5 @@
 #pragma once
-#include "app/connection.h"
+#include "data/connection.h"
 
 #include <QString>
 #include <functional>

@@ -1,5 +1,5 @@
 // The main window's two maintainer items, hidden unless the program runs with --maintenance.
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/main_window.h"

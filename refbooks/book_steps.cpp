@@ -1,6 +1,6 @@
 #include "refbooks/book_steps.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 
 void lockBookKey(Connection& connection, BookLock book, const QString& key) {
     // hashtext gives the same number for the same text in every session, whatever the client.

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "refbooks/nomenclature_groups_steps.h"
 #include "refbooks/reference_list.h"
 

@@ -1,6 +1,6 @@
 #include "refbooks/nomenclature_groups_steps.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
 
 NomenclatureGroupsBook::NomenclatureGroupsBook(TDataModule6& dm)

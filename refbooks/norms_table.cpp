@@ -1,8 +1,8 @@
 #include "refbooks/norms_table.h"
 
-#include "app/connection.h"
-#include "app/db_error.h"
-#include "app/decimal.h"
+#include "data/connection.h"
+#include "data/db_error.h"
+#include "data/decimal.h"
 
 #include <QRegularExpression>
 #include <optional>

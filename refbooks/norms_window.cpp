@@ -1,7 +1,7 @@
 #include "refbooks/norms_window.h"
 
 #include "app/data_module.h"
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 

@@ -1,6 +1,6 @@
 #include "refbooks/operation_kinds_steps.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
 
 bool isReservedKind(int id) { return id == 7777 || id == 7778; }

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/decimal.h"
+#include "data/decimal.h"
 #include "refbooks/reference_list.h"
 
 #include <functional>

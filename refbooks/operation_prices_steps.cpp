@@ -1,8 +1,8 @@
 #include "refbooks/operation_prices_steps.h"
 
 #include "app/data_module.h"
-#include "app/connection.h"
-#include "app/dataset.h"
+#include "data/connection.h"
+#include "data/dataset.h"
 
 PriceSave saveOperationPrice(TDataModule6& dm, int tag, const QString& productText, const QString& kindText,
                              int productId, int kindId, int naimen, int currentId) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/decimal.h"
+#include "data/decimal.h"
 #include "refbooks/book_steps.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "refbooks/products_steps.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
-#include "app/decimal.h"
+#include "data/dataset.h"
+#include "data/decimal.h"
 
 #include <QRegularExpression>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "refbooks/reference_list.h"
 
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "app/db_grid.h"
-#include "app/filter_expr.h"
+#include "data/filter_expr.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"

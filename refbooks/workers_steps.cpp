@@ -1,8 +1,8 @@
 #include "refbooks/workers_steps.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 
 BookOutcome saveWorker(Command& cmd_person, int tag, const QString& nameText, const QString& staffText, int workerId) {
     const QString name = nameText.trimmed();

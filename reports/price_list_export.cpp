@@ -1,8 +1,8 @@
 #include "reports/price_list_export.h"
 
 #include "app/data_module.h"
-#include "app/dataset.h"
-#include "app/decimal.h"
+#include "data/dataset.h"
+#include "data/decimal.h"
 #include "reports/excel_export.h"
 
 #include <QLocale>

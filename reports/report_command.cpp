@@ -1,6 +1,6 @@
 #include "reports/report_command.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/services.h"
 #include "reports/engine/painter.h"
 #include "reports/excel_export.h"

@@ -1,6 +1,6 @@
 #include "reports/report_layouts.h"
 
-#include "app/sql_params.h"
+#include "data/sql_params.h"
 #include "reports/engine/engine.h"
 
 #include <QDate>

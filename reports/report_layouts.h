@@ -2,7 +2,7 @@
 // The four period report layouts of the summary reports window, each with the dataset it owns:
 // by worker (summary TForm16, detailed TForm20) and by product (summary TForm17, detailed TForm21).
 
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "reports/engine/engine.h"
 
 #include <QDate>

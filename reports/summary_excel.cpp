@@ -1,7 +1,7 @@
 #include "reports/summary_excel.h"
 
-#include "app/dataset.h"
-#include "app/decimal.h"
+#include "data/dataset.h"
+#include "data/decimal.h"
 #include "reports/engine/engine.h"
 #include "reports/excel_export.h"
 #include "reports/report_layouts.h"

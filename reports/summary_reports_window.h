@@ -3,7 +3,7 @@
 // report layouts, and the spreadsheet export of the output by product.
 
 #include "app/access.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 
 #include <QDialog>
 #include <memory>

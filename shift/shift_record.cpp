@@ -1,10 +1,10 @@
 #include "shift/shift_record.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
-#include "app/db_error.h"
-#include "app/decimal.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
+#include "data/decimal.h"
 #include "timesheets/timesheet_rows.h"
 #include "timesheets/worker_day.h"
 

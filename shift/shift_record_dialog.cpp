@@ -2,8 +2,8 @@
 
 #include "app/data_module.h"
 #include "app/field_guard.h"
-#include "app/dataset.h"
-#include "app/decimal.h"
+#include "data/dataset.h"
+#include "data/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/main_window.h"

@@ -1,6 +1,6 @@
 #include "timesheets/day_sheet_grid.h"
 
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "timesheets/day_cells.h"
 
 #include <QHeaderView>

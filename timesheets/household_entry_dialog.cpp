@@ -2,9 +2,9 @@
 
 #include "app/data_module.h"
 #include "app/field_guard.h"
-#include "app/db_error.h"
+#include "data/db_error.h"
 #include "app/db_grid.h"
-#include "app/decimal.h"
+#include "data/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"

@@ -2,7 +2,7 @@
 
 #include "app/data_module.h"
 #include "app/db_grid.h"
-#include "app/decimal.h"
+#include "data/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/dataset.h"
+#include "data/dataset.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "timesheets/monthly_sheet.h"
 
-#include "app/dataset.h"
-#include "app/decimal.h"
+#include "data/dataset.h"
+#include "data/decimal.h"
 #include "reports/excel_export.h"
 #include "reports/price_list_export.h"
 

@@ -1,8 +1,8 @@
 #include "timesheets/nomenclature_command.h"
 
-#include "app/connection.h"
-#include "app/dataset.h"
-#include "app/db_error.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
 #include "app/services.h"
 #include "reports/excel_export.h"
 #include "timesheets/nomenclature_sheet.h"

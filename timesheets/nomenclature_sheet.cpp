@@ -1,6 +1,6 @@
 #include "timesheets/nomenclature_sheet.h"
 
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "reports/engine/grouping.h"
 #include "reports/excel_export.h"
 

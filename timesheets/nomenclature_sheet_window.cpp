@@ -1,7 +1,7 @@
 #include "timesheets/nomenclature_sheet_window.h"
 
 #include "app/data_module.h"
-#include "app/decimal.h"
+#include "data/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"

@@ -1,6 +1,6 @@
 #include "timesheets/shift_sheet.h"
 
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "reports/excel_export.h"
 #include "reports/engine/layout.h"
 #include "timesheets/monthly_sheet.h"

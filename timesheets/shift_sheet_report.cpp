@@ -1,7 +1,7 @@
 #include "timesheets/shift_sheet_report.h"
 
 #include "app/data_module.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "app/forms.h"
 #include "reports/engine/engine.h"
 #include "reports/engine/layout.h"

@@ -1,7 +1,7 @@
 #include "timesheets/shift_sheet_window.h"
 
 #include "app/data_module.h"
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"

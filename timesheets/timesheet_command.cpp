@@ -1,7 +1,7 @@
 #include "timesheets/timesheet_command.h"
 
-#include "app/connection.h"
-#include "app/dataset.h"
+#include "data/connection.h"
+#include "data/dataset.h"
 #include "app/services.h"
 #include "reports/engine/engine.h"
 #include "reports/engine/painter.h"

@@ -1,9 +1,9 @@
 #include "timesheets/timesheet_rows.h"
 
-#include "app/connection.h"
+#include "data/connection.h"
 #include "app/data_module.h"
-#include "app/dataset.h"
-#include "app/db_error.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
 #include "timesheets/worker_day.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Decimals are read from what users type and from the database's texts: parsing must never
 // crash, and what is parsed must write back to a text that parses to the same number.
-#include "app/decimal.h"
+#include "data/decimal.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Filter expressions come from the search boxes: whatever a user types is quoted into one, so the
 // parser must never crash on any text, and a quoted text must always parse and match itself.
-#include "app/db_error.h"
-#include "app/filter_expr.h"
+#include "data/db_error.h"
+#include "data/filter_expr.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Report items format database numbers through their display masks: never a crash, and the shown
 // text reads back as the number rounded to the mask's decimals.
-#include "app/decimal.h"
+#include "data/decimal.h"
 #include "reports/engine/engine.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "reports/engine/engine.h"
 
-#include "app/dataset.h"
+#include "data/dataset.h"
 #include "reports/engine/grouping.h"
 
 #include <cmath>

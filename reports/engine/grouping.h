@@ -3,7 +3,7 @@
 // restart with a group. The report engine's group bands and the grouped grids both stand on it, so
 // a grid and a printed report of the same rows agree on their groups and totals.
 
-#include "app/decimal.h"
+#include "data/decimal.h"
 
 #include <QString>
 #include <functional>

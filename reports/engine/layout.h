@@ -2,7 +2,7 @@
 // A banded report layout as plain data: bands of items placed in millimetres, computed fields as
 // C++ callables over the current record. The engine (engine.h) runs a layout over rows into pages.
 
-#include "app/decimal.h"
+#include "data/decimal.h"
 
 #include <QColor>
 #include <QRectF>
