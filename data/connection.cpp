@@ -268,43 +268,41 @@ void Connection::noticeLoss(const QString& sqlState) {
     throw DbError(kLost, DbError::Kind::ConnectionLost);
 }
 
-int Connection::exec(const QString& sql, const QVariantMap& params) {
+void Connection::run(QSqlQuery& q, const QString& sql, const QVariantMap& params) {
     ensureReady();
-    QSqlQuery q(db_);
     try {
         runStatement(q, sql, params);
     } catch (const DbError&) {
         noticeLoss(q.lastError().nativeErrorCode());
         throw;
     }
+}
+
+namespace {
+// A statement whose rows are read once, front to back, numbers as the server's exact text.
+QSqlQuery readingQuery(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return q;
+}
+} // namespace
+
+int Connection::exec(const QString& sql, const QVariantMap& params) {
+    QSqlQuery q(db_);
+    run(q, sql, params);
     return q.numRowsAffected();
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantMap& params) {
-    ensureReady();
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    try {
-        runStatement(q, sql, params);
-    } catch (const DbError&) {
-        noticeLoss(q.lastError().nativeErrorCode());
-        throw;
-    }
+    QSqlQuery q = readingQuery(db_);
+    run(q, sql, params);
     return q.next() ? q.value(0) : QVariant();
 }
 
 Rows Connection::rows(const QString& sql, const QVariantMap& params) {
-    ensureReady();
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    try {
-        runStatement(q, sql, params);
-    } catch (const DbError&) {
-        noticeLoss(q.lastError().nativeErrorCode());
-        throw;
-    }
+    QSqlQuery q = readingQuery(db_);
+    run(q, sql, params);
     const QSqlRecord rec = q.record();
     QStringList fields;
     for (int c = 0; c < rec.count(); ++c)

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class QSqlQuery;
+
 // The server address used when the command line names none.
 inline constexpr const char* kDefaultServer = "127.0.0.1";
 inline constexpr const char* kDefaultDatabase = "mirta_erp";
@@ -112,6 +114,8 @@ public:
 
 private:
     void openOdbc();
+    // Runs a statement on q, noticing a lost connection when it fails.
+    void run(QSqlQuery& q, const QString& sql, const QVariantMap& params);
     // What every session of the program relies on, set right after connecting.
     void prepareSession();
     void connectToServer();

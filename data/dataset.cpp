@@ -1,4 +1,5 @@
 #include "data/dataset.h"
+#include "data/rows.h"
 
 #include "data/connection.h"
 #include "data/db_error.h"
@@ -203,49 +204,12 @@ QVariant Dataset::value(const QString& field) const {
 
 bool Dataset::isNull(const QString& field) const { return value(field).isNull(); }
 
-QString Dataset::asString(const QString& field) const {
-    const QVariant v = value(field);
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    }
-    return v.toString();
-}
-
-int Dataset::asInt(const QString& field) const {
-    const QVariant v = value(field);
-    if (v.typeId() == QMetaType::QString)
-        return static_cast<int>(v.toString().trimmed().toDouble());
-    return v.toInt();
-}
-
-qint64 Dataset::asInt64(const QString& field) const {
-    const QVariant v = value(field);
-    if (v.typeId() == QMetaType::QString)
-        return static_cast<qint64>(v.toString().trimmed().toDouble());
-    return v.toLongLong();
-}
-
+QString Dataset::asString(const QString& field) const { return fieldText(value(field)); }
+int Dataset::asInt(const QString& field) const { return fieldInt(value(field)); }
+qint64 Dataset::asInt64(const QString& field) const { return fieldInt64(value(field)); }
 double Dataset::asDouble(const QString& field) const { return value(field).toString().toDouble(); }
-
-QString Dataset::asDecimal(const QString& field) const {
-    const QVariant v = value(field);
-    if (v.isNull())
-        return QStringLiteral("0");
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 17);
-    return v.toString().trimmed();
-}
-
-QDate Dataset::asDate(const QString& field) const {
-    const QVariant v = value(field);
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return v.toDate();
-}
+QString Dataset::asDecimal(const QString& field) const { return fieldDecimalText(value(field)); }
+QDate Dataset::asDate(const QString& field) const { return fieldDate(value(field)); }
 
 QVariant Dataset::valueAt(int row, int column) const {
     if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())

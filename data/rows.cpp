@@ -24,29 +24,30 @@ Rows::Row Rows::first() const {
     return (*this)[0];
 }
 
-QString Rows::Row::text(const QString& field) const {
-    const QVariant v = value(field);
+QString fieldText(const QVariant& v) {
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd.MM.yyyy"))
+                                        : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
     return v.toString();
 }
 
-int Rows::Row::integer(const QString& field) const {
-    const QVariant v = value(field);
+int fieldInt(const QVariant& v) {
     if (v.typeId() == QMetaType::QString)
         return static_cast<int>(v.toString().trimmed().toDouble());
     return v.toInt();
 }
 
-qint64 Rows::Row::integer64(const QString& field) const {
-    const QVariant v = value(field);
+qint64 fieldInt64(const QVariant& v) {
     if (v.typeId() == QMetaType::QString)
         return static_cast<qint64>(v.toString().trimmed().toDouble());
     return v.toLongLong();
 }
 
-QString Rows::Row::decimalText(const QString& field) const {
-    const QVariant v = value(field);
+QString fieldDecimalText(const QVariant& v) {
     if (v.isNull())
         return QStringLiteral("0");
     if (v.typeId() == QMetaType::Double)
@@ -54,8 +55,7 @@ QString Rows::Row::decimalText(const QString& field) const {
     return v.toString().trimmed();
 }
 
-QDate Rows::Row::date(const QString& field) const {
-    const QVariant v = value(field);
+QDate fieldDate(const QVariant& v) {
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     return v.toDate();

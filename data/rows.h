@@ -6,6 +6,16 @@
 #include <QVariant>
 #include <vector>
 
+// How a field's value reads, the same for the rows and the datasets: dates as DD.MM.YYYY (a
+// date-time with its time unless it is midnight); numbers given as text (numeric columns) read
+// through their decimal text; NULL as 0, an empty text or an invalid date.
+QString fieldText(const QVariant& v);
+int fieldInt(const QVariant& v);
+qint64 fieldInt64(const QVariant& v);
+// numeric columns as the server's exact decimal text ("12.3400"); "0" for NULL.
+QString fieldDecimalText(const QVariant& v);
+QDate fieldDate(const QVariant& v);
+
 // The rows a statement returned, as plain values: no cursor, nothing to open or close, and they
 // stay valid whatever happens to the connection afterwards. Connection::rows() gives them.
 // Reading a field the statement did not return throws DbError; NULL reads as 0, an empty text or
@@ -16,12 +26,11 @@ public:
     public:
         QVariant value(const QString& field) const { return rows_->cell(row_, rows_->column(field)); }
         bool isNull(const QString& field) const { return value(field).isNull(); }
-        QString text(const QString& field) const;
-        int integer(const QString& field) const;
-        qint64 integer64(const QString& field) const;
-        // numeric columns as the server's exact decimal text ("12.3400"); "0" for NULL.
-        QString decimalText(const QString& field) const;
-        QDate date(const QString& field) const;
+        QString text(const QString& field) const { return fieldText(value(field)); }
+        int integer(const QString& field) const { return fieldInt(value(field)); }
+        qint64 integer64(const QString& field) const { return fieldInt64(value(field)); }
+        QString decimalText(const QString& field) const { return fieldDecimalText(value(field)); }
+        QDate date(const QString& field) const { return fieldDate(value(field)); }
 
     private:
         friend class Rows;

@@ -106,20 +106,7 @@ TEST_F(DeskZoneReportTest, HeadlessReportsWriteWhatADeskInTheServersZoneWrites) 
         }
         return texts;
     };
-    QString server;
-    std::map<QString, QString> reference;
-    for (const ZoneCase& z : kFewZoneCases) {
-        SCOPED_TRACE(z.name());
-        if (server != QString::fromLatin1(z.server)) {
-            server = QString::fromLatin1(z.server);
-            db.setServerTimeZone(server);
-            reference = runAll(server);
-        }
-        const auto desk = runAll(QString::fromLatin1(z.desk));
-        for (const QString& c : commands)
-            EXPECT_TRUE(firstDifference(desk.at(c).split(u'\n'), reference.at(c).split(u'\n')).empty())
-                << c.toStdString() << ": " << firstDifference(desk.at(c).split(u'\n'), reference.at(c).split(u'\n'));
-    }
+    expectEveryDeskWritesWhatTheServersZoneWrites(db, commands, runAll);
 }
 
 } // namespace

@@ -85,6 +85,25 @@ QStringList datasetRows(Dataset& ds, const QStringList& leaveOut) {
     return rows;
 }
 
+void expectEveryDeskWritesWhatTheServersZoneWrites(
+    TestDb& db, const QStringList& names, const std::function<OutputsByName(const QString& deskZone)>& runAll) {
+    QString server;
+    OutputsByName reference;
+    for (const ZoneCase& z : kFewZoneCases) {
+        SCOPED_TRACE(z.name());
+        if (server != QString::fromLatin1(z.server)) {
+            server = QString::fromLatin1(z.server);
+            db.setServerTimeZone(server);
+            reference = runAll(server);
+        }
+        const OutputsByName desk = runAll(QString::fromLatin1(z.desk));
+        for (const QString& n : names) {
+            const std::string difference = firstDifference(desk.at(n).split(u'\n'), reference.at(n).split(u'\n'));
+            EXPECT_TRUE(difference.empty()) << n.toStdString() << ": " << difference;
+        }
+    }
+}
+
 std::string firstDifference(const QStringList& got, const QStringList& expected) {
     if (got == expected)
         return {};

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +124,14 @@ inline constexpr ZoneCase kZoneCases[] = {{"Asia/Vladivostok", "UTC"},
 // A few of them for what is slower to run (programs started per case).
 inline constexpr ZoneCase kFewZoneCases[] = {
     {"Asia/Vladivostok", "UTC"}, {"America/New_York", "UTC"}, {"Europe/Moscow", "America/Los_Angeles"}};
+
+class TestDb;
+// What the headless commands of one desk wrote, by output name (its text: PDF text or workbook cells).
+using OutputsByName = std::map<QString, QString>;
+// For each of kFewZoneCases: what runAll writes on a desk in the case's zone equals, output by output,
+// what it writes on a desk in the server's zone (run once per server zone, set on db's database).
+void expectEveryDeskWritesWhatTheServersZoneWrites(TestDb& db, const QStringList& names,
+                                                   const std::function<OutputsByName(const QString& deskZone)>& runAll);
 
 class FixedClock : public Clock {
 public:

@@ -157,20 +157,7 @@ TEST_F(DeskZoneSheetTest, HeadlessSheetsWriteWhatADeskInTheServersZoneWrites) {
         }
         return texts;
     };
-    QString server;
-    std::map<QString, QString> reference;
-    for (const ZoneCase& z : kFewZoneCases) {
-        SCOPED_TRACE(z.name());
-        if (server != QString::fromLatin1(z.server)) {
-            server = QString::fromLatin1(z.server);
-            db.setServerTimeZone(server);
-            reference = runAll(server);
-        }
-        const auto desk = runAll(QString::fromLatin1(z.desk));
-        for (const QString& o : outputs)
-            EXPECT_TRUE(firstDifference(desk.at(o).split(u'\n'), reference.at(o).split(u'\n')).empty())
-                << o.toStdString() << ": " << firstDifference(desk.at(o).split(u'\n'), reference.at(o).split(u'\n'));
-    }
+    expectEveryDeskWritesWhatTheServersZoneWrites(db, outputs, runAll);
 }
 
 } // namespace
