@@ -1,20 +1,9 @@
 #pragma once
+#include "app/outcome.h"
+
 #include <QString>
 
 class Connection;
-
-// What a write of a reference book came to. The window says it in the book's own words.
-enum class BookOutcome {
-    Saved,           // written (added or changed)
-    Deleted,         // the row is gone
-    Empty,           // a required field is empty; nothing written
-    Duplicate,       // another row has the same key; nothing written
-    NotFound,        // the row to change or delete is not there (none chosen, or another client deleted it)
-    InUse,           // rows of other books refer to it; nothing deleted
-    InUseByProducts, // nomenclature groups: products use the group (told apart from records)
-    Reserved,        // a fixed row the system needs; nothing deleted
-    BadNumber,       // a number field holds no number or one too long for its column; nothing written
-};
 
 // Lock classes of the books' check-then-write sequences (small numbers: the time-sheet rows use
 // classes above a large base).

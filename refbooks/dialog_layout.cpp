@@ -1,5 +1,7 @@
 #include "refbooks/dialog_layout.h"
 
+#include "app/outcome.h"
+
 #include "app/services.h"
 #include "refbooks/book_steps.h"
 
@@ -26,13 +28,13 @@ DialogButtons layOutEditDialog(QDialog& dialog, QWidget* frame, const QString& l
     return {save, leave};
 }
 
-bool reportSave(Messenger& messenger, BookOutcome outcome, const SaveRefusals& refusals) {
+bool reportSave(Messenger& messenger, const Outcome& outcome, const SaveRefusals& refusals) {
     const QString title = QStringLiteral("Ошибка");
-    switch (outcome) {
-    case BookOutcome::Saved: return true;
-    case BookOutcome::Empty: messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title); return false;
-    case BookOutcome::Duplicate: messenger.error(refusals.duplicate, title); return false;
-    case BookOutcome::BadNumber:
+    switch (outcome.kind) {
+    case Outcome::Saved: return true;
+    case Outcome::Empty: messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title); return false;
+    case Outcome::Duplicate: messenger.error(refusals.duplicate, title); return false;
+    case Outcome::BadNumber:
         if (!refusals.badNumber.isEmpty()) {
             messenger.error(refusals.badNumber, title);
             return false;

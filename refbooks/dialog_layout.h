@@ -5,7 +5,7 @@ class Messenger;
 class QDialog;
 class QPushButton;
 class QWidget;
-enum class BookOutcome;
+struct Outcome;
 
 // The two buttons of an edit dialog: the default one that saves, and the one that leaves.
 struct DialogButtons {
@@ -26,4 +26,4 @@ struct SaveRefusals {
 };
 
 // Says in the error box why a save was refused; true when it was saved.
-bool reportSave(Messenger& messenger, BookOutcome outcome, const SaveRefusals& refusals);
+bool reportSave(Messenger& messenger, const Outcome& outcome, const SaveRefusals& refusals);

@@ -18,7 +18,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TForm29::TForm29(Forms& forms) : forms_(forms), book_(std::make_unique<NomenclatureGroupsBook>(*forms.DataModule6)) {
+TForm29::TForm29(Forms& forms) : forms_(forms) {
     setObjectName(QStringLiteral("TForm29"));
     setWindowTitle(QStringLiteral("Ведение групп (29)"));
     setWindowIcon(QApplication::windowIcon());
@@ -48,28 +48,28 @@ TForm29::~TForm29() = default;
 
 int TForm29::openForAdd() {
     Edit1->clear();
-    Tag = 1;
-    GroupId = 0;
+    changing_ = false;
+    groupId_ = 0;
     return forms_.services.modal.showModal(*this);
 }
 
 int TForm29::openForChange(const NomenclatureGroup& group) {
-    Tag = 2;
-    GroupId = group.id;
+    changing_ = true;
+    groupId_ = group.id;
     Edit1->setText(group.caption);
     CheckBox1->setChecked(group.excluded);
     return forms_.services.modal.showModal(*this);
 }
 
 void TForm29::Button1Click() {
-    if (Tag != 1 && Tag != 2)
-        return;
-    if (book_->save(Tag, Edit1->text(), CheckBox1->isChecked(), GroupId) == BookOutcome::NotFound) {
+    // Opened for change on an empty list there is no group to change: saving must not add one.
+    const bool noGroup = changing_ && groupId_ == 0;
+    if (noGroup || saveNomenclatureGroup(forms_.DataModule6->ADO_DB,
+                                         {groupId_, Edit1->text(), CheckBox1->isChecked()}) == Outcome::NotFound) {
         forms_.services.messenger.error(
             QStringLiteral("Номенклатурная группа не найдена: её удалили. Ничего не записано."),
             QStringLiteral("Ошибка"));
         return;
     }
-    forms_.Form26->item.reopen();
     accept();
 }

@@ -2,7 +2,6 @@
 #include "refbooks/nomenclature_groups_steps.h"
 
 #include <QDialog>
-#include <memory>
 
 class Forms;
 class QCheckBox;
@@ -17,23 +16,19 @@ public:
     explicit TForm29(Forms& forms);
     ~TForm29() override;
 
-    // 1 add, 2 change.
-    int Tag = 0;
-    // The group being changed (0 in add mode).
-    int GroupId = 0;
+    // The openers: set the fields and show the dialog modally. Adding keeps the not-in-use mark
+    // as it was last.
+    int openForAdd();
+    int openForChange(const NomenclatureGroup& group);
+
+private:
+    void Button1Click();
+
+    Forms& forms_;
+    int groupId_ = 0;       // the group being changed; 0 in add mode
+    bool changing_ = false; // opened for change (on an empty list: no group to change)
     QLineEdit* Edit1;
     QCheckBox* CheckBox1;
     QPushButton* Button1;
     QPushButton* Button6;
-
-    // The openers: set the mode and the fields and show the dialog modally. Adding keeps the
-    // not-in-use mark as it was last.
-    int openForAdd();
-    int openForChange(const NomenclatureGroup& group);
-
-    void Button1Click();
-
-private:
-    Forms& forms_;
-    std::unique_ptr<NomenclatureGroupsBook> book_;
 };

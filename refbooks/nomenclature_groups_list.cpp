@@ -4,6 +4,8 @@
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "data/connection.h"
+#include "refbooks/list_notices.h"
 #include "refbooks/nomenclature_groups_dialog.h"
 
 #include <QApplication>
@@ -18,10 +20,7 @@ constexpr int kPickWidth = 460;
 
 TForm26::TForm26(Forms& forms)
     : ReferenceList(forms, QStringLiteral("TForm26"), item),
-      item(forms.DataModule6->ADO_DB, QStringLiteral("item"),
-           QStringLiteral("select *, case when b_excluded=1  then 'V' else '' end as s_excl from "
-                          "cmn_classifier.item where id_level=2 order by s_caption")),
-      book_(std::make_unique<NomenclatureGroupsBook>(*forms.DataModule6)) {
+      item(forms.DataModule6->ADO_DB, QStringLiteral("item"), nomenclatureGroupsSql()) {
     setWindowTitle(QStringLiteral("Номенклатура (26)"));
     setWindowIcon(QApplication::windowIcon());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -47,6 +46,7 @@ TForm26::TForm26(Forms& forms)
 
     if (forms.DataModule6->ADO_DB.isOpen())
         item.open();
+    rereadOnChange(*this, forms.DataModule6->ADO_DB, {Change::NomenclatureGroups});
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -118,13 +118,17 @@ void TForm26::Button1Click() {
     if (item.isEmpty())
         return;
     Messenger& m = forms_.services.messenger;
-    switch (book_->deleteGroup(item.asInt(QStringLiteral("id")))) {
-    case BookOutcome::InUseByProducts:
+    const int recNo = item.recNo();
+    switch (deleteNomenclatureGroup(forms_.DataModule6->ADO_DB, item.asInt(QStringLiteral("id"))).kind) {
+    case Outcome::InUseByProducts:
         m.error(QStringLiteral("В номенклатурной группе есть изделия."), QStringLiteral("Удаление"));
         return;
-    case BookOutcome::InUse:
+    case Outcome::InUse:
         m.error(QStringLiteral("В номенклатурной группе есть операции."), QStringLiteral("Удаление"));
         return;
-    default: refresh(true); return;
+    default: // read again on the notice: back on the row it stood on
+        if (recNo > 0 && item.recordCount() > 0)
+            item.setRecNo(recNo);
+        return;
     }
 }

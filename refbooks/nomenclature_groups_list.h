@@ -44,7 +44,4 @@ public:
 
 protected:
     void editCurrent() override;
-
-private:
-    std::unique_ptr<NomenclatureGroupsBook> book_;
 };

@@ -8,6 +8,13 @@
 #include <optional>
 
 namespace {
+// The whole norms table, filtered per opening to one operation price. The columns a write names
+// are the editable fields (checked by setValue) and o_id.
+const char* const kNormsSql = "select * from accounts_dep.norm order by norma";
+const char* const kInsertNormSql = "insert into accounts_dep.norm (%1) values (%2) returning id";
+const char* const kUpdateNormSql = "update accounts_dep.norm set %1 where id=:norm_id";
+const char* const kDeleteNormSql = "delete from accounts_dep.norm where id=:id";
+
 const QString kId = QStringLiteral("id");
 const QString kOId = QStringLiteral("o_id");
 
@@ -25,8 +32,7 @@ const QStringList& NormTable::editableFields() {
 }
 
 NormTable::NormTable(Connection& connection, QObject* parent)
-    : QObject(parent), conn_(connection),
-      norm_(connection, QStringLiteral("norm"), QStringLiteral("select * from accounts_dep.norm order by norma")) {}
+    : QObject(parent), conn_(connection), norm_(connection, QStringLiteral("norm"), QString::fromLatin1(kNormsSql)) {}
 
 void NormTable::openFor(int operId) {
     clearBuffer();
@@ -146,7 +152,7 @@ qint64 NormTable::post() {
             params << u':' + it.key();
         }
         id = conn_
-                 .scalar(QStringLiteral("insert into accounts_dep.norm (%1) values (%2) returning id")
+                 .scalar(QString::fromLatin1(kInsertNormSql)
                              .arg(cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
                          values)
                  .toLongLong();
@@ -157,9 +163,10 @@ qint64 NormTable::post() {
             sets << it.key() + QStringLiteral("=:") + it.key();
         QVariantMap values = pending_;
         values.insert(QStringLiteral("norm_id"), id);
-        conn_.exec(QStringLiteral("update accounts_dep.norm set %1 where id=:norm_id").arg(sets.join(u',')), values);
+        conn_.exec(QString::fromLatin1(kUpdateNormSql).arg(sets.join(u',')), values);
     }
     clearBuffer();
+    conn_.announce(Change::book(Change::Norms, operId_));
     return id;
 }
 
@@ -180,7 +187,8 @@ void NormTable::deleteRow(int row) {
         return;
     const qint64 id = norm_.valueAt(row, kId).toLongLong();
     clearBuffer();
-    conn_.exec(QStringLiteral("delete from accounts_dep.norm where id=:id"), {{kId, id}});
+    conn_.exec(QString::fromLatin1(kDeleteNormSql), {{kId, id}});
+    conn_.announce(Change::book(Change::Norms, operId_));
 }
 
 QString formatNormPrice(const QVariant& price) {

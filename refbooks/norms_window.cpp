@@ -295,12 +295,6 @@ void TForm22::Button1Click() {
             norm.setValue(QStringLiteral("o_id"), norm.operId());
         norm.post();
     }
-    Dataset& oper = forms_.DataModule6->Oper;
-    const int recNo = oper.recNo();
-    oper.close();
-    oper.open();
-    if (!oper.isEmpty())
-        oper.setRecNo(recNo);
     accept();
 }
 

@@ -4,8 +4,8 @@
 
 #include "app/data_module.h"
 #include "app/field_guard.h"
-#include "app/named_control.h"
 #include "app/forms.h"
+#include "app/named_control.h"
 #include "app/gui_services.h"
 
 #include <QFormLayout>
@@ -20,8 +20,7 @@ TForm9::TForm9(Forms& forms) : forms_(forms) {
     setObjectName(QStringLiteral("TForm9"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* frame = new QGroupBox(QStringLiteral("Вид операции"), this);
-    Edit1 = new QLineEdit(frame);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = makeNamed<QLineEdit>(frame, QStringLiteral("Edit1"));
     guardField(*Edit1, forms_.services.messenger, QStringLiteral("Операция"), 128);
     Edit1->setMinimumWidth(300);
     auto* fields = new QFormLayout(frame);
@@ -37,29 +36,29 @@ TForm9::TForm9(Forms& forms) : forms_(forms) {
 int TForm9::openForAdd() {
     Edit1->clear();
     setWindowTitle(QStringLiteral("Заведение нового вида операций"));
-    Tag = 1;
-    KindId = 0;
+    kindId_ = 0;
+    changing_ = false;
     return forms_.services.modal.showModal(*this);
 }
 
 int TForm9::openForChange(const OperationKind& kind) {
     setWindowTitle(QStringLiteral("Изменение данных вида операции"));
-    Tag = 2;
-    KindId = kind.id;
+    kindId_ = kind.id;
+    changing_ = true;
     Edit1->setText(kind.name);
     return forms_.services.modal.showModal(*this);
 }
 
 void TForm9::Button1Click() {
-    TDataModule6& dm = *forms_.DataModule6;
-    const bool saved = reportSave(forms_.services.messenger, saveOperationKind(dm, Tag, Edit1->text(), KindId),
-                                  {QStringLiteral("Такая операция уже заведена!"),
-                                   QStringLiteral("Изменяемый вид операции не найден: список был пуст или вид "
-                                                  "операции удалён. Ничего не записано.")});
-    if (!saved)
-        return;
-    dm.Vid_oper.reopen();
-    accept();
+    // Opened for change on an empty list there is no kind to rename: saving must not add one.
+    const bool noKind = changing_ && kindId_ == 0 && !Edit1->text().trimmed().isEmpty();
+    const Outcome saved =
+        noKind ? Outcome::NotFound : saveOperationKind(forms_.DataModule6->ADO_DB, {kindId_, Edit1->text()});
+    if (reportSave(forms_.services.messenger, saved,
+                   {QStringLiteral("Такая операция уже заведена!"),
+                    QStringLiteral("Изменяемый вид операции не найден: список был пуст или вид "
+                                   "операции удалён. Ничего не записано.")}))
+        accept();
 }
 
 void TForm9::FormActivate() { Edit1->setFocus(Qt::ActiveWindowFocusReason); }

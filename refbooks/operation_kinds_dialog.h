@@ -13,24 +13,22 @@ class TForm9 : public QDialog {
 public:
     explicit TForm9(Forms& forms);
 
-    // 1 add, 2 change.
-    int Tag = 0;
-    // The kind being renamed (0 in add mode).
-    int KindId = 0;
-    QLineEdit* Edit1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-
-    // The openers: set the mode, the caption and the name, and show the dialog modally.
+    // The openers: set the caption and the name and show the dialog modally. The kind is saved
+    // with its id (0: a new kind).
     int openForAdd();
     int openForChange(const OperationKind& kind);
-
-    void Button1Click();
-    void FormActivate();
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void Button1Click();
+    void FormActivate();
+
     Forms& forms_;
+    int kindId_ = 0;        // the kind being renamed; 0 in add mode
+    bool changing_ = false; // opened for change (on an empty list: no kind to rename)
+    QLineEdit* Edit1;
+    QPushButton* Button1;
+    QPushButton* Button2;
 };

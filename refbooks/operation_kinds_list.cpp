@@ -4,6 +4,8 @@
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "data/connection.h"
+#include "refbooks/list_notices.h"
 #include "refbooks/operation_kinds_dialog.h"
 #include "refbooks/operation_kinds_steps.h"
 
@@ -28,6 +30,7 @@ TForm8::TForm8(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm8"), fo
     Messenger& m = forms_.services.messenger;
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    rereadOnChange(*this, forms.DataModule6->ADO_DB, {Change::OperationKinds});
 }
 
 void TForm8::beforeBrowseOpen() { dataset().setFiltered(false); }
@@ -58,12 +61,9 @@ void TForm8::Button3Click() {
         return;
     if (kinds.isEmpty())
         return;
-    switch (deleteOperationKind(*forms_.DataModule6, kinds.asInt(QStringLiteral("id")))) {
-    case BookOutcome::InUse:
+    const Outcome deleted = deleteOperationKind(forms_.DataModule6->ADO_DB, kinds.asInt(QStringLiteral("id")));
+    if (deleted == Outcome::InUse)
         m.error(QStringLiteral("Вид операции используется в записях смен и не удаляется."), title);
-        return;
-    default: // deleted, or gone already: the list shows what is left
+    else if (deleted == Outcome::NotFound) // gone already: the list shows what is left
         refresh(false);
-        return;
-    }
 }

@@ -9,16 +9,16 @@ class TForm8 : public ReferenceList {
 public:
     explicit TForm8(Forms& forms);
 
+protected:
+    void editCurrent() override;
+    void beforeBrowseOpen() override;
+
+private:
+    void Button1Click();
+    void Button3Click();
+
     QPushButton* Button1; // "Добавить"
     QPushButton* Button2; // "Изменить" / "Выбрать"
     QPushButton* Button3; // "Удалить"
     QPushButton* Button4; // "Выход"
-
-    void Button1Click();
-    void Button2Click() { choose(); }
-    void Button3Click();
-
-protected:
-    void editCurrent() override;
-    void beforeBrowseOpen() override;
 };

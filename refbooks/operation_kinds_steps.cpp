@@ -1,72 +1,62 @@
 #include "refbooks/operation_kinds_steps.h"
 
 #include "data/connection.h"
-#include "app/data_module.h"
-
-bool isReservedKind(int id) { return id == 7777 || id == 7778; }
 
 namespace {
+const char* const kKindNamesSql = "select id, vid from accounts_dep.vid_oper";
+const char* const kInsertKindSql = "insert into accounts_dep.vid_oper (vid) values (:vid) returning id";
+const char* const kRenameKindSql = "update accounts_dep.vid_oper set vid=:vid where id=:id";
+// The shift log reaches a record's kind through its operation price: without the kind the
+// records would drop out of the log while their hours stay in the time sheet.
+const char* const kKindRecordsSql =
+    "select count(*) from accounts_dep.smena s, accounts_dep.oper o where s.o_id=o.id and o.vid=:id";
+const char* const kDeleteKindSql = "delete from accounts_dep.vid_oper where id=:id";
+
 // Whether another kind than `except` has the name, in any letter case. The names are compared
 // on the client: the kinds are a short book, and the comparison must not depend on the server's
 // collation.
-bool nameTaken(TDataModule6& dm, const QString& name, int except) {
-    Dataset& kinds = dm.Control;
-    kinds.setSql(QStringLiteral("select id, vid from accounts_dep.vid_oper"));
-    kinds.open();
-    bool taken = false;
-    for (int row = 0; row < kinds.recordCount() && !taken; ++row)
-        taken = kinds.valueAt(row, QStringLiteral("id")).toInt() != except &&
-                sameIgnoringCase(kinds.valueAt(row, QStringLiteral("vid")).toString().trimmed(), name);
-    kinds.close();
-    return taken;
+bool nameTaken(Connection& connection, const QString& name, int except) {
+    const Rows kinds = connection.rows(QString::fromLatin1(kKindNamesSql));
+    for (int row = 0; row < kinds.size(); ++row)
+        if (kinds[row].integer(QStringLiteral("id")) != except &&
+            sameIgnoringCase(kinds[row].text(QStringLiteral("vid")).trimmed(), name))
+            return true;
+    return false;
 }
 } // namespace
 
-BookOutcome saveOperationKind(TDataModule6& dm, int tag, const QString& nameText, int currentId) {
-    const QString name = nameText.trimmed();
-    if (name.isEmpty())
-        return BookOutcome::Empty;
-    const bool adding = tag == 1;
-    if (!adding && currentId == 0)
-        return BookOutcome::NotFound;
+bool isReservedKind(int id) { return id == 7777 || id == 7778; }
 
-    Transaction tx(dm.ADO_DB);
-    lockBookKey(dm.ADO_DB, BookLock::OperationKinds, name.toUpper());
-    if (nameTaken(dm, name, adding ? 0 : currentId))
-        return BookOutcome::Duplicate;
-    Command& cmd = dm.SQL_exec;
-    if (adding) {
-        cmd.setSql(QStringLiteral("insert into accounts_dep.vid_oper (vid) values (:vid)"));
-    } else {
-        cmd.setSql(QStringLiteral("update accounts_dep.vid_oper set vid=:vid where id=:id"));
-        cmd.setParam(QStringLiteral("id"), currentId);
-    }
-    cmd.setParam(QStringLiteral("vid"), name);
-    if (cmd.execute() == 0)
-        return BookOutcome::NotFound;
+Outcome saveOperationKind(Connection& connection, const OperationKind& kind) {
+    const QString name = kind.name.trimmed();
+    if (name.isEmpty())
+        return Outcome::Empty;
+
+    Transaction tx(connection);
+    lockBookKey(connection, BookLock::OperationKinds, name.toUpper());
+    if (nameTaken(connection, name, kind.id))
+        return Outcome::Duplicate;
+    int id = kind.id;
+    if (id == 0)
+        id = connection.scalar(QString::fromLatin1(kInsertKindSql), {{QStringLiteral("vid"), name}}).toInt();
+    else if (connection.exec(QString::fromLatin1(kRenameKindSql),
+                             {{QStringLiteral("vid"), name}, {QStringLiteral("id"), id}}) == 0)
+        return Outcome::NotFound;
+    connection.announce(Change::book(Change::OperationKinds, id));
     tx.commit();
-    return BookOutcome::Saved;
+    return {Outcome::Saved, id};
 }
 
-BookOutcome deleteOperationKind(TDataModule6& dm, int id) {
+Outcome deleteOperationKind(Connection& connection, int id) {
     if (isReservedKind(id))
-        return BookOutcome::Reserved;
-    Transaction tx(dm.ADO_DB);
+        return Outcome::Reserved;
+    Transaction tx(connection);
     const QVariantMap key{{QStringLiteral("id"), id}};
-    // The shift log reaches a record's kind through its operation price: without the kind the
-    // records would drop out of the log while their hours stay in the time sheet.
-    const int records = dm.ADO_DB
-                            .scalar(QStringLiteral("select count(*) from accounts_dep.smena s, accounts_dep.oper o "
-                                                   "where s.o_id=o.id and o.vid=:id"),
-                                    key)
-                            .toInt();
-    if (records > 0)
-        return BookOutcome::InUse;
-    Command& cmd = dm.SQL_exec;
-    cmd.setSql(QStringLiteral("delete from accounts_dep.vid_oper where id=:id"));
-    cmd.setParam(QStringLiteral("id"), id);
-    if (cmd.execute() == 0)
-        return BookOutcome::NotFound;
+    if (connection.scalar(QString::fromLatin1(kKindRecordsSql), key).toInt() > 0)
+        return Outcome::InUse;
+    if (connection.exec(QString::fromLatin1(kDeleteKindSql), key) == 0)
+        return Outcome::NotFound;
+    connection.announce(Change::book(Change::OperationKinds, id));
     tx.commit();
-    return BookOutcome::Deleted;
+    return Outcome::Deleted;
 }

@@ -3,24 +3,24 @@
 
 #include <QString>
 
-class TDataModule6;
+class Connection;
 
-// One operation kind as the list hands it to the dialog.
+// One operation kind: id 0 is a kind not yet written.
 struct OperationKind {
     int id = 0;
-    QString name; // trimmed
+    QString name;
 };
 
 // Household work (7777) and average piecework (7778): fixed kinds that carry the household
 // records, their hourly prices and time-sheet rows.
 bool isReservedKind(int id);
 
-// "Записать" of the operation kind dialog (tag 1 add, otherwise rename of currentId). The name is
-// stored trimmed and must differ, ignoring letter case, from every other kind's: Empty, Duplicate,
-// NotFound (no kind to rename, or another client deleted it) or Saved. The check and the write
-// form one transaction under the book's lock on the name, so two clients cannot both add it.
-BookOutcome saveOperationKind(TDataModule6& dm, int tag, const QString& nameText, int currentId);
+// Adds the kind (id 0) or renames it. The name is stored trimmed and must differ, ignoring letter
+// case, from every other kind's: Empty, Duplicate, NotFound (the kind to rename is gone) or Saved
+// with the kind's id. The check and the write form one transaction under the book's lock on the
+// name, so two desks cannot both add it.
+Outcome saveOperationKind(Connection& connection, const OperationKind& kind);
 
 // Deletes a kind: Reserved for the fixed kinds, InUse while shift records use an operation price
 // of the kind, NotFound when it is gone already, else Deleted.
-BookOutcome deleteOperationKind(TDataModule6& dm, int id);
+Outcome deleteOperationKind(Connection& connection, int id);

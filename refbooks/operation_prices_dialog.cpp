@@ -103,7 +103,7 @@ void TForm10::Button4Click() {
         options);
 }
 
-bool reportOperationPriceSave(Messenger& messenger, BookOutcome outcome) {
+bool reportOperationPriceSave(Messenger& messenger, const Outcome& outcome) {
     return reportSave(messenger, outcome,
                       {QStringLiteral("Операция с такими параметрами уже заведена!"),
                        QStringLiteral("Цена за операцию не найдена: её удалили. Ничего не записано.")});
@@ -114,14 +114,14 @@ int TForm10::openForAdd() {
     Edit2->clear();
     ComboBox1->setCurrentIndex(0);
     setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
-    Tag = 1;
+    changing_ = false;
     OperId = 0;
     const int result = forms_.services.modal.showModal(*this);
     // A save sets the id of the price written; leaving the dialog leaves it 0.
     if (OperId == 0)
         return result;
     forms_.Form22->openFor(OperId);
-    if (withdrawPriceWithoutNorms(*forms_.DataModule6, OperId)) {
+    if (withdrawPriceWithoutNorms(forms_.DataModule6->ADO_DB, OperId)) {
         OperId = 0;
         forms_.services.messenger.information(QStringLiteral("Цена за операцию не записана: у неё нет ни одной нормы."),
                                               QStringLiteral("Норматив"));
@@ -131,7 +131,7 @@ int TForm10::openForAdd() {
 
 int TForm10::openForChange(const OperationPrice& price) {
     setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
-    Tag = 2;
+    changing_ = true;
     OperId = price.id;
     Edit1->setText(price.mark);
     Edit2->setText(price.kindName);
@@ -142,11 +142,14 @@ int TForm10::openForChange(const OperationPrice& price) {
 }
 
 void TForm10::Button1Click() {
-    TDataModule6& dm = *forms_.DataModule6;
-    const PriceSave saved = saveOperationPrice(dm, Tag, Edit1->text(), Edit2->text(), ProductId, KindId,
-                                               ComboBox1->currentIndex(), Tag == 1 ? 0 : OperId);
-    if (!reportOperationPriceSave(forms_.services.messenger, saved.outcome))
+    const OperationPrice price{changing_ ? OperId : 0,    Edit1->text(), Edit2->text(),
+                               ComboBox1->currentIndex(), ProductId,     KindId};
+    // Opened for change on an empty list there is no price to change: saving must not add one.
+    const bool noPrice =
+        changing_ && OperId == 0 && !price.mark.trimmed().isEmpty() && !price.kindName.trimmed().isEmpty();
+    const Outcome saved = noPrice ? Outcome::NotFound : saveOperationPrice(forms_.DataModule6->ADO_DB, price);
+    if (!reportOperationPriceSave(forms_.services.messenger, saved))
         return;
-    OperId = saved.id;
+    OperId = static_cast<int>(saved.id);
     accept();
 }

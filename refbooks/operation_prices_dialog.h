@@ -12,15 +12,13 @@ class QPushButton;
 class Messenger;
 
 // Says what a save of the operation price dialog came to; true when it was saved.
-bool reportOperationPriceSave(Messenger& messenger, BookOutcome outcome);
+bool reportOperationPriceSave(Messenger& messenger, const Outcome& outcome);
 
 class TForm10 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm10(Forms& forms);
 
-    // 1 add, 2 change.
-    int Tag = 0;
     // The operation price being changed; after an add, the one written (0 when none).
     int OperId = 0;
     // What the picks chose; the statements use these, the texts only show them.
@@ -51,4 +49,5 @@ protected:
 
 private:
     Forms& forms_;
+    bool changing_ = false; // opened for change (on an empty list: no price to change)
 };

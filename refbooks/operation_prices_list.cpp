@@ -5,6 +5,8 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
+#include "data/connection.h"
+#include "refbooks/list_notices.h"
 #include "refbooks/norms_window.h"
 #include "refbooks/operation_prices_dialog.h"
 #include "refbooks/operation_prices_steps.h"
@@ -53,6 +55,10 @@ TForm4::TForm4(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm4"), fo
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connectGuarded(m, DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    Connection& connection = forms.DataModule6->ADO_DB;
+    rereadOnChange(*this, connection, {Change::OperationPrices});
+    // A price's norms give its lowest price: the list stays on the price whose norms were edited.
+    rereadOnChange(*this, connection, {Change::Norms}, AfterReread::SameRow);
 }
 
 void TForm4::Button1Click() { forms_.Form10->openForAdd(); }
@@ -76,7 +82,7 @@ void TForm4::Button3Click() {
     Dataset& oper = dataset();
     if (oper.isEmpty())
         return;
-    if (deleteOperationPrice(*forms_.DataModule6, oper.asInt(QStringLiteral("id"))) == BookOutcome::InUse)
+    if (deleteOperationPrice(forms_.DataModule6->ADO_DB, oper.asInt(QStringLiteral("id"))) == Outcome::InUse)
         forms_.services.messenger.error(QStringLiteral("Цена за операцию используется в записях смен и не удаляется."),
                                         QStringLiteral("Удаление"));
 }
@@ -97,7 +103,7 @@ bool TForm4::pickOperation(int standOn, const std::function<void(const PickedOpe
         [this, &onPick](const Dataset& row) {
             onPick(PickedOperation{row.asInt(QStringLiteral("id")), row.asInt(QStringLiteral("i_id")),
                                    Decimal::parseOrZero(row.asDecimal(QStringLiteral("cena"))),
-                                   operationDescription(*forms_.DataModule6)});
+                                   operationDescription(forms_.DataModule6->ADO_DB, row)});
         },
         options);
 }

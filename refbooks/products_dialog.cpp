@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
+#include "data/connection.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -18,25 +19,18 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TForm7::TForm7(Forms& forms)
-    : item(forms.DataModule6->ADO_DB, QStringLiteral("item"),
-           QStringLiteral("select * from cmn_classifier.item order by s_caption")),
-      forms_(forms), book_(std::make_unique<ProductsBook>(*forms.DataModule6)) {
+TForm7::TForm7(Forms& forms) : forms_(forms) {
     setObjectName(QStringLiteral("TForm7"));
     setWindowTitle(QStringLiteral("Изделие"));
-    item.setFilter(QStringLiteral("id_level=2 and b_excluded=0"));
-    item.setFiltered(true);
 
     auto* frame = new QGroupBox(QStringLiteral("Данные об изделии"), this);
     frame->setObjectName(QStringLiteral("GroupBox1"));
     Edit1 = makeNamed<QLineEdit>(frame, QStringLiteral("Edit1"));
     guardField(*Edit1, forms_.services.messenger, QStringLiteral("Марка"), kProductMarkLength);
     Edit1->setMinimumWidth(320);
-    Edit2 = new QLineEdit(frame);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2 = makeNamed<QLineEdit>(frame, QStringLiteral("Edit2"));
     Edit2->installEventFilter(this);
-    cb_item = new QComboBox(frame);
-    cb_item->setObjectName(QStringLiteral("cb_item"));
+    cb_item = makeNamed<QComboBox>(frame, QStringLiteral("cb_item"));
     auto* form = new QFormLayout(frame);
     form->addRow(QStringLiteral("Марка"), Edit1);
     form->addRow(QStringLiteral("Расценка"), Edit2);
@@ -58,12 +52,12 @@ TForm7::TForm7(Forms& forms)
 TForm7::~TForm7() = default;
 
 void TForm7::openItem() {
-    item.open();
+    groups_ = productGroupChoices(forms_.DataModule6->ADO_DB);
     fillLookup();
 }
 
 void TForm7::closeItem() {
-    item.close();
+    groups_ = Rows();
     fillLookup();
 }
 
@@ -76,13 +70,11 @@ void TForm7::fillLookup() {
     filling_ = true;
     cb_item->clear();
     int chosen = -1;
-    if (item.isOpen()) {
-        for (int row = 0; row < item.recordCount(); ++row) {
-            const int id = item.valueAt(row, QStringLiteral("id")).toInt();
-            cb_item->addItem(item.valueAt(row, QStringLiteral("s_caption")).toString(), id);
-            if (id == key_)
-                chosen = row;
-        }
+    for (int row = 0; row < groups_.size(); ++row) {
+        const int id = groups_[row].integer(QStringLiteral("id"));
+        cb_item->addItem(groups_[row].text(QStringLiteral("s_caption")), id);
+        if (id == key_)
+            chosen = row;
     }
     cb_item->setCurrentIndex(chosen);
     filling_ = false;
@@ -114,7 +106,7 @@ bool TForm7::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-bool reportProductSave(Messenger& messenger, BookOutcome outcome) {
+bool reportProductSave(Messenger& messenger, const Outcome& outcome) {
     return reportSave(messenger, outcome,
                       {QStringLiteral("Такая марка изделия уже заведена!"),
                        QStringLiteral("Изделие не найдено: его удалили. Ничего не записано."),
@@ -125,8 +117,8 @@ int TForm7::openForAdd() {
     Edit1->clear();
     Edit2->clear();
     setWindowTitle(QStringLiteral("Заведение нового изделия (7)"));
-    Tag = 1;
-    ProductId = 0;
+    productId_ = 0;
+    changing_ = false;
     // the group lookup keeps the group it showed last
     openItem();
     const int result = forms_.services.modal.showModal(*this);
@@ -136,8 +128,8 @@ int TForm7::openForAdd() {
 
 int TForm7::openForChange(const Product& product) {
     setWindowTitle(QStringLiteral("Изменение данных изделия (7)"));
-    Tag = 2;
-    ProductId = product.id;
+    productId_ = product.id;
+    changing_ = true;
     Edit1->setText(product.mark);
     Edit2->setText(product.numberText);
     openItem();
@@ -148,7 +140,11 @@ int TForm7::openForChange(const Product& product) {
 }
 
 void TForm7::Button1Click() {
-    if (reportProductSave(forms_.services.messenger,
-                          book_->save(Tag, Edit1->text(), Edit2->text(), key_, Tag == 1 ? 0 : ProductId)))
+    // Opened for change on an empty list there is no product to change: saving must not add one.
+    const Product product{productId_, Edit1->text(), Edit2->text(), key_};
+    Outcome saved = checkProduct(product);
+    if (saved == Outcome::Saved)
+        saved = changing_ && productId_ == 0 ? Outcome::NotFound : saveProduct(forms_.DataModule6->ADO_DB, product);
+    if (reportProductSave(forms_.services.messenger, saved))
         accept();
 }

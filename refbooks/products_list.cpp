@@ -4,6 +4,8 @@
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "data/connection.h"
+#include "refbooks/list_notices.h"
 #include "refbooks/products_dialog.h"
 
 #include <QLineEdit>
@@ -14,11 +16,11 @@ namespace {
 const QString kDeleteTitle = QStringLiteral("Удаление");
 } // namespace
 
-bool deleteProductAsking(ProductsBook& book, Messenger& messenger, qint64 id, const QDate& today) {
-    const ProductsBook::Use use = book.use(id, today);
+bool deleteProductAsking(Connection& connection, Messenger& messenger, qint64 id, const QDate& today) {
+    const ProductUse use = productUse(connection, id, today);
     // Every question is answered before anything is written, so the confirmed deletes run as one
     // unit: prices are never left deleted while the product stays.
-    ProductsBook::Deletion what;
+    ProductDeletion what;
     what.prices = use.prices > 0 &&
                   messenger.question(QStringLiteral("По изделию есть расценки они будут удалены!!!"), kDeleteTitle);
     if (use.records > 0) {
@@ -29,13 +31,11 @@ bool deleteProductAsking(ProductsBook& book, Messenger& messenger, qint64 id, co
     } else {
         what.product = messenger.question(QStringLiteral("Удалить изделие? "), kDeleteTitle);
     }
-    book.deleteProduct(id, what);
+    deleteProduct(connection, id, what);
     return what.product;
 }
 
-TForm3::TForm3(Forms& forms)
-    : ReferenceList(forms, QStringLiteral("TForm3"), forms.DataModule6->Izdel),
-      book_(std::make_unique<ProductsBook>(*forms.DataModule6)) {
+TForm3::TForm3(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm3"), forms.DataModule6->Izdel) {
     setWindowTitle(QStringLiteral("Изделия (3)"));
     createGridAndSearch();
     DBGrid1->setColumns({
@@ -62,6 +62,8 @@ TForm3::TForm3(Forms& forms)
     Messenger& m = forms_.services.messenger;
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    // The list shows each product's group caption.
+    rereadOnChange(*this, forms.DataModule6->ADO_DB, {Change::Products, Change::NomenclatureGroups});
 }
 
 TForm3::~TForm3() = default;
@@ -92,6 +94,9 @@ void TForm3::Button3Click() {
     Dataset& izdel = dataset();
     if (izdel.isEmpty())
         return;
-    deleteProductAsking(*book_, forms_.services.messenger, izdel.asInt64(QStringLiteral("id")),
+    deleteProductAsking(forms_.DataModule6->ADO_DB, forms_.services.messenger, izdel.asInt64(QStringLiteral("id")),
                         forms_.services.clock.today());
+    // Back on the first row whatever was answered, as a fresh read of the list stands.
+    if (izdel.isOpen() && !izdel.isEmpty())
+        izdel.first();
 }

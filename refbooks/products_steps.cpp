@@ -1,68 +1,34 @@
 #include "refbooks/products_steps.h"
 
 #include "data/connection.h"
-#include "app/data_module.h"
-#include "data/dataset.h"
 #include "data/decimal.h"
 
 #include <QRegularExpression>
 #include <optional>
 
 namespace {
-QString deleteProductSql(qint64 id) {
-    return QStringLiteral("delete from cmn_gds_and_srv.gds_and_srv  where id=") + QString::number(id);
-}
+// The products view is read for its marks; the goods table behind it is written.
+const char* const kProductPricesSql = "select count(*) from accounts_dep.oper o where o.i_id =:id_ii";
+const char* const kProductRecordsSql =
+    "select count(*) from accounts_dep.smena s where s.i_id =:id_ii and s.\"data\">=:dt";
+const char* const kDeleteProductPricesSql = "delete from accounts_dep.oper o where o.i_id =:id";
+const char* const kDeleteProductRecordsSql = "delete from accounts_dep.smena s where s.i_id =:id";
+const char* const kDeleteProductSql = "delete from cmn_gds_and_srv.gds_and_srv  where id=:id";
+// Only marks of the same length can match; they are compared on the client, whatever the
+// server's collation.
+const char* const kSameLengthMarksSql =
+    "select id, marka from accounts_dep.izdel where char_length(marka)=char_length(:marka)";
+const char* const kInsertProductSql =
+    "INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, massa, id_class_item)"
+    "VALUES(:mark, '', 6, :massa::numeric, :grp) returning id";
+const char* const kUpdateProductSql =
+    "UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption=:mark, s_description='', id_msm_bs=6, massa=:massa::numeric, "
+    "id_class_item=:grp where id=:id";
+const char* const kProductGroupsSql =
+    "select id, s_caption from cmn_classifier.item where id_level=2 and b_excluded=0 order by s_caption";
 
-int countOf(Dataset& ds) {
-    ds.close();
-    ds.open();
-    ds.first();
-    const int n = ds.asInt(QStringLiteral("cnt"));
-    ds.close();
-    return n;
-}
-} // namespace
+QString sql(const char* text) { return QString::fromLatin1(text); }
 
-ProductsBook::ProductsBook(TDataModule6& dm)
-    : ii_oper(dm.ADO_DB, QStringLiteral("ii_oper"),
-              QStringLiteral("select count(*) as cnt from accounts_dep.oper o where o.i_id =:id_ii")),
-      Izdel_Smena(dm.ADO_DB, QStringLiteral("Izdel_Smena"),
-                  QStringLiteral("select count(*) as cnt from accounts_dep.smena s where s.i_id =:id_ii and "
-                                 "s.\"data\">=:dt")),
-      dm_(dm) {}
-
-ProductsBook::Use ProductsBook::use(qint64 id, const QDate& today) {
-    const int month = today.month() == 1 ? 13 : today.month();
-    Izdel_Smena.setParam(QStringLiteral("id_ii"), id);
-    Izdel_Smena.setParam(QStringLiteral("dt"), QDate(2000, month - 1, 1));
-    Use use;
-    use.records = countOf(Izdel_Smena);
-    ii_oper.setParam(QStringLiteral("id_ii"), id);
-    use.prices = countOf(ii_oper);
-    return use;
-}
-
-void ProductsBook::deleteProduct(qint64 id, const Deletion& what) {
-    if (what.prices || what.product) {
-        Transaction tx(dm_.ADO_DB);
-        auto run = [this](const QString& sql) {
-            dm_.DelSmena.setSql(sql);
-            dm_.DelSmena.execute();
-        };
-        const QString key = QString::number(id);
-        if (what.prices)
-            run(QStringLiteral("delete from accounts_dep.oper o where o.i_id =") + key);
-        if (what.product && what.records)
-            run(QStringLiteral("delete from accounts_dep.smena s where s.i_id =") + key);
-        if (what.product)
-            run(deleteProductSql(id));
-        tx.commit();
-    }
-    dm_.Izdel.close();
-    dm_.Izdel.open();
-}
-
-namespace {
 // The number as the goods table takes it (numeric(28,6)): digits with at most one point, at most
 // 22 digits before it. Empty when it is no such number.
 QString massaText(const QString& typed) {
@@ -80,58 +46,80 @@ QString massaText(const QString& typed) {
     return whole.size() > 22 ? QString() : number;
 }
 
-// Whether another product than `except` has the mark, in any letter case. Only marks of the same
-// length can match; they are compared on the client, whatever the server's collation.
-bool markTaken(TDataModule6& dm, const QString& mark, qint64 except) {
-    Dataset& marks = dm.Control;
-    marks.setSql(
-        QStringLiteral("select id, marka from accounts_dep.izdel where char_length(marka)=char_length(:marka)"));
-    marks.setParam(QStringLiteral("marka"), mark);
-    marks.open();
-    bool taken = false;
-    for (int row = 0; row < marks.recordCount() && !taken; ++row)
-        taken = marks.valueAt(row, QStringLiteral("id")).toLongLong() != except &&
-                sameIgnoringCase(marks.valueAt(row, QStringLiteral("marka")).toString(), mark);
-    marks.close();
-    return taken;
+// Whether another product than `except` has the mark, in any letter case.
+bool markTaken(Connection& connection, const QString& mark, qint64 except) {
+    const Rows marks = connection.rows(sql(kSameLengthMarksSql), {{QStringLiteral("marka"), mark}});
+    for (int row = 0; row < marks.size(); ++row)
+        if (marks[row].integer64(QStringLiteral("id")) != except &&
+            sameIgnoringCase(marks[row].text(QStringLiteral("marka")), mark))
+            return true;
+    return false;
 }
 } // namespace
 
-BookOutcome ProductsBook::save(int tag, const QString& markText, const QString& numberText, qint64 groupId,
-                               qint64 currentId) {
-    const QString mark = markText.trimmed();
-    const QString number = numberText.trimmed();
-    if (mark.isEmpty() || number.isEmpty() || groupId <= 0)
-        return BookOutcome::Empty;
-    const QString massa = massaText(number);
-    if (massa.isEmpty())
-        return BookOutcome::BadNumber;
-    const bool adding = tag == 1;
-    if (!adding && currentId == 0)
-        return BookOutcome::NotFound;
-
-    Transaction tx(dm_.ADO_DB);
-    lockBookKey(dm_.ADO_DB, BookLock::Products, mark.toUpper());
-    if (markTaken(dm_, mark, adding ? 0 : currentId))
-        return BookOutcome::Duplicate;
-    Command& cmd = dm_.SQL_exec;
-    if (adding)
-        cmd.setSql(QStringLiteral("INSERT INTO cmn_gds_and_srv.gds_and_srv(s_caption, s_description, id_msm_bs, "
-                                  "massa, id_class_item)VALUES(:mark, '', 6, :massa,") +
-                   QString::number(groupId) + QStringLiteral(")"));
-    else
-        cmd.setSql(QStringLiteral("UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption=:mark, s_description='', "
-                                  "id_msm_bs=6, massa=:massa, id_class_item=") +
-                   QString::number(groupId) + QStringLiteral(" where id=") + QString::number(currentId));
-    cmd.setParam(QStringLiteral("mark"), mark);
-    cmd.setParam(QStringLiteral("massa"), massa);
-    if (cmd.execute() == 0)
-        return BookOutcome::NotFound;
-    tx.commit();
-    dm_.Izdel.close();
-    dm_.Izdel.open();
-    return BookOutcome::Saved;
+ProductUse productUse(Connection& connection, qint64 id, const QDate& today) {
+    const int month = today.month() == 1 ? 13 : today.month();
+    ProductUse use;
+    use.records = connection
+                      .scalar(sql(kProductRecordsSql),
+                              {{QStringLiteral("id_ii"), id}, {QStringLiteral("dt"), QDate(2000, month - 1, 1)}})
+                      .toInt();
+    use.prices = connection.scalar(sql(kProductPricesSql), {{QStringLiteral("id_ii"), id}}).toInt();
+    return use;
 }
+
+Outcome deleteProduct(Connection& connection, qint64 id, const ProductDeletion& what) {
+    if (!what.prices && !what.product)
+        return Outcome::NotFound;
+    const QVariantMap key{{QStringLiteral("id"), id}};
+    Transaction tx(connection);
+    if (what.prices) {
+        connection.exec(sql(kDeleteProductPricesSql), key);
+        connection.announce(Change::book(Change::OperationPrices));
+    }
+    if (what.product && what.records)
+        connection.exec(sql(kDeleteProductRecordsSql), key);
+    if (what.product)
+        connection.exec(sql(kDeleteProductSql), key);
+    connection.announce(Change::book(Change::Products, id));
+    tx.commit();
+    return Outcome::Deleted;
+}
+
+Outcome checkProduct(const Product& product) {
+    if (product.mark.trimmed().isEmpty() || product.numberText.trimmed().isEmpty() || product.groupId <= 0)
+        return Outcome::Empty;
+    if (massaText(product.numberText.trimmed()).isEmpty())
+        return Outcome::BadNumber;
+    return Outcome::Saved;
+}
+
+Outcome saveProduct(Connection& connection, const Product& product) {
+    if (const Outcome checked = checkProduct(product); checked != Outcome::Saved)
+        return checked;
+    const QString mark = product.mark.trimmed();
+    const QString massa = massaText(product.numberText.trimmed());
+
+    Transaction tx(connection);
+    lockBookKey(connection, BookLock::Products, mark.toUpper());
+    if (markTaken(connection, mark, product.id))
+        return Outcome::Duplicate;
+    QVariantMap values{
+        {QStringLiteral("mark"), mark}, {QStringLiteral("massa"), massa}, {QStringLiteral("grp"), product.groupId}};
+    qint64 id = product.id;
+    if (id == 0) {
+        id = connection.scalar(sql(kInsertProductSql), values).toLongLong();
+    } else {
+        values.insert(QStringLiteral("id"), id);
+        if (connection.exec(sql(kUpdateProductSql), values) == 0)
+            return Outcome::NotFound;
+    }
+    connection.announce(Change::book(Change::Products, id));
+    tx.commit();
+    return {Outcome::Saved, id};
+}
+
+Rows productGroupChoices(Connection& connection) { return connection.rows(sql(kProductGroupsSql)); }
 
 QString productNumberText(const QString& decimalText, QChar separator) {
     const std::optional<Decimal> value = Decimal::parse(decimalText);

@@ -8,6 +8,7 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
+#include "data/connection.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -28,25 +29,19 @@ QComboBox* makeLookup(QWidget* parent, const char* name) {
     return box;
 }
 
-// Refills a lookup box from its table (key id, shown s_caption), keeping the chosen key.
-void fillLookup(QComboBox* box, Dataset& table) {
+// Refills a lookup box from its choices (key id, shown s_caption), keeping the chosen key.
+void fillLookup(QComboBox* box, const Rows& choices) {
     const QVariant chosen = box->currentData();
     const QSignalBlocker quiet(box);
     box->clear();
-    for (int r = 0; r < table.recordCount(); ++r)
-        box->addItem(defaultCellText(table.valueAt(r, QStringLiteral("s_caption"))),
-                     table.valueAt(r, QStringLiteral("id")));
+    for (int r = 0; r < choices.size(); ++r)
+        box->addItem(defaultCellText(choices[r].value(QStringLiteral("s_caption"))),
+                     choices[r].value(QStringLiteral("id")));
     box->setCurrentIndex(chosen.isValid() ? box->findData(chosen) : -1);
 }
 } // namespace
 
-TForm2::TForm2(Forms& forms)
-    : department(forms.DataModule6->ADO_DB, QStringLiteral("department"),
-                 QStringLiteral("select * from cmn_department.department")),
-      staffpos(forms.DataModule6->ADO_DB, QStringLiteral("staffpos"),
-               QStringLiteral("select * from hrms_staffpos.staffpos")),
-      roles(forms.DataModule6->ADO_DB, QStringLiteral("roles"), QStringLiteral("select * from adm_role.roles")),
-      cmd_person(forms.DataModule6->ADO_DB, QStringLiteral("cmd_person")), forms_(forms) {
+TForm2::TForm2(Forms& forms) : forms_(forms) {
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("Работники"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -75,12 +70,11 @@ TForm2::TForm2(Forms& forms)
 TForm2::~TForm2() = default;
 
 void TForm2::reloadLookups() {
-    const std::pair<QComboBox*, Dataset*> lookups[] = {
-        {LCB_department, &department}, {LCB_staffpos, &staffpos}, {LCB_roles, &roles}};
-    for (const auto& [box, table] : lookups) {
-        table->reopen();
-        fillLookup(box, *table);
-    }
+    Connection& connection = forms_.DataModule6->ADO_DB;
+    staffpos_ = staffPositions(connection);
+    fillLookup(LCB_department, departments(connection));
+    fillLookup(LCB_staffpos, staffpos_);
+    fillLookup(LCB_roles, roles(connection));
     currentStaffText_.clear();
 }
 
@@ -92,10 +86,10 @@ void TForm2::presetPosition(const QString& staffText) {
     int department = -1;
     if (LCB_staffpos->currentIndex() >= 0) {
         const qlonglong position = LCB_staffpos->currentData().toLongLong();
-        for (int r = 0; r < staffpos.recordCount(); ++r) {
-            if (staffpos.valueAt(r, QStringLiteral("id")).toLongLong() != position)
+        for (int r = 0; r < staffpos_.size(); ++r) {
+            if (staffpos_[r].value(QStringLiteral("id")).toLongLong() != position)
                 continue;
-            const QVariant owner = staffpos.valueAt(r, QStringLiteral("id_department"));
+            const QVariant owner = staffpos_[r].value(QStringLiteral("id_department"));
             for (int i = 0; !owner.isNull() && i < LCB_department->count(); ++i)
                 if (LCB_department->itemData(i).toLongLong() == owner.toLongLong())
                     department = i;
@@ -110,18 +104,18 @@ void TForm2::presetPosition(const QString& staffText) {
 int TForm2::openForAdd() {
     Edit1->clear();
     setWindowTitle(QStringLiteral("Заведение данных нового работника"));
-    Tag = 1;
-    WorkerId = 0;
+    workerId_ = 0;
+    changing_ = false;
     reloadLookups();
     return forms_.services.modal.showModal(*this);
 }
 
 int TForm2::openForChange(const Worker& worker) {
     setWindowTitle(QStringLiteral("Изменение данных работника"));
-    Tag = 2;
+    changing_ = true;
     reloadLookups();
     Edit1->setText(worker.fio);
-    WorkerId = worker.id;
+    workerId_ = worker.id;
     presetPosition(worker.staffText);
     return forms_.services.modal.showModal(*this);
 }
@@ -130,12 +124,15 @@ void TForm2::Button1Click() {
     // The worker's text shown under "Должность" is the caption of the chosen position; a worker
     // changed without a position chosen keeps the text it had.
     const QString staffText = LCB_staffpos->currentIndex() >= 0 ? LCB_staffpos->currentText()
-                              : Tag == 1                        ? QString()
+                              : !changing_                      ? QString()
                                                                 : currentStaffText_;
+    // Opened for change on an empty list there is no worker to change: saving must not add one.
+    const bool noWorker = changing_ && workerId_ == 0 && !Edit1->text().trimmed().isEmpty();
     Messenger& m = forms_.services.messenger;
-    switch (saveWorker(cmd_person, Tag, Edit1->text(), staffText, WorkerId)) {
-    case BookOutcome::Saved: accept(); return;
-    case BookOutcome::Empty: m.error(QStringLiteral("ФИО нужно заполнить!"), QStringLiteral("Ошибка")); return;
+    switch (noWorker ? Outcome::NotFound
+                     : saveWorker(forms_.DataModule6->ADO_DB, {workerId_, Edit1->text(), staffText}).kind) {
+    case Outcome::Saved: accept(); return;
+    case Outcome::Empty: m.error(QStringLiteral("ФИО нужно заполнить!"), QStringLiteral("Ошибка")); return;
     default:
         m.error(QStringLiteral("Работник не найден: его удалили. Ничего не записано."), QStringLiteral("Ошибка"));
         return;

@@ -1,5 +1,5 @@
 #pragma once
-#include "data/dataset.h"
+#include "data/rows.h"
 #include "refbooks/workers_steps.h"
 
 #include <QDialog>
@@ -16,10 +16,30 @@ public:
     explicit TForm2(Forms& forms);
     ~TForm2() override;
 
-    // 1 add, 2 change.
-    int Tag = 0;
-    // The id of the worker being changed.
-    int WorkerId = 0;
+    // The openers: set the caption and the name, reload the lookups and show the dialog modally.
+    // The lookup boxes keep the choice last made in them.
+    int openForAdd();
+    int openForChange(const Worker& worker);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    // Reads the three lookups' choices again; each box keeps its choice.
+    void reloadLookups();
+    // Change mode: chooses the position whose caption is the worker's text (none when no
+    // position has it) and that position's department, and remembers the text, so a rename keeps
+    // a text no position carries.
+    void presetPosition(const QString& staffText);
+    void Button1Click();
+    void FormActivate();
+
+    Forms& forms_;
+    int workerId_ = 0;      // the worker being changed; 0 in add mode
+    bool changing_ = false; // opened for change (on an empty list: no worker to change)
+    QString currentStaffText_;
+    Rows staffpos_; // the positions with their departments
 
     QLineEdit* Edit1;
     QComboBox* LCB_department;
@@ -27,32 +47,4 @@ public:
     QComboBox* LCB_roles;
     QPushButton* Button1;
     QPushButton* Button2;
-
-    Dataset department;
-    Dataset staffpos;
-    Dataset roles;
-    Command cmd_person;
-
-    // The openers: set the mode, the caption and the name, reload the lookups and show the dialog
-    // modally. The lookup boxes keep the choice last made in them.
-    int openForAdd();
-    int openForChange(const Worker& worker);
-
-    // Closes and reopens the three lookup tables; each box keeps its choice.
-    void reloadLookups();
-    // Change mode: chooses the position whose caption is the worker's text (none when no
-    // position has it) and that position's department, and remembers the text, so a rename keeps
-    // a text no position carries.
-    void presetPosition(const QString& staffText);
-
-    void Button1Click();
-    void FormActivate();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void wheelEvent(QWheelEvent* e) override;
-
-private:
-    Forms& forms_;
-    QString currentStaffText_;
 };

@@ -4,6 +4,8 @@
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "data/connection.h"
+#include "refbooks/list_notices.h"
 #include "refbooks/workers_dialog.h"
 #include "refbooks/workers_steps.h"
 
@@ -29,11 +31,15 @@ TForm5::TForm5(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm5"), fo
     Messenger& m = forms_.services.messenger;
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    rereadOnChange(*this, forms.DataModule6->ADO_DB, {Change::Workers});
 }
 
 void TForm5::Button1Click() {
     forms_.Form2->openForAdd();
-    refresh(false);
+    // Back on the first row, as after every add (the rows were read again on the save's notice).
+    Dataset& workers = dataset();
+    if (workers.isOpen() && !workers.isEmpty())
+        workers.first();
 }
 
 void TForm5::editCurrent() {
@@ -44,7 +50,7 @@ void TForm5::editCurrent() {
         worker = {workers.asInt(QStringLiteral("id")), workers.asString(QStringLiteral("fio")).trimmed(),
                   workers.asString(QStringLiteral("s_staffpos_hl"))};
     forms_.Form2->openForChange(worker);
-    reopenAt(recNo);
+    standAt(recNo);
     // The workers list closes after a change: the user is back where the list was opened from.
     reject();
 }
@@ -56,14 +62,19 @@ void TForm5::Button3Click() {
     if (workers.isEmpty())
         return;
     const int recNo = workers.recNo();
-    if (deleteWorker(*forms_.DataModule6, forms_.Form2->cmd_person, workers.asInt(QStringLiteral("id"))) ==
-        BookOutcome::InUse) {
+    if (deleteWorker(forms_.DataModule6->ADO_DB, workers.asInt(QStringLiteral("id"))) == Outcome::InUse) {
         forms_.services.messenger.error(
             QStringLiteral("У работника есть записи смен или хозяйственных работ: его нельзя удалить."),
             QStringLiteral("Удаление"));
         return;
     }
-    reopenAt(recNo);
+    standAt(recNo);
+}
+
+void TForm5::standAt(int recNo) {
+    Dataset& workers = dataset();
+    if (recNo > 0 && workers.isOpen() && !workers.isEmpty())
+        workers.setRecNo(recNo);
 }
 
 bool TForm5::pickWorker(int tag, const std::function<void(const PickedWorker&)>& onPick) {

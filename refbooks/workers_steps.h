@@ -1,27 +1,32 @@
 #pragma once
+#include "data/rows.h"
 #include "refbooks/book_steps.h"
 
 #include <QString>
 
-class Command;
-class TDataModule6;
+class Connection;
 
-// One worker as the list hands it to the dialog.
+// One worker: id 0 is a worker not yet written.
 struct Worker {
     int id = 0;
-    QString fio;       // trimmed
+    QString fio;       // the name; stored trimmed
     QString staffText; // the text shown under "Должность"
 };
 
 // Longest name and descriptive text the workers view takes.
 inline constexpr int kWorkerTextLength = 254;
 
-// "Записать" of the worker dialog through its command (tag 1 add, otherwise change of workerId):
-// the name trimmed and the descriptive text. Empty for a blank name, NotFound when the worker to
-// change is not there (another client deleted it), else Saved. Names need not be unique.
-BookOutcome saveWorker(Command& cmd_person, int tag, const QString& nameText, const QString& staffText, int workerId);
+// Adds the worker (id 0) or changes it: the name trimmed and the descriptive text. Empty for a
+// blank name, NotFound when the worker to change is not there (another desk deleted it), else
+// Saved. Names need not be unique.
+Outcome saveWorker(Connection& connection, const Worker& worker);
 
-// Deletes a worker through the dialog's command: InUse while shift records (by id or by the
-// person's code, as the shift log matches them) or household records refer to the worker, else Deleted
-// (also when another client deleted the worker meanwhile). Check and delete form one transaction.
-BookOutcome deleteWorker(TDataModule6& dm, Command& cmd_person, int id);
+// Deletes a worker: InUse while shift records (by id or by the person's code, as the shift log
+// matches them) or household records refer to the worker, else Deleted (also when another desk
+// deleted the worker meanwhile). Check and delete form one transaction.
+Outcome deleteWorker(Connection& connection, int id);
+
+// The choices of the worker dialog's lookups (id, s_caption; positions also id_department).
+Rows departments(Connection& connection);
+Rows staffPositions(Connection& connection);
+Rows roles(Connection& connection);

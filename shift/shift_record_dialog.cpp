@@ -205,7 +205,7 @@ void TForm11::prepareChange() {
     WorkerId = q.asInt(QStringLiteral("w_id"));
     ProductId = q.asInt(QStringLiteral("i_id"));
     OperId = q.asInt(QStringLiteral("o_id"));
-    basePrice_ = operationBasePrice(*forms_.DataModule6, OperId);
+    basePrice_ = operationBasePrice(forms_.DataModule6->ADO_DB, OperId);
     Edit8->setText(shown(*basePrice_));
     showSum();
     Edit6->setText(QString::number(q.asInt(QStringLiteral("time"))));

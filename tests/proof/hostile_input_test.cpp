@@ -348,7 +348,7 @@ TEST_F(HostileInputTest, NumberTextsAreStoredOrRefusedInRussian) {
             EXPECT_EQ(w.isVisible(), c.stored.isEmpty()) << what << ": a refused number keeps the dialog open";
             return int(QDialog::Rejected);
         });
-        h.forms->Form3->Button1Click();
+        named<QPushButton>(h.forms->Form3, "Button1")->click();
         if (c.stored.isEmpty()) {
             EXPECT_EQ(h.messenger.texts().join(" | ").toStdString(), notProductNumber.toStdString()) << what;
             EXPECT_EQ(count("select count(*) from cmn_gds_and_srv.gds_and_srv where s_caption=:m", {{"m", mark}}), 0)

@@ -61,20 +61,19 @@ TEST_F(CLocaleDbTest, KindsAndMarksAreComparedIgnoringCyrillicLetterCase) {
     // the server itself does not fold the case here, so the books must not rely on it
     ASSERT_FALSE(dm->ADO_DB.scalar("select upper('покраска')='ПОКРАСКА'").toBool());
 
-    EXPECT_EQ(saveOperationKind(*dm, 1, "ПОКРАСКА", 0), BookOutcome::Saved);
-    EXPECT_EQ(saveOperationKind(*dm, 1, "  покраска ", 0), BookOutcome::Duplicate);
-    EXPECT_EQ(saveOperationKind(*dm, 1, "Покраска и сушка", 0), BookOutcome::Saved);
+    EXPECT_EQ(saveOperationKind(dm->ADO_DB, {0, "ПОКРАСКА"}), Outcome::Saved);
+    EXPECT_EQ(saveOperationKind(dm->ADO_DB, {0, "  покраска "}), Outcome::Duplicate);
+    EXPECT_EQ(saveOperationKind(dm->ADO_DB, {0, "Покраска и сушка"}), Outcome::Saved);
     const int own = dm->ADO_DB.scalar("select id from accounts_dep.vid_oper where vid='ПОКРАСКА'").toInt();
-    EXPECT_EQ(saveOperationKind(*dm, 2, "Покраска", own), BookOutcome::Saved); // its own name in other case
+    EXPECT_EQ(saveOperationKind(dm->ADO_DB, {own, "Покраска"}), Outcome::Saved); // its own name in other case
     EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where vid like 'Покраска%' or vid like 'ПОКРАСКА%'"),
               2);
 
     const int group =
         dm->ADO_DB.scalar("insert into cmn_classifier.item (s_caption) values ('Мебель') returning id").toInt();
-    ProductsBook book(*dm);
-    EXPECT_EQ(book.save(1, "Ящик-Ё", "1", group, 0), BookOutcome::Saved);
-    EXPECT_EQ(book.save(1, "ящик-ё", "1", group, 0), BookOutcome::Duplicate);
-    EXPECT_EQ(book.save(1, "ящик-ё 2", "1", group, 0), BookOutcome::Saved);
+    EXPECT_EQ(saveProduct(dm->ADO_DB, {0, "Ящик-Ё", "1", group}), Outcome::Saved);
+    EXPECT_EQ(saveProduct(dm->ADO_DB, {0, "ящик-ё", "1", group}), Outcome::Duplicate);
+    EXPECT_EQ(saveProduct(dm->ADO_DB, {0, "ящик-ё 2", "1", group}), Outcome::Saved);
     EXPECT_EQ(count("select count(*) from cmn_gds_and_srv.gds_and_srv"), 2);
     EXPECT_TRUE(messenger.messages.empty());
 }
@@ -86,8 +85,8 @@ protected:
     // Another client is in the middle of its save: it holds the book's lock on the key and has
     // written its row, not yet committed. The step of this client must wait for it and then find
     // the row, instead of writing the same key a second time.
-    BookOutcome raceAgainstOpenSave(BookLock lock, const QString& key, const QString& othersInsert,
-                                    const std::function<BookOutcome(TDataModule6&)>& step) {
+    Outcome raceAgainstOpenSave(BookLock lock, const QString& key, const QString& othersInsert,
+                                const std::function<Outcome(TDataModule6&)>& step) {
         Connection& other = db.sql();
         Transaction open(other);
         other.scalar("select pg_advisory_xact_lock(:b, hashtext(:k))", {{"b", static_cast<int>(lock)}, {"k", key}});
@@ -95,18 +94,20 @@ protected:
 
         int outcome = -1;
         const SecondClient client = runSecondClient(
-            db, [&](TDataModule6& dm) { outcome = static_cast<int>(step(dm)); }, [&] { open.commit(); });
+            db, [&](TDataModule6& dm) { outcome = static_cast<int>(step(dm).kind); }, [&] { open.commit(); });
         EXPECT_TRUE(client.waited) << "the second client did not wait for the first";
         EXPECT_EQ(client.failure, "");
-        return static_cast<BookOutcome>(outcome);
+        return static_cast<Outcome::Kind>(outcome);
     }
 };
 
 TEST_F(TwoClientsBookTest, TwoClientsCannotBothAddTheSameKindMarkOrPrice) {
     EXPECT_EQ(raceAgainstOpenSave(BookLock::OperationKinds, "ПОКРАСКА",
                                   "insert into accounts_dep.vid_oper (vid) values ('Покраска')",
-                                  [](TDataModule6& dm) { return saveOperationKind(dm, 1, "покраска", 0); }),
-              BookOutcome::Duplicate);
+                                  [](TDataModule6& dm) {
+                                      return saveOperationKind(dm.ADO_DB, {0, "покраска"});
+                                  }),
+              Outcome::Duplicate);
     EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where upper(vid)='ПОКРАСКА'"), 1);
 
     const int group = addGroup("Мебель");
@@ -115,10 +116,9 @@ TEST_F(TwoClientsBookTest, TwoClientsCannotBothAddTheSameKindMarkOrPrice) {
                                   "id_class_item) values ('Стол', 6, 1, " +
                                       QString::number(group) + ")",
                                   [group](TDataModule6& dm) {
-                                      ProductsBook book(dm);
-                                      return book.save(1, "стол", "2", group, 0);
+                                      return saveProduct(dm.ADO_DB, {0, "стол", "2", group});
                                   }),
-              BookOutcome::Duplicate);
+              Outcome::Duplicate);
     EXPECT_EQ(count("select count(*) from cmn_gds_and_srv.gds_and_srv"), 1);
 
     const int product = db.scalar("select id from cmn_gds_and_srv.gds_and_srv").toInt();
@@ -130,43 +130,57 @@ TEST_F(TwoClientsBookTest, TwoClientsCannotBothAddTheSameKindMarkOrPrice) {
                                       .arg(kind)
                                       .arg(product),
                                   [&](TDataModule6& dm) {
-                                      return saveOperationPrice(dm, 1, "Стол", "Покраска", product, kind, 0, 0).outcome;
+                                      return saveOperationPrice(dm.ADO_DB, {0, "Стол", "Покраска", 0, product, kind});
                                   }),
-              BookOutcome::Duplicate);
+              Outcome::Duplicate);
     EXPECT_EQ(count("select count(*) from accounts_dep.oper where i_id=:p", {{"p", product}}), 1);
 }
 
 // ---------------------------------------------------------------------------- rows gone
 
-// A change of a row that another client deleted meanwhile, or of no row at all (an empty,
-// filtered list), says so and writes nothing.
+// A change of a row that another client deleted meanwhile says so and writes nothing.
 TEST_F(BookDbTest, ChangesOfRowsThatAreGoneAreNotFound) {
     const int group = addGroup("Мебель");
     const int product = addProduct("Стол", group);
     const int kind = addKind("Сварка");
     const int oper = addOper(kind, 0, product);
     const int worker = db.scalar("insert into accounts_dep.person (fio) values ('Иванов') returning id").toInt();
-    Command cmd_person(dm.ADO_DB, "cmd_person");
-    NomenclatureGroupsBook groups(dm);
-    ProductsBook products(dm);
     const int gone = 987654;
     struct Case {
         const char* name;
-        std::function<BookOutcome(int id)> change;
+        std::function<Outcome(int id)> change;
         int existing;
     } cases[] = {
-        {"worker", [&](int id) { return saveWorker(cmd_person, 2, "Петров", "", id); }, worker},
-        {"operation kind", [&](int id) { return saveOperationKind(dm, 2, "Резка", id); }, kind},
-        {"nomenclature group", [&](int id) { return groups.save(2, "Тара", false, id); }, group},
-        {"product", [&](int id) { return products.save(2, "Стул", "1", group, id); }, product},
+        {"worker",
+         [&](int id) {
+             return saveWorker(dm.ADO_DB, {id, "Петров", ""});
+         },
+         worker},
+        {"operation kind",
+         [&](int id) {
+             return saveOperationKind(dm.ADO_DB, {id, "Резка"});
+         },
+         kind},
+        {"nomenclature group",
+         [&](int id) {
+             return saveNomenclatureGroup(dm.ADO_DB, {id, "Тара", false});
+         },
+         group},
+        {"product",
+         [&](int id) {
+             return saveProduct(dm.ADO_DB, {id, "Стул", "1", group});
+         },
+         product},
         {"operation price",
-         [&](int id) { return saveOperationPrice(dm, 2, "Стол", "Сварка", product, kind, 1, id).outcome; }, oper},
+         [&](int id) {
+             return saveOperationPrice(dm.ADO_DB, {id, "Стол", "Сварка", 1, product, kind});
+         },
+         oper},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.change(gone), BookOutcome::NotFound);
-        EXPECT_EQ(c.change(0), BookOutcome::NotFound);
-        EXPECT_EQ(c.change(c.existing), BookOutcome::Saved);
+        EXPECT_EQ(c.change(gone), Outcome::NotFound);
+        EXPECT_EQ(c.change(c.existing), Outcome::Saved);
     }
     EXPECT_EQ(db.scalar("select fio from accounts_dep.person where id=:w", {{"w", worker}}).toString(), "Петров");
     EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where vid='Резка'"), 1);
@@ -180,20 +194,19 @@ TEST_F(BookDbTest, ChangesOfRowsThatAreGoneAreNotFound) {
 
 TEST_F(BookDbTest, AProductsNumberMustBeANumberThatFitsItsColumn) {
     const int group = addGroup("Мебель");
-    ProductsBook book(dm);
-    const std::pair<QString, BookOutcome> cases[] = {
-        {".", BookOutcome::BadNumber},
-        {"1.2.3", BookOutcome::BadNumber},
-        {"12345678901234567890123", BookOutcome::BadNumber}, // 23 digits before the point
-        {"1234567890123456789012.5", BookOutcome::Saved},    // 22 fit
-        {"0001234567890123456789012", BookOutcome::Saved},   // leading zeros do not count
-        {"7,25", BookOutcome::Saved},
-        {"5.", BookOutcome::Saved},
+    const std::pair<QString, Outcome::Kind> cases[] = {
+        {".", Outcome::BadNumber},
+        {"1.2.3", Outcome::BadNumber},
+        {"12345678901234567890123", Outcome::BadNumber}, // 23 digits before the point
+        {"1234567890123456789012.5", Outcome::Saved},    // 22 fit
+        {"0001234567890123456789012", Outcome::Saved},   // leading zeros do not count
+        {"7,25", Outcome::Saved},
+        {"5.", Outcome::Saved},
     };
     int n = 0;
     for (const auto& [number, outcome] : cases) {
         SCOPED_TRACE(number.toStdString());
-        EXPECT_EQ(book.save(1, QString("Изделие %1").arg(++n), number, group, 0), outcome);
+        EXPECT_EQ(saveProduct(dm.ADO_DB, {0, QString("Изделие %1").arg(++n), number, group}), outcome);
     }
     EXPECT_EQ(db.scalar("select massa::text from cmn_gds_and_srv.gds_and_srv where s_caption='Изделие 6'").toString(),
               "7.250000");
@@ -207,10 +220,10 @@ TEST_F(BookDbTest, AKindIsNotDeletedWhileShiftRecordsUseItsPrices) {
     const int unused = addKind("Сборка");
     addRecord(product, addOper(used, 0, product), QDate(2024, 3, 1));
     addOper(priced, 0, product);
-    EXPECT_EQ(deleteOperationKind(dm, used), BookOutcome::InUse);
-    EXPECT_EQ(deleteOperationKind(dm, 7777), BookOutcome::Reserved);
-    EXPECT_EQ(deleteOperationKind(dm, unused), BookOutcome::Deleted);
-    EXPECT_EQ(deleteOperationKind(dm, priced), BookOutcome::Deleted);
+    EXPECT_EQ(deleteOperationKind(dm.ADO_DB, used), Outcome::InUse);
+    EXPECT_EQ(deleteOperationKind(dm.ADO_DB, 7777), Outcome::Reserved);
+    EXPECT_EQ(deleteOperationKind(dm.ADO_DB, unused), Outcome::Deleted);
+    EXPECT_EQ(deleteOperationKind(dm.ADO_DB, priced), Outcome::Deleted);
     EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where id in (:a, :b)", {{"a", used}, {"b", 7777}}), 2);
     EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where id in (:a, :b)", {{"a", unused}, {"b", priced}}),
               0);

@@ -380,10 +380,10 @@ TEST_F(EveryListTest, NameBoxesTakeNoMoreCharactersThanTheirColumnsAndCutNothing
         const char* column;
         const char* caption;
     } cases[] = {
-        {"worker's name", h.forms->Form2->Edit1, "person", "fio", "ФИО"},
-        {"product mark", h.forms->Form7->Edit1, "gds_and_srv", "s_caption", "Марка"},
-        {"operation kind", h.forms->Form9->Edit1, "vid_oper", "vid", "Операция"},
-        {"nomenclature group", h.forms->Form29->Edit1, "item", "s_caption", "Наименование"},
+        {"worker's name", named<QLineEdit>(h.forms->Form2, "Edit1"), "person", "fio", "ФИО"},
+        {"product mark", named<QLineEdit>(h.forms->Form7, "Edit1"), "gds_and_srv", "s_caption", "Марка"},
+        {"operation kind", named<QLineEdit>(h.forms->Form9, "Edit1"), "vid_oper", "vid", "Операция"},
+        {"nomenclature group", named<QLineEdit>(h.forms->Form29, "Edit1"), "item", "s_caption", "Наименование"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

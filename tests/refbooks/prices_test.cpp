@@ -39,9 +39,11 @@ TEST_F(PriceStepsTest, SaveRefusesTheSameKindProductAndProductKind) {
         SCOPED_TRACE(c.name);
         messenger.clear();
         const int before = opers();
-        const bool saved = reportOperationPriceSave(
-            messenger,
-            saveOperationPrice(dm, c.tag, c.productText, c.kindText, c.product, c.kind, c.naimen, c.current).outcome);
+        const bool saved =
+            reportOperationPriceSave(messenger,
+                                     // tag 1 adds (id 0), 2 changes the current price
+                                     saveOperationPrice(dm.ADO_DB, {c.tag == 1 ? 0 : c.current, c.productText,
+                                                                    c.kindText, c.naimen, c.product, c.kind}));
         EXPECT_EQ(saved, c.message.isEmpty());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messenger.messages.empty());
@@ -59,8 +61,7 @@ TEST_F(PriceStepsTest, SaveRefusesTheSameKindProductAndProductKind) {
 }
 
 TEST_F(PriceStepsTest, ChangeRewritesKindProductKindAndProduct) {
-    ASSERT_EQ(saveOperationPrice(dm, 2, "Стул", "Сварка", otherProduct, otherKind, 1, oper).outcome,
-              BookOutcome::Saved);
+    ASSERT_EQ(saveOperationPrice(dm.ADO_DB, {oper, "Стул", "Сварка", 1, otherProduct, otherKind}), Outcome::Saved);
     EXPECT_EQ(
         db.scalar("select vid||'|'||naimen||'|'||i_id from accounts_dep.oper where id=:id", {{"id", oper}}).toString(),
         QString("%1|1|%2").arg(otherKind).arg(otherProduct));
@@ -71,22 +72,23 @@ TEST_F(PriceStepsTest, ChangeRewritesKindProductKindAndProduct) {
 TEST_F(PriceStepsTest, NewPriceHasNoNormUntilOneIsEnteredAndIsWithdrawnWithoutOne) {
     dm.Oper.open();
     const int listed = dm.Oper.recordCount();
-    const PriceSave saved = saveOperationPrice(dm, 1, "Стул", "Сварка", otherProduct, otherKind, 0, 0);
-    ASSERT_EQ(saved.outcome, BookOutcome::Saved);
+    const Outcome saved = saveOperationPrice(dm.ADO_DB, {0, "Стул", "Сварка", 0, otherProduct, otherKind});
+    ASSERT_EQ(saved, Outcome::Saved);
     EXPECT_EQ(saved.id, db.scalar("select id from accounts_dep.oper where i_id=:p", {{"p", otherProduct}}).toInt());
     EXPECT_EQ(count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", saved.id}}), 0);
+    dm.Oper.reopen();
     EXPECT_EQ(dm.Oper.recordCount(), listed);
 
     db.exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 1, 0, 4.5)", {{"o", saved.id}});
-    EXPECT_FALSE(withdrawPriceWithoutNorms(dm, saved.id));
+    EXPECT_FALSE(withdrawPriceWithoutNorms(dm.ADO_DB, saved.id));
     dm.Oper.reopen();
     ASSERT_TRUE(dm.Oper.locate("id", saved.id));
     EXPECT_EQ(dm.Oper.asDecimal("cena"), "4.5");
 
-    const PriceSave bare = saveOperationPrice(dm, 1, "Стул", "Сварка", otherProduct, otherKind, 1, 0);
-    ASSERT_EQ(bare.outcome, BookOutcome::Saved);
+    const Outcome bare = saveOperationPrice(dm.ADO_DB, {0, "Стул", "Сварка", 1, otherProduct, otherKind});
+    ASSERT_EQ(bare, Outcome::Saved);
     EXPECT_NE(bare.id, saved.id);
-    EXPECT_TRUE(withdrawPriceWithoutNorms(dm, bare.id));
+    EXPECT_TRUE(withdrawPriceWithoutNorms(dm.ADO_DB, bare.id));
     EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", bare.id}}), 0);
     EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", saved.id}}), 1);
     EXPECT_TRUE(messenger.messages.empty()) << messenger.texts().join('|').toStdString();
@@ -94,16 +96,20 @@ TEST_F(PriceStepsTest, NewPriceHasNoNormUntilOneIsEnteredAndIsWithdrawnWithoutOn
 
 TEST_F(PriceStepsTest, DeleteLeavesNormsAndIsRefusedWhileRecordsUseThePrice) {
     addRecord(product, oper, QDate(2024, 3, 1));
-    EXPECT_EQ(deleteOperationPrice(dm, oper), BookOutcome::InUse);
+    QList<Change> notices;
+    QObject::connect(&dm.ADO_DB.notices(), &Notices::changed, [&](const Change& c) { notices << c; });
+    EXPECT_EQ(deleteOperationPrice(dm.ADO_DB, oper), Outcome::InUse);
     EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", oper}}), 1);
     EXPECT_EQ(count("select count(*) from accounts_dep.smena where o_id=:o", {{"o", oper}}), 1);
 
     const int norms = count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", otherOper}});
-    EXPECT_EQ(deleteOperationPrice(dm, otherOper), BookOutcome::Deleted);
+    EXPECT_TRUE(notices.isEmpty()) << "a refused delete changes nothing";
+    EXPECT_EQ(deleteOperationPrice(dm.ADO_DB, otherOper), Outcome::Deleted);
     EXPECT_EQ(count("select count(*) from accounts_dep.oper where id=:o", {{"o", otherOper}}), 0);
     EXPECT_EQ(count("select count(*) from accounts_dep.norm where o_id=:o", {{"o", otherOper}}), norms);
-    EXPECT_TRUE(dm.Oper.isOpen());
-    EXPECT_FALSE(dm.Oper.locate("id", otherOper));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].kind, Change::OperationPrices);
+    EXPECT_EQ(notices[0].id, otherOper);
     EXPECT_TRUE(messenger.messages.empty());
 }
 
@@ -112,9 +118,9 @@ TEST_F(PriceStepsTest, DescriptionReadsMarkKindAndProductKind) {
     const int blanks = addOper(kind, 1, quoted);
     dm.Oper.open();
     ASSERT_TRUE(dm.Oper.locate("id", blanks));
-    EXPECT_EQ(operationDescription(dm), "Д'Артаньян; Покраска; Заготовки");
+    EXPECT_EQ(operationDescription(dm.ADO_DB, dm.Oper), "Д'Артаньян; Покраска; Заготовки");
     ASSERT_TRUE(dm.Oper.locate("id", oper));
-    EXPECT_EQ(operationDescription(dm), "Стол; Покраска; Готовая продукция");
+    EXPECT_EQ(operationDescription(dm.ADO_DB, dm.Oper), "Стол; Покраска; Готовая продукция");
 }
 
 // ---------------------------------------------------------------------------- windows

@@ -14,11 +14,9 @@ const QString kPlainQuestion = "Удалить изделие? ";
 
 class ProductStepsTest : public BookDbTest {
 protected:
-    std::unique_ptr<ProductsBook> book;
     int kind = 0;
     void SetUp() override {
         BookDbTest::SetUp();
-        book = std::make_unique<ProductsBook>(dm);
         kind = addKind("Сборка");
     }
     int prices(int product) { return count("select count(*) from accounts_dep.oper where i_id=:p", {{"p", product}}); }
@@ -77,7 +75,11 @@ TEST_F(ProductStepsTest, DeleteAsksInOrderAndRunsWhatWasConfirmed) {
 
         messenger.clear();
         messenger.answers = c.answers;
-        const bool deleted = deleteProductAsking(*book, messenger, product, QDate(2024, 3, 5));
+        QList<Change> notices;
+        const QMetaObject::Connection spy =
+            QObject::connect(&dm.ADO_DB.notices(), &Notices::changed, [&](const Change& ch) { notices << ch; });
+        const bool deleted = deleteProductAsking(dm.ADO_DB, messenger, product, QDate(2024, 3, 5));
+        QObject::disconnect(spy);
 
         EXPECT_EQ(messenger.texts(), c.questions);
         for (const Message& m : messenger.messages)
@@ -91,8 +93,11 @@ TEST_F(ProductStepsTest, DeleteAsksInOrderAndRunsWhatWasConfirmed) {
         EXPECT_TRUE(exists(other));
         EXPECT_EQ(prices(other), 1);
         EXPECT_EQ(records(other), 1);
-        EXPECT_TRUE(dm.Izdel.isOpen());
-        EXPECT_EQ(dm.Izdel.recNo(), 1);
+        // whatever was deleted is told to the lists that show it
+        const bool anyDeleted = !c.productLeft || (c.withPrices && !c.pricesLeft);
+        EXPECT_EQ(std::count_if(notices.cbegin(), notices.cend(),
+                                [&](const Change& ch) { return ch.kind == Change::Products && ch.id == product; }),
+                  anyDeleted ? 1 : 0);
     }
 }
 
@@ -113,7 +118,7 @@ TEST_F(ProductStepsTest, RecordsCountFromThePreviousMonthOfTheYear2000) {
         addRecord(product, 0, c.record);
         messenger.clear();
         messenger.answers = {false};
-        deleteProductAsking(*book, messenger, product, c.today);
+        deleteProductAsking(dm.ADO_DB, messenger, product, c.today);
         EXPECT_EQ(messenger.texts(), QStringList{c.counted ? kRecordsQuestion : kPlainQuestion});
     }
 }
@@ -128,7 +133,7 @@ TEST_F(ProductStepsTest, RefusedDeleteLeavesThePricesWithTheProduct) {
             "execute function pg_temp_refuse()");
     messenger.answers = {true, true};
     try {
-        deleteProductAsking(*book, messenger, product, QDate(2024, 3, 5));
+        deleteProductAsking(dm.ADO_DB, messenger, product, QDate(2024, 3, 5));
         FAIL() << "the refused delete was reported as done";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().contains("goods item is in use")) << e.what();
@@ -166,7 +171,9 @@ TEST_F(ProductStepsTest, SaveChecksFieldsAndMarksIgnoringCase) {
         SCOPED_TRACE(c.name);
         messenger.clear();
         const int before = count("select count(*) from cmn_gds_and_srv.gds_and_srv");
-        const bool saved = reportProductSave(messenger, book->save(c.tag, c.mark, c.number, c.group, c.current));
+        // tag 1 adds (id 0), 2 changes the current product
+        const bool saved = reportProductSave(
+            messenger, saveProduct(dm.ADO_DB, {c.tag == 1 ? 0 : c.current, c.mark, c.number, c.group}));
         EXPECT_EQ(saved, c.message.isEmpty());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messenger.messages.empty()) << messenger.texts().join('|').toStdString();
@@ -260,8 +267,13 @@ TEST_F(ProductWindowsTest, AddKeepsTheLastGroupAndTheNumberBoxTakesDigitsOnly) {
     const int group = addGroup("Мебель");
     addProduct("Стол", group);
     dm().Izdel.open();
-    TForm7& dialog = *h.forms->Form7;
-    dialog.setKeyValue(group);
+    // the group chosen in an add left without saving
+    whileShown([&](QDialog& d) {
+        auto* groups = ctl<QComboBox>(d, "cb_item");
+        groups->setCurrentIndex(groups->findText("Мебель"));
+        ctl(d, "Button2")->click();
+    });
+    h.forms->Form7->openForAdd();
     whileShown([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Заведение нового изделия (7)");
         EXPECT_TRUE(ctl<QLineEdit>(d, "Edit1")->text().isEmpty());
@@ -277,7 +289,7 @@ TEST_F(ProductWindowsTest, AddKeepsTheLastGroupAndTheNumberBoxTakesDigitsOnly) {
         ctl(d, "Button1")->click();
         EXPECT_FALSE(d.isVisible());
     });
-    h.forms->Form3->Button1Click();
+    ctl(*h.forms->Form3, "Button1")->click();
     EXPECT_EQ(h.messenger.texts(), QStringList{"Такая марка изделия уже заведена!"});
     EXPECT_EQ(h.db.scalar("select massa::text||'|'||id_class_item from cmn_gds_and_srv.gds_and_srv "
                           "where s_caption='Стул'")
@@ -332,6 +344,6 @@ TEST_F(ProductWindowsTest, PickIntoTheOperationPriceDialogWithAnApostropheSearch
     EXPECT_EQ(dialog.ProductId, wanted);
     EXPECT_FALSE(dm().Izdel.isOpen());
     EXPECT_FALSE(h.forms->Form3->Edit1->isVisibleTo(h.forms->Form3));
-    EXPECT_FALSE(h.forms->Form3->Button2->isDefault());
+    EXPECT_FALSE(ctl(*h.forms->Form3, "Button2")->isDefault());
     EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
 }

@@ -70,7 +70,6 @@ TEST_F(WorkersTest, AddRefusesABlankNameAndStoresTheNameTrimmedWithThePosition) 
     whileShown(
         [&](QDialog& w) {
             EXPECT_EQ(w.windowTitle(), "Заведение данных нового работника");
-            EXPECT_EQ(dialog().Tag, 1);
             edit(w)->setText(QStringLiteral("   "));
             button(w, "Button1")->click();
             EXPECT_EQ(h.messenger.texts(), QStringList{"ФИО нужно заполнить!"});
@@ -108,7 +107,6 @@ TEST_F(WorkersTest, ChangeKeepsTheRecordNumberAndClosesTheListWhetherSavedOrCanc
     whileShown([&](QDialog& w) {
         EXPECT_EQ(w.windowTitle(), "Изменение данных работника");
         EXPECT_EQ(edit(w)->text(), "Борисов Б.Б.");
-        EXPECT_EQ(dialog().WorkerId, second);
         edit(w)->setText(QStringLiteral("Борисова Б.Б."));
         button(w, "Button1")->click();
     });
