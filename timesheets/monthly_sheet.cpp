@@ -1,5 +1,6 @@
 #include "timesheets/monthly_sheet.h"
 
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/decimal.h"
 #include "reports/excel_export.h"
@@ -117,11 +118,14 @@ QString footerTotalSql() {
                           "f.d_date>=:d_date4 and f.cnt>0 and f.price>0) b) t");
 }
 
-QList<int> sheetYears(Dataset& q_year, const QDate& today) {
+const char* const kYearListSql = "select distinct ht.year from accounts_dep.h_tabel ht order by year";
+
+QList<int> sheetYears(Connection& connection, const QDate& today) {
     QList<int> years;
-    for (q_year.first(); !q_year.eof(); q_year.next())
-        if (!q_year.isNull(QStringLiteral("year")))
-            years << q_year.asInt(QStringLiteral("year"));
+    const Rows rows = connection.rows(QString::fromLatin1(kYearListSql));
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows[i].isNull(QStringLiteral("year")))
+            years << rows[i].integer(QStringLiteral("year"));
     if (!years.contains(today.year())) {
         years << today.year();
         std::sort(years.begin(), years.end());

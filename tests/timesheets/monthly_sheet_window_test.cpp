@@ -87,7 +87,6 @@ TEST_F(MonthlySheetTest, EachMenuItemOpensItsModeAndPutsTheColumnsBack) {
         EXPECT_FALSE(grid().isColumnHidden(1));
         EXPECT_FALSE(grid().isColumnHidden(35));
         EXPECT_FALSE(form().CurTabel->isOpen());
-        EXPECT_FALSE(form().q_year->isOpen());
     }
     EXPECT_EQ(h.modal.shown, QStringList(4, "TForm27"));
 }
