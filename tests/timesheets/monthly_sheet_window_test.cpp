@@ -259,6 +259,11 @@ TEST_F(MonthlySheetTest, ExportWritesAllDaysAndCountsTheRows) {
         expected << XlsxFile::ref(2 + d, 2) + "=" + QString::number(d) + "!";
     expected.sort();
     EXPECT_EQ(got, expected);
+    // Hours and money are number cells the spreadsheet adds up; names and kinds stay texts.
+    for (const char* ref : {"C2", "G3", "AG3", "AH4", "AI3", "AJ4"})
+        EXPECT_TRUE(book.cell(ref).value_or(XlsxFile::Cell{}).isNumber) << ref;
+    for (const char* ref : {"A1", "A3", "B4", "AH2"})
+        EXPECT_FALSE(book.cell(ref).value_or(XlsxFile::Cell{.isNumber = true}).isNumber) << ref;
 }
 
 TEST_F(MonthlySheetTest, RebuildFromTheWindowShowsTheRebuiltRows) {
