@@ -385,8 +385,14 @@ int ExcelExport::ExcelWriteText(int sheet, int column, int row, const QString& t
     return write(sheet, column, row, text, true, true, false, false, excelApp);
 }
 
+int ExcelExport::ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown, bool autoFit,
+                                  bool bold, ExcelApp& excelApp) {
+    return write(sheet, column, row, shown.isEmpty() ? QString::number(value) : shown, false, false, autoFit, bold,
+                 excelApp, value);
+}
+
 int ExcelExport::write(int sheet, int column, int row, const QString& text, bool asText, bool keepText, bool autoFit,
-                       bool bold, ExcelApp& excelApp) {
+                       bool bold, ExcelApp& excelApp, std::optional<double> typed) {
     if (text.isEmpty())
         return 1;
     // Made only for a failure: this runs for every cell.
@@ -407,7 +413,9 @@ int ExcelExport::write(int sheet, int column, int row, const QString& text, bool
     if (formatted && asText)
         cell->textFormat = true;
     // A text-formatted cell keeps the value as typed; any other converts a number-looking value.
-    const std::optional<double> number = cell->textFormat || keepText ? std::nullopt : spreadsheetNumber(text);
+    const std::optional<double> number = typed                          ? typed
+                                         : cell->textFormat || keepText ? std::nullopt
+                                                                        : spreadsheetNumber(text);
     cell->isSet = true;
     cell->isNumber = number.has_value();
     cell->number = number.value_or(0);
@@ -462,4 +470,9 @@ int FormattedExcel::ExcelWrite(int sheet, int column, int row, const QString& te
 
 int FormattedExcel::ExcelWriteText(int sheet, int column, int row, const QString& text) {
     return excel_.ExcelWriteText(sheet, column, row, text, handle());
+}
+
+int FormattedExcel::ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown, bool autoFit,
+                                     bool bold) {
+    return excel_.ExcelWriteNumber(sheet, column, row, value, shown, autoFit, bold, handle());
 }

@@ -111,12 +111,16 @@ public:
     // Writes a text that must stay as typed (a product mark or name such as "0012", "1E5", "12.10"):
     // stored as a string in every variant, in a text-formatted cell where the variant formats.
     int ExcelWriteText(int sheet, int column, int row, const QString& text, ExcelApp& excelApp);
+    // Writes a number as a number cell, never through its text; shown is the text the user reads
+    // in the program (it sizes a fitted column).
+    int ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown, bool autoFit, bool bold,
+                         ExcelApp& excelApp);
 
     Variant variant() const { return variant_; }
 
 private:
     int write(int sheet, int column, int row, const QString& text, bool asText, bool keepText, bool autoFit, bool bold,
-              ExcelApp& excelApp);
+              ExcelApp& excelApp, std::optional<double> typed = std::nullopt);
     void handOver(SpreadsheetWorkbook& book, ExcelApp& excelApp);
     Variant variant_;
     Messenger& messenger_;
@@ -151,6 +155,7 @@ public:
     int ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit, bool bold);
     // A mark or a name: never turned into a number.
     int ExcelWriteText(int sheet, int column, int row, const QString& text);
+    int ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown, bool autoFit, bool bold);
     ExcelApp& handle();
 
 private:

@@ -4,6 +4,8 @@
 #include "app/forms.h"
 #include "reports/report_preview.h"
 
+#include <QScopeGuard>
+
 ReportLayoutWindow::ReportLayoutWindow(Forms& forms, const QString& name, ReportKind kind)
     : forms_(forms), layout_(forms.DataModule6->ADO_DB, kind) {
     setObjectName(name);
@@ -13,6 +15,17 @@ void ReportLayoutWindow::Preview() {
     QtReportPreview dialogPreview(window());
     ReportPreview& preview = forms_.services.reportPreview ? *forms_.services.reportPreview : dialogPreview;
     preview.show(layout_.layout(), [this](const report::TextMeasurer& measurer) { return layout_.prepare(measurer); });
+}
+
+void ReportLayoutWindow::previewPeriod(const QDate& from, const QDate& to, int kindIndex) {
+    Dataset& ds = dataset();
+    ds.close();
+    setPeriodParams(ds, from, to);
+    applyProductKindFilter(ds, kindIndex);
+    ds.open();
+    QRLabel1 = reportTitle(layout_.kind(), from, to);
+    const auto closeAfter = qScopeGuard([&ds] { ds.close(); });
+    Preview();
 }
 
 TForm16::TForm16(Forms& forms)

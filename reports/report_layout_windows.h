@@ -18,6 +18,10 @@ public:
     QString& QRLabel1 = layout_.QRLabel1;
     // Prepares the pages on the preview's device and shows the print preview until it is closed.
     void Preview();
+    // The summary reports window's opening: the report of the period (from inclusive, to the day
+    // after) and product-kind choice (0 all, 1 finished products, 2 blanks), read afresh, titled,
+    // previewed; the dataset is closed again afterwards.
+    void previewPeriod(const QDate& from, const QDate& to, int kindIndex);
 
 private:
     Forms& forms_;

@@ -116,13 +116,9 @@ void TForm18::showEvent(QShowEvent* e) {
 }
 
 void TForm18::presetPreviousMonth(const QDate& today) {
-    const int month = today.month();
-    const int year = today.year();
-    const QString from = month == 1 ? QStringLiteral("01.12.") + QString::number(year - 1)
-                                    : QStringLiteral("01.") + QString::number(month - 1) + u'.' + QString::number(year);
-    const QString to = QStringLiteral("01.") + QString::number(month) + u'.' + QString::number(year);
-    DTPicker1->setDate(QDate::fromString(from, QStringLiteral("dd.M.yyyy")));
-    DTPicker2->setDate(QDate::fromString(to, QStringLiteral("dd.M.yyyy")));
+    const QDate to(today.year(), today.month(), 1);
+    DTPicker1->setDate(to.addMonths(-1));
+    DTPicker2->setDate(to);
 }
 
 void TForm18::applyRole(Role role) {
@@ -136,30 +132,18 @@ void TForm18::applyRole(Role role) {
     }
 }
 
-void TForm18::previewReport(ReportLayoutWindow& layoutWindow, ReportKind kind) {
-    Dataset& ds = layoutWindow.dataset();
-    const QDate from = DTPicker1->date();
-    const QDate to = DTPicker2->date();
-    setPeriodParams(ds, from, to);
-    applyProductKindFilter(ds, RadioGroup1->ItemIndex());
-    ds.open();
-    layoutWindow.QRLabel1 = reportTitle(kind, from, to);
-    try {
-        layoutWindow.Preview();
-    } catch (...) {
-        ds.close();
-        throw;
-    }
-    ds.close();
+void TForm18::Button4Click() {
+    forms_.Form16->previewPeriod(DTPicker1->date(), DTPicker2->date(), RadioGroup1->ItemIndex());
 }
-
-void TForm18::Button4Click() { previewReport(*forms_.Form16, ReportKind::WorkerSummary); }
-void TForm18::Button2Click() { previewReport(*forms_.Form17, ReportKind::ProductSummary); }
+void TForm18::Button2Click() {
+    forms_.Form17->previewPeriod(DTPicker1->date(), DTPicker2->date(), RadioGroup1->ItemIndex());
+}
 void TForm18::Button1Click() {
-    forms_.Form20->dataset().close();
-    previewReport(*forms_.Form20, ReportKind::WorkerDetail);
+    forms_.Form20->previewPeriod(DTPicker1->date(), DTPicker2->date(), RadioGroup1->ItemIndex());
 }
-void TForm18::Button3Click() { previewReport(*forms_.Form21, ReportKind::ProductDetail); }
+void TForm18::Button3Click() {
+    forms_.Form21->previewPeriod(DTPicker1->date(), DTPicker2->date(), RadioGroup1->ItemIndex());
+}
 
 void TForm18::Button6Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);

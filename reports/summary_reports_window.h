@@ -14,8 +14,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class ReportLayoutWindow;
-enum class ReportKind;
 
 // A radio group: a titled box of exclusive items with the index of the chosen one.
 class RadioGroup : public QWidget {
@@ -66,6 +64,5 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void previewReport(ReportLayoutWindow& layoutWindow, ReportKind kind);
     Forms& forms_;
 };

@@ -1,5 +1,6 @@
 #include "timesheets/monthly_sheet.h"
 
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "data/decimal.h"
 #include "reports/excel_export.h"
@@ -117,11 +118,14 @@ QString footerTotalSql() {
                           "f.d_date>=:d_date4 and f.cnt>0 and f.price>0) b) t");
 }
 
-QList<int> sheetYears(Dataset& q_year, const QDate& today) {
+const char* const kYearListSql = "select distinct ht.year from accounts_dep.h_tabel ht order by year";
+
+QList<int> sheetYears(Connection& connection, const QDate& today) {
     QList<int> years;
-    for (q_year.first(); !q_year.eof(); q_year.next())
-        if (!q_year.isNull(QStringLiteral("year")))
-            years << q_year.asInt(QStringLiteral("year"));
+    const Rows rows = connection.rows(QString::fromLatin1(kYearListSql));
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows[i].isNull(QStringLiteral("year")))
+            years << rows[i].integer(QStringLiteral("year"));
     if (!years.contains(today.year())) {
         years << today.year();
         std::sort(years.begin(), years.end());
@@ -155,33 +159,43 @@ int exportMonthlySheet(Dataset& sheet, SheetMode mode, const QString& title, Exc
         progress(0, total);
     const bool general = mode == SheetMode::General;
     const bool night = mode == SheetMode::Household || mode == SheetMode::AveragePiecework;
-    auto write = [&](int column, int row, const QString& text, bool asText, bool bold) {
-        excel.ExcelWrite(1, column, row, text, asText, true, bold, handle);
+    auto write = [&](int column, int row, const QString& text, bool bold) {
+        excel.ExcelWrite(1, column, row, text, true, true, bold, handle);
     };
-    write(1, 1, title, true, true);
-    write(1, 2, QStringLiteral("Фамилия И.О."), true, true);
+    // Hours and money go out as numbers; the fitted width follows the text the window shows.
+    auto number = [&](int column, int row, double value, const QString& shown, bool bold) {
+        excel.ExcelWriteNumber(1, column, row, value, shown, true, bold, handle);
+    };
+    write(1, 1, title, true);
+    write(1, 2, QStringLiteral("Фамилия И.О."), true);
     for (int d = 1; d <= 31; ++d)
-        write(2 + d, 2, QString::number(d), false, true);
-    write(34, 2, QStringLiteral("Итого (ч.)"), true, true);
-    write(35, 2, QStringLiteral("Итого (р.)"), true, true);
+        number(2 + d, 2, d, QString::number(d), true);
+    write(34, 2, QStringLiteral("Итого (ч.)"), true);
+    write(35, 2, QStringLiteral("Итого (р.)"), true);
     if (!general)
-        write(36, 2, QStringLiteral("Час (р.)"), true, true);
-    auto text = [&](const QString& field) { return sheet.isNull(field) ? QString() : sheet.asString(field); };
-    auto money = [&](const QString& field) {
-        return sheet.isNull(field) ? QString() : systemNumberText(sheet.asDecimal(field));
+        write(36, 2, QStringLiteral("Час (р.)"), true);
+    auto hours = [&](int column, int row, const QString& field) {
+        if (!sheet.isNull(field))
+            number(column, row, sheet.asString(field).toDouble(), sheet.asString(field), false);
+    };
+    auto money = [&](int column, int row, const QString& field) {
+        if (sheet.isNull(field))
+            return;
+        const QString decimal = sheet.asDecimal(field);
+        number(column, row, decimal.toDouble(), systemNumberText(decimal), false);
     };
     int row = 3;
     int written = 0;
     for (sheet.first(); !sheet.eof(); sheet.next()) {
-        write(1, row, sheet.asString(QStringLiteral("fio")).trimmed(), true, false);
-        if (night)
-            write(2, row, text(QStringLiteral("s_night")), true, false);
+        write(1, row, sheet.asString(QStringLiteral("fio")).trimmed(), false);
+        if (night && !sheet.isNull(QStringLiteral("s_night")))
+            write(2, row, sheet.asString(QStringLiteral("s_night")), false);
         for (int d = 1; d <= 31; ++d)
-            write(2 + d, row, text(QStringLiteral("d%1").arg(d)), false, false);
-        write(34, row, text(QStringLiteral("i_time")), false, false);
-        write(35, row, money(QStringLiteral("f_price")), false, false);
+            hours(2 + d, row, QStringLiteral("d%1").arg(d));
+        hours(34, row, QStringLiteral("i_time"));
+        money(35, row, QStringLiteral("f_price"));
         if (!general)
-            write(36, row, money(QStringLiteral("average_price")), false, false);
+            money(36, row, QStringLiteral("average_price"));
         ++row;
         ++written;
         if (progress)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class Connection;
 class Dataset;
 class ExcelApp;
 class ExcelExport;
@@ -28,10 +29,9 @@ QString monthlySheetSql(SheetMode mode);
 QString footerPieceworkSql();    // price
 QString footerKindSql(int kind); // price7 (7777) and price8 (7778)
 QString footerTotalSql();        // all_price: empty only when both parts are
-inline const char* const kYearListSql = "select distinct ht.year from accounts_dep.h_tabel ht order by year";
 // The years the year box offers: those of the time sheet and today's year, which the sheets open
 // on even before it has rows.
-QList<int> sheetYears(Dataset& q_year, const QDate& today);
+QList<int> sheetYears(Connection& connection, const QDate& today);
 
 // The month as the sheets read it: from the 1st (inclusive) to the 1st of the next month.
 QDate monthStart(int month, int year);

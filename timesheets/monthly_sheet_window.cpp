@@ -46,7 +46,6 @@ TForm27::TForm27(Forms& forms) : QDialog(nullptr), forms_(forms) {
     price7 = make("price7", footerKindSql(7777));
     price8 = make("price8", footerKindSql(7778));
     all_price = make("all_price", footerTotalSql());
-    q_year = make("q_year", QString::fromLatin1(kYearListSql));
     CurTabel = H_Tabel0.get();
 
     ComboBox1 = new QComboBox(this);
@@ -131,9 +130,32 @@ TForm27::TForm27(Forms& forms) : QDialog(nullptr), forms_(forms) {
     connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    // What another window wrote into the shown month shows here as soon as it is committed.
+    connect(&c.notices(), &Notices::changed, this, [this](const Change& change) { reReadFor(change); });
 }
 
 TForm27::~TForm27() = default;
+
+void TForm27::reReadFor(const Change& change) {
+    // Closed, or walked by an export that has let go of the grid: read again when it is shown.
+    if (!CurTabel->isOpen() || DBGrid->dataset() != CurTabel)
+        return;
+    switch (change.kind) {
+    case Change::ShiftRecords:
+    case Change::HouseholdRecords:
+    case Change::Timesheet: break;
+    default: return;
+    }
+    const int month = selectedMonth();
+    const int year = selectedYear();
+    if (!change.inMonth(month, year))
+        return;
+    const int row = CurTabel->recNo();
+    CurTabel->reopen();
+    if (row > 0)
+        CurTabel->setRecNo(row);
+    readFooter();
+}
 
 Dataset* TForm27::modeDataset(SheetMode mode) const {
     switch (mode) {
@@ -151,9 +173,7 @@ int TForm27::selectedYear() const { return cb_year->currentText().toInt(); }
 
 void TForm27::fillYears() {
     const QDate today = forms_.services.clock.today();
-    q_year->close();
-    q_year->open();
-    const QList<int> years = sheetYears(*q_year, today);
+    const QList<int> years = sheetYears(forms_.DataModule6->ADO_DB, today);
     cb_year->clear();
     for (int y : years)
         cb_year->addItem(QString::number(y));
@@ -180,7 +200,6 @@ void TForm27::openInMode(SheetMode mode) {
     hiddenDays_ = 0;
     layoutColumns();
     CurTabel->close();
-    q_year->close();
 }
 
 void TForm27::layoutColumns() {

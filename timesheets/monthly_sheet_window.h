@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <memory>
 
+struct Change;
 class Dataset;
 class DaySheetGrid;
 class Forms;
@@ -28,7 +29,7 @@ public:
     int Tag = 0;
     Dataset* CurTabel = nullptr;
     std::unique_ptr<Dataset> H_Tabel0, H_Tabel7777, H_Tabel7778, H_Tabel_all;
-    std::unique_ptr<Dataset> price, price7, price8, all_price, q_year;
+    std::unique_ptr<Dataset> price, price7, price8, all_price;
 
     QComboBox* ComboBox1; // month
     QComboBox* cb_year;   // year
@@ -60,6 +61,8 @@ protected:
 private:
     void fillYears();
     void readFooter();
+    // Re-reads the open sheet and its totals when a committed write concerns the shown month.
+    void reReadFor(const Change& change);
     void layoutColumns();
     void attachGrid();
     Dataset* modeDataset(SheetMode mode) const;

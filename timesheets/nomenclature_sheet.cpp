@@ -93,10 +93,14 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
     auto write = [&](int column, int row, const QString& text, bool asText, bool bold) {
         return excel.ExcelWrite(1, column, row, text, asText, true, bold, app) == 1;
     };
+    // Hours and money go out as numbers; the fitted width follows the text the window shows.
+    auto number = [&](int column, int row, const QString& text, bool bold) {
+        return text.isEmpty() || excel.ExcelWriteNumber(1, column, row, text.toDouble(), text, true, bold, app) == 1;
+    };
     bool ok = write(1, 1, monthNames().value(month - 1) + QStringLiteral(" ") + QString::number(year), true, true) &&
               write(1, 2, QStringLiteral("Фамилия И.О."), true, true);
     for (int d = 1; ok && d <= 31; ++d)
-        ok = write(d + 2, 2, QString::number(d), false, true);
+        ok = number(d + 2, 2, QString::number(d), true);
     ok = ok && write(34, 2, QStringLiteral("Итого (ч.)"), true, true) &&
          write(35, 2, QStringLiteral("Итого (р.)"), true, true) && write(36, 2, QStringLiteral("Час (р.)"), true, true);
     const std::vector<GroupedLine> lines = groupNomenclatureSheet(sheet);
@@ -108,17 +112,16 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
         switch (line.kind) {
         case GroupedLine::Kind::Heading: ok = write(1, row, line.group, true, true); break;
         case GroupedLine::Kind::Footer:
-            ok =
-                write(1, row, QStringLiteral("ИТОГО:"), true, true) && write(35, row, line.sum.toFixed(2), false, true);
+            ok = write(1, row, QStringLiteral("ИТОГО:"), true, true) && number(35, row, line.sum.toFixed(2), true);
             break;
         case GroupedLine::Kind::Row: {
             ok = write(1, row, cellText(sheet, line.row, QStringLiteral("fio")), true, false) &&
                  write(2, row, cellText(sheet, line.row, QStringLiteral("s_night")), true, false);
             for (int d = 1; ok && d <= 31; ++d)
-                ok = write(d + 2, row, cellText(sheet, line.row, QStringLiteral("d%1").arg(d)), false, false);
-            ok = ok && write(34, row, cellText(sheet, line.row, QStringLiteral("i_time")), false, false) &&
-                 write(35, row, cellText(sheet, line.row, QStringLiteral("f_price")), false, false) &&
-                 write(36, row, cellText(sheet, line.row, QStringLiteral("average_price")), false, false);
+                ok = number(d + 2, row, cellText(sheet, line.row, QStringLiteral("d%1").arg(d)), false);
+            ok = ok && number(34, row, cellText(sheet, line.row, QStringLiteral("i_time")), false) &&
+                 number(35, row, cellText(sheet, line.row, QStringLiteral("f_price")), false) &&
+                 number(36, row, cellText(sheet, line.row, QStringLiteral("average_price")), false);
             if (ok && progress)
                 progress(++written, total);
             break;

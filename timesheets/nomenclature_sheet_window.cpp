@@ -41,10 +41,7 @@ QString money(const QVariant& v) {
 } // namespace
 
 TForm31::TForm31(Forms& forms)
-    : H_Tabel(forms.DataModule6->ADO_DB, QStringLiteral("H_Tabel"), nomenclatureSheetSql()),
-      q_year(forms.DataModule6->ADO_DB, QStringLiteral("q_year"),
-             QStringLiteral("select distinct ht.year from accounts_dep.h_tabel ht order by year")),
-      forms_(forms) {
+    : H_Tabel(forms.DataModule6->ADO_DB, QStringLiteral("H_Tabel"), nomenclatureSheetSql()), forms_(forms) {
     setObjectName(QStringLiteral("TForm31"));
     setWindowTitle(QStringLiteral("Табель по номенклатурным группам (31)"));
     setWindowIcon(QApplication::windowIcon());
@@ -134,6 +131,27 @@ TForm31::TForm31(Forms& forms)
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // What another window wrote into the shown month shows here as soon as it is committed.
+    connect(&forms.DataModule6->ADO_DB.notices(), &Notices::changed, this,
+            [this](const Change& change) { reReadFor(change); });
+}
+
+void TForm31::reReadFor(const Change& change) {
+    // Closed, or walked by an export: read again when it is shown.
+    if (!H_Tabel.isOpen() || exporting_)
+        return;
+    switch (change.kind) {
+    case Change::ShiftRecords:
+    case Change::HouseholdRecords:
+    case Change::Timesheet: break;
+    default: return;
+    }
+    if (!change.inMonth(month_, year_))
+        return;
+    const int row = H_Tabel.recNo();
+    H_Tabel.reopen();
+    if (row > 0)
+        H_Tabel.setRecNo(row);
 }
 
 void TForm31::setYearKey(int year) {
@@ -145,7 +163,7 @@ void TForm31::fillYears() {
     // The same years as the monthly sheets offer: the time sheet's, and today's even before it
     // has rows.
     cb_year->clear();
-    for (int y : sheetYears(q_year, forms_.services.clock.today()))
+    for (int y : sheetYears(forms_.DataModule6->ADO_DB, forms_.services.clock.today()))
         cb_year->addItem(QString::number(y), y);
     cb_year->setCurrentIndex(cb_year->findData(yearKey_));
 }
@@ -154,13 +172,11 @@ void TForm31::openFromMenu() {
     const QDate today = forms_.services.clock.today();
     ComboBox1->setCurrentIndex(today.month() - 1);
     yearKey_ = today.year();
-    q_year.reopen();
     fillYears();
     ComboBox1Change();
     DBGridEh1->setColumnWidth(2, 50);
     forms_.services.modal.showModal(*this);
     H_Tabel.close();
-    q_year.close();
 }
 
 void TForm31::ComboBox1Change() {
@@ -187,10 +203,14 @@ void TForm31::Button2Click() {
     if (excel.ExcelOpen(QString(), excelApp, QStringLiteral("Табель по номенклатурным группам")) == -1)
         return;
     DBGridEh1->setUpdatesEnabled(false);
+    exporting_ = true;
     struct Reattach {
-        GroupedGrid* grid;
-        ~Reattach() { grid->setUpdatesEnabled(true); }
-    } reattach{DBGridEh1};
+        TForm31* form;
+        ~Reattach() {
+            form->DBGridEh1->setUpdatesEnabled(true);
+            form->exporting_ = false;
+        }
+    } reattach{this};
     excel.ExcelVisible(false, excelApp);
     const int total = H_Tabel.recordCount();
     Button2->setText(QStringLiteral("Excel (0 из %1)").arg(total));

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+struct Change;
 class Forms;
 class GroupedGrid;
 class QComboBox;
@@ -15,10 +16,9 @@ public:
     explicit TForm31(Forms& forms);
 
     Dataset H_Tabel; // the sheet's lines
-    Dataset q_year;  // the years of the time sheet
 
     QComboBox* ComboBox1; // month
-    QComboBox* cb_year;   // year, a lookup box over q_year
+    QComboBox* cb_year;   // year: the time sheet's years and today's
     GroupedGrid* DBGridEh1;
     QPushButton* Button5; // "Обновить"
     QPushButton* Button2; // "Excel"
@@ -44,7 +44,10 @@ protected:
 
 private:
     void fillYears();
+    // Re-reads the open sheet when a committed write concerns the shown month.
+    void reReadFor(const Change& change);
     Forms& forms_;
+    bool exporting_ = false;
     int yearKey_ = 0;
     int month_ = 1;
     int year_ = 2000;

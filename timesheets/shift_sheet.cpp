@@ -77,7 +77,7 @@ int exportMonthTotals(Dataset& totals, const QString& title, FormattedExcel& exc
     excel.ExcelWrite(1, 1, 1, title, true, true, true);
     excel.ExcelWrite(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true);
     for (int d = 1; d <= 31; ++d)
-        excel.ExcelWrite(1, 1 + d, 2, QString::number(d), false, true, true);
+        excel.ExcelWriteNumber(1, 1 + d, 2, d, QString::number(d), true, true);
     excel.ExcelWrite(1, 33, 2, QStringLiteral("Итого"), true, true, true);
     int row = 3;
     for (totals.first(); !totals.eof(); totals.next()) {
@@ -86,10 +86,10 @@ int exportMonthTotals(Dataset& totals, const QString& title, FormattedExcel& exc
         for (int d = 1; d <= 31; ++d) {
             const QString f = QStringLiteral("sd%1").arg(d);
             if (!totals.isNull(f))
-                excel.ExcelWrite(1, 1 + d, row, totals.asString(f), false, true, false);
+                excel.ExcelWriteNumber(1, 1 + d, row, totals.asString(f).toDouble(), totals.asString(f), true, false);
             sum += totals.asInt64(f);
         }
-        excel.ExcelWrite(1, 33, row, QString::number(sum), false, true, false);
+        excel.ExcelWriteNumber(1, 33, row, static_cast<double>(sum), QString::number(sum), true, false);
         if (progress)
             progress(row - 2, total);
         ++row;

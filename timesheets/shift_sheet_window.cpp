@@ -125,6 +125,29 @@ TForm19::TForm19(Forms& forms) : QDialog(nullptr), forms_(forms) {
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connectGuarded(m, Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    // Records another window saved, changed or deleted in the shown month show here once committed.
+    connect(&dm.ADO_DB.notices(), &Notices::changed, this, [this](const Change& change) { reReadFor(change); });
+}
+
+void TForm19::reReadFor(const Change& change) {
+    switch (change.kind) {
+    case Change::ShiftRecords:
+    case Change::HouseholdRecords:
+    case Change::Timesheet: break;
+    default: return;
+    }
+    if (!change.inMonth(selectedMonth(), selectedYear()))
+        return;
+    TDataModule6& dm = *forms_.DataModule6;
+    for (Dataset* d : {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3}) {
+        // A sheet the window has not opened (or has closed for a rebuild) is read when it opens.
+        if (!d->isOpen())
+            continue;
+        const int row = d->recNo();
+        d->reopen();
+        if (row > 0)
+            d->setRecNo(row);
+    }
 }
 
 DaySheetGrid* TForm19::grid(int shift) const { return shift == 2 ? DBGrid2 : shift == 3 ? DBGrid3 : DBGrid1; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+struct Change;
 class Dataset;
 class DaySheetGrid;
 class Forms;
@@ -50,6 +51,8 @@ protected:
 
 private:
     void openSheets();
+    // Re-reads the open shift sheets when a committed write concerns the shown month.
+    void reReadFor(const Change& change);
     Dataset& openMonthTotals();
     Forms& forms_;
 };

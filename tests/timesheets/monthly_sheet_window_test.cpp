@@ -87,7 +87,6 @@ TEST_F(MonthlySheetTest, EachMenuItemOpensItsModeAndPutsTheColumnsBack) {
         EXPECT_FALSE(grid().isColumnHidden(1));
         EXPECT_FALSE(grid().isColumnHidden(35));
         EXPECT_FALSE(form().CurTabel->isOpen());
-        EXPECT_FALSE(form().q_year->isOpen());
     }
     EXPECT_EQ(h.modal.shown, QStringList(4, "TForm27"));
 }
@@ -260,6 +259,11 @@ TEST_F(MonthlySheetTest, ExportWritesAllDaysAndCountsTheRows) {
         expected << XlsxFile::ref(2 + d, 2) + "=" + QString::number(d) + "!";
     expected.sort();
     EXPECT_EQ(got, expected);
+    // Hours and money are number cells the spreadsheet adds up; names and kinds stay texts.
+    for (const char* ref : {"C2", "G3", "AG3", "AH4", "AI3", "AJ4"})
+        EXPECT_TRUE(book.cell(ref).value_or(XlsxFile::Cell{}).isNumber) << ref;
+    for (const char* ref : {"A1", "A3", "B4", "AH2"})
+        EXPECT_FALSE(book.cell(ref).value_or(XlsxFile::Cell{.isNumber = true}).isNumber) << ref;
 }
 
 TEST_F(MonthlySheetTest, RebuildFromTheWindowShowsTheRebuiltRows) {
@@ -275,4 +279,40 @@ TEST_F(MonthlySheetTest, RebuildFromTheWindowShowsTheRebuiltRows) {
         EXPECT_EQ(column("d5"), QStringList{"3"});
     });
     EXPECT_EQ(plant.rows("smena>0").size(), 1);
+}
+
+TEST_F(MonthlySheetTest, ACommittedChangeOfTheShownMonthIsReadAgainOnTheSameLine) {
+    plant.row(12, 1, 0, 0, 3, 2024, {{5, 3}});
+    plant.row(13, 1, 0, 0, 3, 2024, {{5, 4}});
+    struct Case {
+        const char* what;
+        Change change;
+        bool reread;
+    } cases[] = {
+        {"records of a day of the month", Change::records(QDate(2024, 3, 31), 2), true},
+        {"household records of a day of the month", Change::household(QDate(2024, 3, 1)), true},
+        {"the month's sheet", Change::timesheet(3, 2024), true},
+        {"records of the next month", Change::records(QDate(2024, 4, 1)), false},
+        {"the same month a year before", Change::timesheet(3, 2023), false},
+        {"a worker of the sheet", Change::book(Change::Workers, 12), false},
+    };
+    whileOpen(h.forms->Form1->N9, [&] {
+        grid().dataset()->setRecNo(2);
+        int hours = 3;
+        QString shownHours = "3";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            h.db.exec("update accounts_dep.h_tabel set d5=:h where w_id=12", {{"h", ++hours}});
+            h.forms->DataModule6->ADO_DB.announce(c.change);
+            if (c.reread)
+                shownHours = QString::number(hours);
+            EXPECT_EQ(column("d5"), (QStringList{shownHours, "4"}));
+            EXPECT_EQ(grid().dataset()->recNo(), 2);
+        }
+        // The plant's totals below the sheet follow as well.
+        plant.record(12, QDate(2024, 3, 5), 1, 3, 8, 1, 1.4275);
+        EXPECT_EQ(form().DBText3->text(), "");
+        h.forms->DataModule6->ADO_DB.announce(Change::records(QDate(2024, 3, 5), 1));
+        EXPECT_EQ(form().DBText3->text(), shown("9.99"));
+    });
 }

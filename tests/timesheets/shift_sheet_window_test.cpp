@@ -119,6 +119,27 @@ TEST_F(ShiftSheetTest, TabsListTheShiftsRowsOfWorkersWithRecords) {
     EXPECT_FALSE(h.forms->DataModule6->H_Tabel_3.isOpen());
 }
 
+TEST_F(ShiftSheetTest, RecordsCommittedInTheShownMonthShowOnEveryShiftTab) {
+    const QDate d(2024, 4, 3);
+    plant.record(12, d, 1, 8);
+    plant.row(12, 1, 0, 0, 4, 2024, {{3, 8}});
+    whileOpen(d, [&] {
+        EXPECT_EQ(column(2, "fio"), QStringList{});
+        // Another window saves a record of the second shift and its time-sheet day.
+        plant.record(13, d, 2, 5);
+        plant.row(13, 2, 0, 0, 4, 2024, {{3, 5}});
+        h.forms->DataModule6->ADO_DB.announce(Change::records(QDate(2024, 3, 31), 2));
+        EXPECT_EQ(column(2, "fio"), QStringList{}) << "a day of another month";
+        h.forms->DataModule6->ADO_DB.announce(Change::records(d, 2));
+        EXPECT_EQ(column(2, "fio"), QStringList{"Петров П.П."});
+        EXPECT_EQ(column(2, "summ"), QStringList{"5"});
+        EXPECT_EQ(column(1, "fio"), QStringList{"Иванов И.И."});
+    });
+    // Closed with the window: a notice now opens nothing.
+    h.forms->DataModule6->ADO_DB.announce(Change::records(d, 2));
+    EXPECT_FALSE(h.forms->DataModule6->H_Tabel_2.isOpen());
+}
+
 TEST_F(ShiftSheetTest, DayCellsAndTitlesAreDrawnByTheirRule) {
     // April 2024 has 30 days; the 6th and 7th are Saturday and Sunday
     plant.record(12, QDate(2024, 4, 1), 1, 0);
