@@ -26,14 +26,14 @@ const QStringList& NormTable::editableFields() {
 
 NormTable::NormTable(Connection& connection, QObject* parent)
     : QObject(parent), conn_(connection),
-      norm_(connection, QStringLiteral("norm"), QStringLiteral("select * from accounts_dep.norm order by norma")) {}
+      norm_(connection, QStringLiteral("norm"),
+            QStringLiteral("select * from accounts_dep.norm where o_id=:o_id order by norma")) {}
 
 void NormTable::openFor(int operId) {
     clearBuffer();
     norm_.close();
     operId_ = operId;
-    norm_.setFilter(QStringLiteral("o_id=") + QString::number(operId));
-    norm_.setFiltered(true);
+    norm_.setParam(QStringLiteral("o_id"), operId);
     norm_.open();
     emit rowsReset();
 }

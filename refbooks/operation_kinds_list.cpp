@@ -30,7 +30,7 @@ TForm8::TForm8(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm8"), fo
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 }
 
-void TForm8::beforeBrowseOpen() { dataset().setFiltered(false); }
+void TForm8::beforeBrowseOpen() { dataset().clearRowFilter(); }
 
 void TForm8::Button1Click() { forms_.Form9->openForAdd(); }
 

@@ -3,6 +3,7 @@
 #include "refbooks/dialog_layout.h"
 
 #include "app/data_module.h"
+#include "app/db_grid.h"
 #include "app/field_guard.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
@@ -24,8 +25,9 @@ TForm7::TForm7(Forms& forms)
       forms_(forms), book_(std::make_unique<ProductsBook>(*forms.DataModule6)) {
     setObjectName(QStringLiteral("TForm7"));
     setWindowTitle(QStringLiteral("Изделие"));
-    item.setFilter(QStringLiteral("id_level=2 and b_excluded=0"));
-    item.setFiltered(true);
+    item.setRowFilter([](const Dataset::Row& row) {
+        return row.number(QStringLiteral("id_level")) == 2 && row.number(QStringLiteral("b_excluded")) == 0;
+    });
 
     auto* frame = new QGroupBox(QStringLiteral("Данные об изделии"), this);
     frame->setObjectName(QStringLiteral("GroupBox1"));
@@ -37,6 +39,7 @@ TForm7::TForm7(Forms& forms)
     Edit2->installEventFilter(this);
     cb_item = new QComboBox(frame);
     cb_item->setObjectName(QStringLiteral("cb_item"));
+    cb_item->setModel(new LookupModel(item, QStringLiteral("id"), QStringLiteral("s_caption"), cb_item));
     auto* form = new QFormLayout(frame);
     form->addRow(QStringLiteral("Марка"), Edit1);
     form->addRow(QStringLiteral("Расценка"), Edit2);
@@ -58,12 +61,18 @@ TForm7::TForm7(Forms& forms)
 TForm7::~TForm7() = default;
 
 void TForm7::openItem() {
-    item.open();
+    {
+        const QSignalBlocker quiet(cb_item); // the box follows the dataset; the chosen key stays
+        item.open();
+    }
     fillLookup();
 }
 
 void TForm7::closeItem() {
-    item.close();
+    {
+        const QSignalBlocker quiet(cb_item);
+        item.close();
+    }
     fillLookup();
 }
 
@@ -74,17 +83,7 @@ void TForm7::setKeyValue(int key) {
 
 void TForm7::fillLookup() {
     filling_ = true;
-    cb_item->clear();
-    int chosen = -1;
-    if (item.isOpen()) {
-        for (int row = 0; row < item.recordCount(); ++row) {
-            const int id = item.valueAt(row, QStringLiteral("id")).toInt();
-            cb_item->addItem(item.valueAt(row, QStringLiteral("s_caption")).toString(), id);
-            if (id == key_)
-                chosen = row;
-        }
-    }
-    cb_item->setCurrentIndex(chosen);
+    cb_item->setCurrentIndex(cb_item->findData(key_));
     filling_ = false;
 }
 

@@ -28,16 +28,6 @@ QComboBox* makeLookup(QWidget* parent, const char* name) {
     return box;
 }
 
-// Refills a lookup box from its table (key id, shown s_caption), keeping the chosen key.
-void fillLookup(QComboBox* box, Dataset& table) {
-    const QVariant chosen = box->currentData();
-    const QSignalBlocker quiet(box);
-    box->clear();
-    for (int r = 0; r < table.recordCount(); ++r)
-        box->addItem(defaultCellText(table.valueAt(r, QStringLiteral("s_caption"))),
-                     table.valueAt(r, QStringLiteral("id")));
-    box->setCurrentIndex(chosen.isValid() ? box->findData(chosen) : -1);
-}
 } // namespace
 
 TForm2::TForm2(Forms& forms)
@@ -57,6 +47,10 @@ TForm2::TForm2(Forms& forms)
     LCB_department = makeLookup(frame, "LCB_department");
     LCB_staffpos = makeLookup(frame, "LCB_staffpos");
     LCB_roles = makeLookup(frame, "LCB_roles");
+    const std::pair<QComboBox*, Dataset*> lookups[] = {
+        {LCB_department, &department}, {LCB_staffpos, &staffpos}, {LCB_roles, &roles}};
+    for (const auto& [box, table] : lookups)
+        box->setModel(new LookupModel(*table, QStringLiteral("id"), QStringLiteral("s_caption"), box));
     auto* fields = new QFormLayout(frame);
     fields->addRow(QStringLiteral("ФИО"), Edit1);
     fields->addRow(QStringLiteral("Подразделение"), LCB_department);
@@ -78,8 +72,11 @@ void TForm2::reloadLookups() {
     const std::pair<QComboBox*, Dataset*> lookups[] = {
         {LCB_department, &department}, {LCB_staffpos, &staffpos}, {LCB_roles, &roles}};
     for (const auto& [box, table] : lookups) {
+        // The box keeps the chosen key across the re-read.
+        const QVariant chosen = box->currentData();
+        const QSignalBlocker quiet(box);
         table->reopen();
-        fillLookup(box, *table);
+        box->setCurrentIndex(chosen.isValid() ? box->findData(chosen) : -1);
     }
     currentStaffText_.clear();
 }
