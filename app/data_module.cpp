@@ -45,9 +45,6 @@ TDataModule6::TDataModule6(Messenger& messenger)
     Smena1.setParam(QStringLiteral("ok"), QStringLiteral("ok"));
     for (Dataset* d : {&Smena2, &Smena3, &Smena4})
         d->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
-    // Every shift dataset carries this filter text; filtering stays switched off.
-    for (Dataset* d : {&Smena1, &Smena2, &Smena3, &Smena4})
-        d->setFilter(QStringLiteral("i_id<>7777"));
 }
 
 Dataset& TDataModule6::smena(int shift) {

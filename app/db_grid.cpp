@@ -24,6 +24,45 @@ QString defaultCellText(const QVariant& v) {
     }
 }
 
+LookupModel::LookupModel(Dataset& ds, QString keyField, QString captionField, QObject* parent)
+    : QAbstractListModel(parent), ds_(&ds), key_(std::move(keyField)), caption_(std::move(captionField)) {
+    connect(&ds, &Dataset::rowsReset, this, [this] {
+        beginResetModel();
+        rebuild();
+        endResetModel();
+    });
+    rebuild();
+}
+
+void LookupModel::rebuild() {
+    rows_.clear();
+    if (!ds_ || !ds_->isOpen())
+        return;
+    QVariantList seen; // a lookup lists a few dozen rows
+    for (int r = 0; r < ds_->recordCount(); ++r) {
+        const QVariant key = ds_->valueAt(r, key_);
+        if (seen.contains(key))
+            continue;
+        seen << key;
+        rows_.push_back(r);
+    }
+}
+
+int LookupModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant LookupModel::data(const QModelIndex& index, int role) const {
+    if (!ds_ || !index.isValid() || index.row() >= rowCount())
+        return {};
+    const int row = rows_[static_cast<size_t>(index.row())];
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return defaultCellText(ds_->valueAt(row, caption_));
+    if (role == Qt::UserRole)
+        return ds_->valueAt(row, key_);
+    return {};
+}
+
 void DatasetModel::setDataset(Dataset* ds) {
     beginResetModel();
     if (ds_)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QStyledItemDelegate>
+#include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -59,6 +60,24 @@ private:
     std::vector<GridColumn> columns_;
     CellStyler styler_;
     HeaderStyler headerStyler_;
+};
+
+// A dataset's visible rows as the items of a lookup box (QComboBox::setModel): the caption field
+// shown as a grid shows it, the key field as the item's data, so currentData() and findData()
+// give keys. A key that repeats is listed once, at its first row. The items follow the dataset
+// as it opens, closes and filters.
+class LookupModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    LookupModel(Dataset& ds, QString keyField, QString captionField, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    void rebuild();
+    QPointer<Dataset> ds_;
+    QString key_, caption_;
+    std::vector<int> rows_; // the dataset's visible rows listed
 };
 
 // Paints a cell that has a foreground colour of its own in that colour on a selected row too.

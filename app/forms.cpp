@@ -54,7 +54,7 @@ bool Forms::connect(const QStringList& positionalArgs) {
     Connection& db = DataModule6->ADO_DB;
     try {
         db.close();
-        db.setConnectionText(buildConnectionText(positionalArgs));
+        db.setParams(connectionParams(positionalArgs));
         db.open();
         return true;
     } catch (const std::exception&) {

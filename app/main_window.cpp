@@ -315,10 +315,8 @@ void TForm1::FormActivate() {
     if (today.dayOfWeek() >= 6)
         setWeekendBox(true);
     TDataModule6& dm = *forms_.DataModule6;
-    for (int s = 1; s <= 4; ++s) {
+    for (int s = 1; s <= 4; ++s)
         dm.smena(s).close();
-        dm.smena(s).setFiltered(false);
-    }
     reloadShiftDatasets();
 }
 

@@ -53,7 +53,7 @@ public:
 
     // A bare libpq connection to it, for the baselines; nullptr (the reason on stderr) when refused.
     PGconn* bareConnection() const {
-        const ConnectionParams p = parseConnectionText(buildConnectionText(name(), QStringLiteral("127.0.0.1")));
+        const ConnectionParams p = connectionParams(name(), QStringLiteral("127.0.0.1"));
         const QByteArray conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
                                         .arg(p.server)
                                         .arg(p.port)

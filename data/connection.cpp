@@ -25,49 +25,20 @@ QString serverMessage(const QSqlError& e) {
 }
 } // namespace
 
-QString buildConnectionText(const QString& database, const QString& server) {
-    const bool useArgs = !server.isEmpty();
-    return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + (useArgs ? database : kDefaultDatabase) +
-           QStringLiteral(";SERVER=") + (useArgs ? server : kDefaultServer) +
-           QStringLiteral(";PORT=5432;UID=sys;PWD=tumbrex;SSLmode=allow;") +
-           QStringLiteral("ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;"
-                          "ShowSystemTables=0;Fetch=100;UnknownSizes=0;MaxVarcharSize=255;"
-                          "MaxLongVarcharSize=8190;") +
-           QStringLiteral("Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;"
-                          "BoolsAsChar=1;Parse=0;ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;") +
-           QStringLiteral("TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;"
-                          "LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1");
-}
-
-QString buildConnectionText(const QStringList& positionalArgs) {
-    return buildConnectionText(positionalArgs.value(0), positionalArgs.value(1));
-}
-
-ConnectionParams parseConnectionText(const QString& text) {
+ConnectionParams connectionParams(const QString& database, const QString& server) {
     ConnectionParams p;
-    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype eq = part.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString key = part.left(eq).trimmed().toUpper();
-        const QString value = part.mid(eq + 1);
-        if (key == u"DATABASE")
-            p.database = value;
-        else if (key == u"SERVER")
-            p.server = value;
-        else if (key == u"PORT")
-            p.port = value.toInt();
-        else if (key == u"UID")
-            p.user = value;
-        else if (key == u"PWD")
-            p.password = value;
-        else if (key == u"SSLMODE")
-            p.sslMode = value;
+    if (!server.isEmpty()) {
+        p.database = database;
+        p.server = server;
     }
     const QByteArray port = qgetenv(kPortOverrideEnv);
     if (!port.isEmpty() && port.toInt() > 0)
         p.port = port.toInt();
     return p;
+}
+
+ConnectionParams connectionParams(const QStringList& positionalArgs) {
+    return connectionParams(positionalArgs.value(0), positionalArgs.value(1));
 }
 
 Connection::Connection(Driver driver)
@@ -104,7 +75,7 @@ void Connection::connectToServer() {
     }
     if (!db_.isValid())
         throw DbError(QStringLiteral("Драйвер PostgreSQL (QPSQL) не найден"));
-    const ConnectionParams p = parseConnectionText(text_);
+    const ConnectionParams& p = params_;
     db_.setDatabaseName(p.database);
     db_.setHostName(p.server);
     db_.setPort(p.port);

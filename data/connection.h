@@ -16,32 +16,29 @@ class QSqlQuery;
 // The server address used when the command line names none.
 inline constexpr const char* kDefaultServer = "127.0.0.1";
 inline constexpr const char* kDefaultDatabase = "mirta_erp";
-// Environment variable that overrides the port 5432 of the connection text (tests, demo cluster).
+// Environment variable that overrides the port 5432 (tests, demo cluster).
 inline constexpr const char* kPortOverrideEnv = "TABEL_PGPORT";
 
-// The connection text for the two optional positional arguments (database, server):
-// both take effect only when the server is given.
-QString buildConnectionText(const QString& database, const QString& server);
-QString buildConnectionText(const QStringList& positionalArgs);
-
-// What of the connection text reaches libpq.
+// What the program hands libpq.
 struct ConnectionParams {
-    QString database;
-    QString server;
+    QString database = QString::fromLatin1(kDefaultDatabase);
+    QString server = QString::fromLatin1(kDefaultServer);
     int port = 5432;
-    QString user;
-    QString password;
-    QString sslMode;
+    QString user = QStringLiteral("sys");
+    QString password = QStringLiteral("tumbrex");
+    QString sslMode = QStringLiteral("allow");
 };
-// Reads "KEY=value;" pairs (keys case-insensitive). Port override from the environment applies.
-ConnectionParams parseConnectionText(const QString& text);
+// The parameters for the two optional positional arguments (database, server): both take effect
+// only when the server is given. The port comes from the environment override when it is set.
+ConnectionParams connectionParams(const QString& database, const QString& server);
+ConnectionParams connectionParams(const QStringList& positionalArgs);
 
 // The program's connection to its PostgreSQL database, or (for the legacy import) to an ODBC
 // data source. Every error becomes a DbError with the server's message.
 class Connection {
 public:
     enum class Driver {
-        PostgreSQL, // connection text as buildConnectionText gives it, reached through libpq
+        PostgreSQL, // ConnectionParams, reached through libpq
         Odbc, // "DSN=…;UID=…;PWD=…" (or "Data Source=…;User ID=…;Password=…") and the driver's own options
     };
     explicit Connection(Driver driver = Driver::PostgreSQL);
@@ -49,6 +46,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Where a PostgreSQL connection goes.
+    void setParams(const ConnectionParams& params) { params_ = params; }
+    const ConnectionParams& params() const { return params_; }
+    // The data source text of an ODBC connection, passed on to the driver.
     void setConnectionText(const QString& text) { text_ = text; }
     const QString& connectionText() const { return text_; }
 
@@ -127,7 +128,8 @@ private:
 
     Driver driver_;
     QString name_;
-    QString text_;
+    ConnectionParams params_;
+    QString text_; // ODBC only
     QSqlDatabase db_;
     int txDepth_ = 0;
     int session_ = 0;

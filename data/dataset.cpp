@@ -109,18 +109,9 @@ void Dataset::close() {
 void Dataset::applyFilter(int keepRawRow) {
     visible_.clear();
     visible_.reserve(static_cast<size_t>(rawCount_));
-    const bool useFilter = filtered_ && !filterExpr_.isEmpty();
-    for (int r = 0; r < rawCount_; ++r) {
-        if (useFilter) {
-            const bool ok = filterExpr_.matches([&](const QString& f) {
-                const auto it = fieldIndex_.constFind(f);
-                return it == fieldIndex_.cend() ? QVariant() : cell(r, it.value());
-            });
-            if (!ok)
-                continue;
-        }
-        visible_.push_back(r);
-    }
+    for (int r = 0; r < rawCount_; ++r)
+        if (!rowFilter_ || rowFilter_(Row(*this, r)))
+            visible_.push_back(r);
     cur_ = -1;
     for (size_t i = 0; i < visible_.size(); ++i)
         if (visible_[i] >= keepRawRow) {
@@ -219,20 +210,39 @@ QVariant Dataset::valueAt(int row, int column) const {
 
 QVariant Dataset::valueAt(int row, const QString& field) const { return valueAt(row, fieldIndex(field)); }
 
-void Dataset::setFilter(const QString& expression) {
-    FilterExpr parsed = FilterExpr::parse(expression);
-    filterText_ = expression;
-    filterExpr_ = std::move(parsed);
-    if (open_ && filtered_)
+void Dataset::setRowFilter(RowFilter keep) {
+    rowFilter_ = std::move(keep);
+    if (open_)
         applyFilter(cur_ < 0 ? 0 : rawRow(cur_));
 }
 
-void Dataset::setFiltered(bool on) {
-    if (on == filtered_)
+void Dataset::clearRowFilter() {
+    if (!rowFilter_)
         return;
-    filtered_ = on;
+    rowFilter_ = nullptr;
     if (open_)
         applyFilter(cur_ < 0 ? 0 : rawRow(cur_));
+}
+
+QVariant Dataset::Row::value(const QString& field) const {
+    const int col = ds_.fieldIndex(field);
+    return col < 0 ? QVariant() : ds_.cell(raw_, col);
+}
+
+double Dataset::Row::number(const QString& field) const {
+    const QVariant v = value(field);
+    return v.isNull() ? 0.0 : v.toString().trimmed().toDouble();
+}
+
+Dataset::RowFilter fieldEquals(const QString& field, double value) {
+    return [field, value](const Dataset::Row& row) {
+        const QVariant v = row.value(field);
+        if (v.isNull())
+            return value == 0.0;
+        bool ok = false;
+        const double number = v.toString().trimmed().toDouble(&ok);
+        return ok && number == value;
+    };
 }
 
 Command::Command(Connection& connection, const QString& name, const QString& sql)

@@ -1,6 +1,4 @@
 #pragma once
-#include "data/filter_expr.h"
-
 #include <QDate>
 #include <QHash>
 #include <QObject>
@@ -9,14 +7,15 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class Connection;
 
 // A static result set: the statement with named parameters runs on open() and every row is
-// fetched at once. A client-side filter (with an on/off switch that survives close and open)
-// decides which rows are visible; record numbers are 1-based over the visible rows.
+// fetched at once. A client-side row filter (kept across close and open) decides which rows are
+// visible; record numbers are 1-based over the visible rows.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -77,11 +76,26 @@ public:
     QVariant valueAt(int row, const QString& field) const;
     int currentRow() const { return cur_; }
 
-    // Client-side filter.
-    void setFilter(const QString& expression);
-    const QString& filter() const { return filterText_; }
-    void setFiltered(bool on);
-    bool filtered() const { return filtered_; }
+    // A fetched row as a row filter sees it.
+    class Row {
+    public:
+        Row(const Dataset& ds, int raw) : ds_(ds), raw_(raw) {}
+        // A field the statement does not return reads as NULL.
+        QVariant value(const QString& field) const;
+        // The field as a number; NULL reads as 0.
+        double number(const QString& field) const;
+
+    private:
+        const Dataset& ds_;
+        int raw_;
+    };
+    // Keeps the rows for which it returns true.
+    using RowFilter = std::function<bool(const Row&)>;
+    // The filter takes effect at once and stays in force until cleared; the current record stays
+    // on the row it stood on, or moves to the next one kept.
+    void setRowFilter(RowFilter keep);
+    void clearRowFilter();
+    bool filtered() const { return static_cast<bool>(rowFilter_); }
 
 signals:
     // The set of visible rows changed (open, close, filter).
@@ -111,15 +125,16 @@ private:
     bool eof_ = true;
     bool bof_ = true;
 
-    QString filterText_;
-    FilterExpr filterExpr_;
-    bool filtered_ = false;
+    RowFilter rowFilter_;
 
     // The prepared statement is kept while the text stays the same.
     std::unique_ptr<QSqlQuery> prepared_;
     QStringList preparedNames_;
     int preparedSession_ = 0;
 };
+
+// A row filter keeping the rows whose field holds the number (a NULL counts as 0).
+Dataset::RowFilter fieldEquals(const QString& field, double value);
 
 // A statement with named parameters that is executed, not opened.
 class Command {

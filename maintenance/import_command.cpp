@@ -9,7 +9,7 @@
 int runImportCommand(const QStringList& positionalArgs, QTextStream& err) {
     try {
         Connection main;
-        main.setConnectionText(buildConnectionText(positionalArgs));
+        main.setParams(connectionParams(positionalArgs));
         main.open();
         ImportDataSources sources;
         LegacyImport legacyImport(sources.MSA, sources.PGSQL, main);

@@ -64,8 +64,7 @@ void TForm26::openForBrowse() {
 
 bool TForm26::openForPick(int tag, PickHandler onPick, const PickOptions&) {
     Tag = tag;
-    item.setFilter(QStringLiteral("b_excluded=0"));
-    item.setFiltered(true);
+    item.setRowFilter(fieldEquals(QStringLiteral("b_excluded"), 0));
     Button3->setText(QStringLiteral("Выбрать"));
     Button1->setVisible(false);
     Button2->setVisible(false);
@@ -80,7 +79,7 @@ bool TForm26::openForPick(int tag, PickHandler onPick, const PickOptions&) {
     item.close();
     DBGrid1->setColumnHidden(1, false);
     resize(kBrowseWidth, height());
-    item.setFiltered(false);
+    item.clearRowFilter();
     return picked;
 }
 

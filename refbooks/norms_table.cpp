@@ -10,7 +10,7 @@
 namespace {
 // The whole norms table, filtered per opening to one operation price. The columns a write names
 // are the editable fields (checked by setValue) and o_id.
-const char* const kNormsSql = "select * from accounts_dep.norm order by norma";
+const char* const kNormsSql = "select * from accounts_dep.norm where o_id=:o_id order by norma";
 const char* const kInsertNormSql = "insert into accounts_dep.norm (%1) values (%2) returning id";
 const char* const kUpdateNormSql = "update accounts_dep.norm set %1 where id=:norm_id";
 const char* const kDeleteNormSql = "delete from accounts_dep.norm where id=:id";
@@ -38,8 +38,7 @@ void NormTable::openFor(int operId) {
     clearBuffer();
     norm_.close();
     operId_ = operId;
-    norm_.setFilter(QStringLiteral("o_id=") + QString::number(operId));
-    norm_.setFiltered(true);
+    norm_.setParam(QStringLiteral("o_id"), operId);
     norm_.open();
     emit rowsReset();
 }

@@ -33,7 +33,7 @@ TForm8::TForm8(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm8"), fo
     rereadOnChange(*this, forms.DataModule6->ADO_DB, {Change::OperationKinds});
 }
 
-void TForm8::beforeBrowseOpen() { dataset().setFiltered(false); }
+void TForm8::beforeBrowseOpen() { dataset().clearRowFilter(); }
 
 void TForm8::Button1Click() { forms_.Form9->openForAdd(); }
 

@@ -2,7 +2,6 @@
 
 #include "data/dataset.h"
 #include "app/db_grid.h"
-#include "data/filter_expr.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
@@ -15,15 +14,16 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-QString searchFilter(const ReferenceList::SearchRule& rule, const QString& text) {
-    // The text goes into the expression escaped and quoted, so a "%", backslash or apostrophe
-    // typed by the user is matched like any other character instead of acting as a wildcard or
-    // ending the quoted text.
-    const QString literal = FilterExpr::likeLiteral(text);
-    const QString pattern = rule.match == ReferenceList::SearchRule::Match::Contains
-                                ? QStringLiteral("%") + literal + QStringLiteral("%")
-                                : literal + QStringLiteral("%");
-    return rule.field + QStringLiteral(" like ") + FilterExpr::quote(pattern);
+bool searchMatches(const ReferenceList::SearchRule& rule, const QString& text, const QString& value) {
+    // The typed text is compared as it is, so "%", "_", a backslash or an apostrophe matches
+    // only itself.
+    return rule.match == ReferenceList::SearchRule::Match::Contains ? value.contains(text, Qt::CaseInsensitive)
+                                                                    : value.startsWith(text, Qt::CaseInsensitive);
+}
+
+Dataset::RowFilter searchFilter(const ReferenceList::SearchRule& rule, const QString& text) {
+    return
+        [rule, text](const Dataset::Row& row) { return searchMatches(rule, text, row.value(rule.field).toString()); };
 }
 
 ReferenceList::ReferenceList(Forms& forms, const QString& name, Dataset& dataset)
@@ -134,7 +134,7 @@ bool ReferenceList::openForPick(int tag, PickHandler onPick, const PickOptions& 
     if (options.after.hideSearch)
         Edit1->setVisible(false);
     if (options.after.filterOff)
-        ds_->setFiltered(false);
+        ds_->clearRowFilter();
     if (options.after.closeDataset)
         ds_->close();
     return picked;
@@ -175,11 +175,10 @@ void ReferenceList::Edit1Change() {
     const QString text = Edit1->text();
     const QString tested = rule_.trimForEmptyTest ? text.trimmed() : text;
     if (tested.isEmpty()) {
-        ds_->setFiltered(false);
+        ds_->clearRowFilter();
         return;
     }
-    ds_->setFilter(searchFilter(rule_, text));
-    ds_->setFiltered(true);
+    ds_->setRowFilter(searchFilter(rule_, text));
 }
 
 void ReferenceList::refresh(bool keepRecNo) {

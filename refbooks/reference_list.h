@@ -1,9 +1,10 @@
 #pragma once
+#include "data/dataset.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
 
-class Dataset;
 class DBGrid;
 class Forms;
 class QLineEdit;
@@ -158,5 +159,8 @@ private:
     bool picked_ = false;
 };
 
-// The record filter expression of a search pattern, with the text matched literally.
-QString searchFilter(const ReferenceList::SearchRule& rule, const QString& text);
+// Whether a value is found by a search: it begins with (or contains) the text, letter case aside,
+// every character of the text matched literally.
+bool searchMatches(const ReferenceList::SearchRule& rule, const QString& text, const QString& value);
+// The dataset's row filter of a search: the rows whose rule field the search finds.
+Dataset::RowFilter searchFilter(const ReferenceList::SearchRule& rule, const QString& text);

@@ -98,7 +98,7 @@ ReportKind kindOf(const QString& report) {
 
 int run(const Options& o) {
     Connection connection;
-    connection.setConnectionText(buildConnectionText(o.positional));
+    connection.setParams(connectionParams(o.positional));
     connection.open();
     if (o.report == u"excel") {
         StderrMessenger messenger;

@@ -528,10 +528,9 @@ void setPeriodParams(Dataset& dataset, const QDate& from, const QDate& to) {
 
 void applyProductKindFilter(Dataset& dataset, int kindIndex) {
     if (kindIndex == 1 || kindIndex == 2) {
-        dataset.setFilter(kindIndex == 1 ? QStringLiteral("naimen=0") : QStringLiteral("naimen=1"));
-        dataset.setFiltered(true);
+        dataset.setRowFilter(fieldEquals(QStringLiteral("naimen"), kindIndex == 1 ? 0 : 1));
     } else {
-        dataset.setFiltered(false);
+        dataset.clearRowFilter();
     }
 }
 

@@ -54,6 +54,8 @@ TForm24::TForm24(Forms& forms)
     Button4 = makeNamedButton(GroupBox1, QStringLiteral("Button4"), QStringLiteral("..."));
     cb_type_work = new QComboBox(GroupBox1);
     cb_type_work->setObjectName(QStringLiteral("cb_type_work"));
+    // The box lists the kinds; the first row of a kind stands for it.
+    cb_type_work->setModel(new LookupModel(type_work, QStringLiteral("id"), QStringLiteral("vid"), cb_type_work));
     Edit6 = makeNamed<QLineEdit>(GroupBox1, QStringLiteral("Edit6"));
     Edit6->setText(QStringLiteral("0"));
     // The hours go into the time sheet's smallint day.
@@ -104,22 +106,14 @@ TForm24::TForm24(Forms& forms)
 }
 
 void TForm24::openWorkKinds() {
-    type_work.reopen();
     const QSignalBlocker block(cb_type_work);
-    cb_type_work->clear();
-    // A lookup box lists the kinds; the first row of a kind stands for it.
-    for (int r = 0; r < type_work.recordCount(); ++r) {
-        const int id = type_work.valueAt(r, QStringLiteral("id")).toInt();
-        if (cb_type_work->findData(id) < 0)
-            cb_type_work->addItem(defaultCellText(type_work.valueAt(r, QStringLiteral("vid"))), id);
-    }
+    type_work.reopen();
     cb_type_work->setCurrentIndex(-1);
 }
 
 void TForm24::closeWorkKinds() {
-    type_work.close();
     const QSignalBlocker block(cb_type_work);
-    cb_type_work->clear();
+    type_work.close();
 }
 
 int TForm24::workKind() const { return cb_type_work->currentIndex() < 0 ? 0 : cb_type_work->currentData().toInt(); }

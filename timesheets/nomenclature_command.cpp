@@ -86,7 +86,7 @@ int runNomenclatureSheetCommand(const QStringList& args, QTextStream& err) {
 
     try {
         Connection connection;
-        connection.setConnectionText(buildConnectionText(positional));
+        connection.setParams(connectionParams(positional));
         connection.open();
         Dataset sheet(connection, QStringLiteral("H_Tabel"), nomenclatureSheetSql());
         setNomenclatureSheetMonth(sheet, month, year);

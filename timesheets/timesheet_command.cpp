@@ -89,7 +89,7 @@ SheetMode modeOf(const QString& sheet) {
 
 int run(const Options& o) {
     Connection connection;
-    connection.setConnectionText(buildConnectionText(o.positional));
+    connection.setParams(connectionParams(o.positional));
     connection.open();
     const QString title = monthNames().value(o.month - 1) + QStringLiteral(" ") + QString::number(o.year);
     const QString out = QDir::current().absoluteFilePath(o.out);

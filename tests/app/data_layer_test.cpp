@@ -1,10 +1,9 @@
-// Data layer: connection text, statement parameters, client-side filters, datasets against a
+// Data layer: connection parameters, statement parameters, client-side row filters, datasets against a
 // real server, CheckExists / ToDbDecimal, access codes and the year-box rule.
 #include "app/access.h"
 #include "data/connection.h"
 #include "app/data_module.h"
 #include "data/db_error.h"
-#include "data/filter_expr.h"
 #include "data/sql_params.h"
 #include "app/year_range.h"
 #include "tests/support/test_support.h"
@@ -13,18 +12,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 
-namespace {
-const QString kTail = QStringLiteral(
-    ";PORT=5432;UID=sys;PWD=tumbrex;SSLmode=allow;"
-    "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;Fetch=100;"
-    "UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;"
-    "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;"
-    "ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;"
-    "TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;LowerCaseIdentifier=0;D6=-101;"
-    "OptionalErrors=0;XaOpt=1");
-} // namespace
-
-TEST(ConnectionText, ArgumentsTakeEffectOnlyWithTheServer) {
+TEST(ConnectionParameters, ArgumentsTakeEffectOnlyWithTheServer) {
     struct Case {
         QStringList args;
         QString database, server;
@@ -37,18 +25,18 @@ TEST(ConnectionText, ArgumentsTakeEffectOnlyWithTheServer) {
         {{"plantdb", "10.1.2.3", "extra"}, "plantdb", "10.1.2.3"},
     };
     for (const Case& c : cases) {
-        const QString text = buildConnectionText(c.args);
-        EXPECT_EQ(text, "DRIVER={PostgreSQL UNICODE};DATABASE=" + c.database + ";SERVER=" + c.server + kTail)
-            << c.args.join(',').toStdString();
+        const ConnectionParams p = connectionParams(c.args);
+        EXPECT_EQ(p.database, c.database) << c.args.join(',').toStdString();
+        EXPECT_EQ(p.server, c.server) << c.args.join(',').toStdString();
     }
 }
 
-TEST(ConnectionText, ReachesLibpqWithTheSameParameters) {
+TEST(ConnectionParameters, ReachLibpqWithTheSameParameters) {
     // The rest of the process connects through the override: restore whatever it was.
     const QByteArray savedPort = qgetenv(kPortOverrideEnv);
     const auto restore = qScopeGuard([&] { qputenv(kPortOverrideEnv, savedPort); });
     qunsetenv(kPortOverrideEnv);
-    ConnectionParams p = parseConnectionText(buildConnectionText(QStringLiteral("plantdb"), QStringLiteral("srv")));
+    ConnectionParams p = connectionParams(QStringLiteral("plantdb"), QStringLiteral("srv"));
     EXPECT_EQ(p.database, "plantdb");
     EXPECT_EQ(p.server, "srv");
     EXPECT_EQ(p.port, 5432);
@@ -56,46 +44,13 @@ TEST(ConnectionText, ReachesLibpqWithTheSameParameters) {
     EXPECT_EQ(p.password, "tumbrex");
     EXPECT_EQ(p.sslMode, "allow");
     qputenv(kPortOverrideEnv, "54329");
-    EXPECT_EQ(parseConnectionText(buildConnectionText(QStringList{})).port, 54329);
+    EXPECT_EQ(connectionParams(QStringList{}).port, 54329);
 }
 
 TEST(SqlParameters, NamesSkipQuotesAndCasts) {
     EXPECT_EQ(sqlParameterNames("select x::numeric from t where a=:data and b<>:OK and c=':fake' and d=:data"),
               (QStringList{"data", "ok"}));
     EXPECT_EQ(sqlParameterNames("select '10:30', \"a:b\" from t"), QStringList{});
-}
-
-TEST(FilterExpr, Conditions) {
-    auto row = [](const QString& f) -> QVariant {
-        if (f == u"marka")
-            return QStringLiteral("О'Нил СТ-120");
-        if (f == u"vid")
-            return QStringLiteral("Покраска   ");
-        if (f == u"i_id")
-            return 7777;
-        return {};
-    };
-    struct Case {
-        const char* expr;
-        bool match;
-    } cases[] = {
-        {"", true},
-        {"marka like 'о''нил%'", true}, // letter case ignored, doubled apostrophe
-        {"MARKA like '%ст-120%'", true},
-        {"marka like 'СТ%'", false},
-        {"marka like '%нил с%' and i_id<>7777", false},
-        {"marka like '%нил с%' and i_id=7777", true},
-        {"i_id<>7777", false},
-        {"i_id!=7778", true},
-        {"i_id>=7777 and i_id<7778", true},
-        {"vid like 'покр%'", true},
-        {"marka like '%_%'", false}, // only leading and trailing % are wildcards
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FilterExpr::parse(QString::fromUtf8(c.expr)).matches(row), c.match) << c.expr;
-    EXPECT_EQ(FilterExpr::quote(QStringLiteral("O'Neil")), "'O''Neil'");
-    EXPECT_THROW(FilterExpr::parse(QStringLiteral("marka like 'open")), DbError);
-    EXPECT_THROW(FilterExpr::parse(QStringLiteral("marka ~ 1")), DbError);
 }
 
 TEST(AccessCodes, TrimmedAndCaseSensitive) {
@@ -121,10 +76,13 @@ TEST(YearBox, CoversFirstYearToNextYearAndNeverSearchesWithoutEnd) {
 class DatasetTest : public ::testing::Test, protected FreshDataModule {
 protected:
     void SetUp() override {
-        db.exec("create table accounts_dep.t_rows (id serial, name varchar(50), price numeric(15,4), d date)");
-        for (const char* n : {"Бета", "O'Neil", "Альфа", "Гамма"})
-            db.exec("insert into accounts_dep.t_rows (name, price, d) values (:n, 1.2345, '2024-03-05')",
-                    {{"n", QString::fromUtf8(n)}});
+        db.exec("create table accounts_dep.t_rows (id serial, name varchar(50), price numeric(15,4), d date, "
+                "kind smallint)");
+        const std::pair<const char*, QVariant> rows[] = {
+            {"Бета", 1}, {"O'Neil", QVariant()}, {"Альфа", 0}, {"Гамма", 1}};
+        for (const auto& [n, kind] : rows)
+            db.exec("insert into accounts_dep.t_rows (name, price, d, kind) values (:n, 1.2345, '2024-03-05', :k)",
+                    {{"n", QString::fromUtf8(n)}, {"k", kind.isNull() ? QVariant(QMetaType(QMetaType::Int)) : kind}});
     }
 };
 
@@ -155,18 +113,40 @@ TEST_F(DatasetTest, ParametersNavigationAndFields) {
     EXPECT_FALSE(ds.locate("name", QStringLiteral("O'Neil")));
 }
 
-TEST_F(DatasetTest, FilterSwitchSurvivesReopen) {
+TEST_F(DatasetTest, RowFilterSurvivesReopenAndKeepsTheCurrentRow) {
     Dataset ds(dm.ADO_DB, "rows", "select * from accounts_dep.t_rows order by name");
     ds.open();
-    ds.setFilter("name like " + FilterExpr::quote(QStringLiteral("o'n") + '%'));
-    EXPECT_EQ(ds.recordCount(), 4); // filtering still off
-    ds.setFiltered(true);
-    EXPECT_EQ(ds.recordCount(), 1);
-    EXPECT_EQ(ds.asString("name"), "O'Neil");
+    ASSERT_TRUE(ds.locate("name", QStringLiteral("Бета")));
+    ds.setRowFilter(fieldEquals("kind", 1));
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(ds.asString("name"), "Бета"); // still on the row it stood on
     ds.close();
     ds.open();
-    EXPECT_EQ(ds.recordCount(), 1);
-    ds.setFiltered(false);
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_TRUE(ds.filtered());
+    ds.clearRowFilter();
+    EXPECT_FALSE(ds.filtered());
+    EXPECT_EQ(ds.recordCount(), 4);
+}
+
+TEST_F(DatasetTest, FieldEqualsReadsNullAsZeroAndComparesNumbers) {
+    Dataset ds(dm.ADO_DB, "rows", "select name, kind, price, name as word from accounts_dep.t_rows order by id");
+    ds.open();
+    auto names = [&ds] {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.valueAt(r, "name").toString();
+        return out;
+    };
+    ds.setRowFilter(fieldEquals("kind", 0));
+    EXPECT_EQ(names(), (QStringList{"O'Neil", "Альфа"}));
+    ds.setRowFilter(fieldEquals("KIND", 1));
+    EXPECT_EQ(names(), (QStringList{"Бета", "Гамма"}));
+    ds.setRowFilter(fieldEquals("price", 1.2345)); // a numeric column arrives as text
+    EXPECT_EQ(ds.recordCount(), 4);
+    ds.setRowFilter(fieldEquals("word", 0)); // a text that is no number equals no number
+    EXPECT_TRUE(ds.isEmpty());
+    ds.setRowFilter(fieldEquals("missing", 0)); // a missing field reads as NULL
     EXPECT_EQ(ds.recordCount(), 4);
 }
 

@@ -68,7 +68,6 @@ TEST(Startup, CreationOrderAndInitialState) {
     TDataModule6& dm = *h.forms->DataModule6;
     EXPECT_EQ(dm.Smena1.param("ok").toString(), "ok");
     EXPECT_EQ(dm.Smena4.param("ok").toString(), "ta");
-    EXPECT_EQ(dm.Smena2.filter(), "i_id<>7777");
     EXPECT_FALSE(dm.Smena2.filtered());
     EXPECT_TRUE(dm.Delim.isEmpty());
 }

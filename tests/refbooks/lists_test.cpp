@@ -8,23 +8,40 @@
 
 #include <QApplication>
 
-TEST(SearchFilterTest, PatternsGiveTheBooksExpressionsWithTheTextQuoted) {
+TEST(SearchFilterTest, TypedTextMatchesLiterallyLetterCaseAside) {
     using Rule = ReferenceList::SearchRule;
+    const Rule begins{"fio"};
+    const Rule contains{"marka", Rule::Match::Contains};
     struct Case {
         Rule rule;
-        QString text;
-        QString expected;
+        QString text, value;
+        bool found;
     };
     const Case cases[] = {
-        {{"fio"}, "Ив", "fio like 'Ив%'"},
-        {{"marka", Rule::Match::Contains}, "СТ-1", "marka like '%СТ-1%'"},
-        {{"vid"}, " кр ", "vid like ' кр %'"},
-        {{"fio"}, "О'Нил", "fio like 'О''Нил%'"},
-        {{"s_caption"}, "'", "s_caption like '''%'"},
-        {{"fio"}, "%a\\", "fio like '\\%a\\\\%'"}, // typed wildcards and backslashes are escaped
+        {begins, "Ив", "Иванов И.И.", true},
+        {begins, "ив", "ИВАНОВ", true},
+        {begins, "ов", "Иванов И.И.", false},
+        {contains, "ст-1", "Пресс СТ-12", true},
+        {contains, "СТ-2", "Пресс СТ-12", false},
+        {begins, " кр ", " кр угл", true},
+        {begins, " кр ", "кр угл", false},
+        {begins, "О'Нил", "О'Нил Д.", true},
+        {begins, "'", "О'Нил Д.", false},
+        {contains, "'", "О'Нил Д.", true},
+        // Characters that were wildcards or escapes in a pattern language match only themselves.
+        {begins, "%a\\", "%a\\b", true},
+        {begins, "%a", "xa", false},
+        {begins, "%", "%", true},
+        {begins, "%", "abc", false},
+        {contains, "a_c", "xabcx", false},
+        {contains, "a_c", "xa_cx", true},
+        {begins, "\\", "\\x", true},
+        {begins, "\\", "x", false},
+        {contains, "''", "O'Neil", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(searchFilter(c.rule, c.text), c.expected) << c.text.toStdString();
+        EXPECT_EQ(searchMatches(c.rule, c.text, c.value), c.found)
+            << c.text.toStdString() << " in " << c.value.toStdString();
 }
 
 class ListConventionsTest : public ListsTest {

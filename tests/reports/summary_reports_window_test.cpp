@@ -174,8 +174,13 @@ TEST_F(SummaryReportsWindowTest, EachButtonPreviewsItsLayoutForThePeriodAndKind)
     // the datasets are closed again, their filters left as set
     EXPECT_FALSE(h.forms->Form16->t_Report.isOpen());
     EXPECT_FALSE(h.forms->Form21->i_Report.isOpen());
-    EXPECT_TRUE(h.forms->Form21->i_Report.filtered());
-    EXPECT_EQ(h.forms->Form21->i_Report.filter(), QStringLiteral("naimen=1"));
+    Dataset& items = h.forms->Form21->i_Report;
+    EXPECT_TRUE(items.filtered());
+    items.open(); // reopened, it still shows the blanks only
+    ASSERT_FALSE(items.isEmpty());
+    for (int r = 0; r < items.recordCount(); ++r)
+        EXPECT_EQ(items.valueAt(r, QStringLiteral("naimen")).toInt(), 1) << r;
+    items.close();
     // every date parameter: odd ones the first day, even ones the day after the period
     EXPECT_EQ(h.forms->Form20->w_Report.param(QStringLiteral("data21")).toDate(), ReportPlant::from());
     EXPECT_EQ(h.forms->Form20->w_Report.param(QStringLiteral("data22")).toDate(), ReportPlant::to());

@@ -4,7 +4,7 @@
 
 std::unique_ptr<Connection> connectToCluster(const QString& database) {
     auto c = std::make_unique<Connection>();
-    c->setConnectionText(buildConnectionText(database, QStringLiteral("127.0.0.1")));
+    c->setParams(connectionParams(database, QStringLiteral("127.0.0.1")));
     c->open();
     return c;
 }
@@ -27,6 +27,6 @@ FreshDatabase::~FreshDatabase() {
 }
 
 ConnectedDataModule::ConnectedDataModule(Messenger& messenger, const QString& database) : TDataModule6(messenger) {
-    ADO_DB.setConnectionText(buildConnectionText(database, QStringLiteral("127.0.0.1")));
+    ADO_DB.setParams(connectionParams(database, QStringLiteral("127.0.0.1")));
     ADO_DB.open();
 }
