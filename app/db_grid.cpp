@@ -63,6 +63,37 @@ QVariant LookupModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
+ChoicesModel::ChoicesModel(QString keyField, QString captionField, QObject* parent)
+    : QAbstractListModel(parent), key_(std::move(keyField)), caption_(std::move(captionField)) {}
+
+void ChoicesModel::setChoices(const Rows& rows) {
+    beginResetModel();
+    keys_.clear();
+    captions_.clear();
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariant key = rows[r].value(key_);
+        if (keys_.contains(key))
+            continue;
+        keys_ << key;
+        captions_ << defaultCellText(rows[r].value(caption_));
+    }
+    endResetModel();
+}
+
+int ChoicesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(keys_.size());
+}
+
+QVariant ChoicesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return captions_[index.row()];
+    if (role == Qt::UserRole)
+        return keys_[index.row()];
+    return {};
+}
+
 void DatasetModel::setDataset(Dataset* ds) {
     beginResetModel();
     if (ds_)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTableView>
 #include "data/dataset.h"
+#include "data/rows.h"
 #include <functional>
 #include <optional>
 #include <vector>
@@ -78,6 +79,23 @@ private:
     QPointer<Dataset> ds_;
     QString key_, caption_;
     std::vector<int> rows_; // the dataset's visible rows listed
+};
+
+// The choices of a lookup box read as values: the caption shown, the key as the item's data
+// (Qt::UserRole), a key listed once. Set on the box with QComboBox::setModel; setChoices keeps the
+// box's chosen key where the new choices still hold it.
+class ChoicesModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    ChoicesModel(QString keyField, QString captionField, QObject* parent = nullptr);
+    void setChoices(const Rows& rows);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QString key_, caption_;
+    QVariantList keys_;
+    QStringList captions_;
 };
 
 // Paints a cell that has a foreground colour of its own in that colour on a selected row too.

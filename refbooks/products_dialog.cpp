@@ -1,5 +1,7 @@
 #include "refbooks/products_dialog.h"
 
+#include "app/db_grid.h"
+
 #include "refbooks/dialog_layout.h"
 
 #include "app/data_module.h"
@@ -31,6 +33,8 @@ TForm7::TForm7(Forms& forms) : forms_(forms) {
     Edit2 = makeNamed<QLineEdit>(frame, QStringLiteral("Edit2"));
     Edit2->installEventFilter(this);
     cb_item = makeNamed<QComboBox>(frame, QStringLiteral("cb_item"));
+    groupChoices_ = new ChoicesModel(QStringLiteral("id"), QStringLiteral("s_caption"), cb_item);
+    cb_item->setModel(groupChoices_);
     auto* form = new QFormLayout(frame);
     form->addRow(QStringLiteral("Марка"), Edit1);
     form->addRow(QStringLiteral("Расценка"), Edit2);
@@ -68,15 +72,8 @@ void TForm7::setKeyValue(int key) {
 
 void TForm7::fillLookup() {
     filling_ = true;
-    cb_item->clear();
-    int chosen = -1;
-    for (int row = 0; row < groups_.size(); ++row) {
-        const int id = groups_[row].integer(QStringLiteral("id"));
-        cb_item->addItem(groups_[row].text(QStringLiteral("s_caption")), id);
-        if (id == key_)
-            chosen = row;
-    }
-    cb_item->setCurrentIndex(chosen);
+    groupChoices_->setChoices(groups_);
+    cb_item->setCurrentIndex(key_ == 0 ? -1 : cb_item->findData(key_));
     filling_ = false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class ChoicesModel;
 class Forms;
 class Messenger;
 class QComboBox;
@@ -46,9 +47,10 @@ private:
     int key_ = 0;
     bool filling_ = false;
 
-    QLineEdit* Edit1;     // "Марка"
-    QLineEdit* Edit2;     // "Расценка"
-    QComboBox* cb_item;   // nomenclature group (level 2, in use)
-    QPushButton* Button1; // "Записать"
-    QPushButton* Button2; // "Отмена"
+    QLineEdit* Edit1; // "Марка"
+    QLineEdit* Edit2; // "Расценка"
+    QComboBox* cb_item;
+    ChoicesModel* groupChoices_ = nullptr; // nomenclature group (level 2, in use)
+    QPushButton* Button1;                  // "Записать"
+    QPushButton* Button2;                  // "Отмена"
 };

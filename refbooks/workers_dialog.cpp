@@ -29,14 +29,16 @@ QComboBox* makeLookup(QWidget* parent, const char* name) {
     return box;
 }
 
-// Refills a lookup box from its choices (key id, shown s_caption), keeping the chosen key.
+// Gives a lookup box new choices (key id, shown s_caption), keeping the chosen key.
 void fillLookup(QComboBox* box, const Rows& choices) {
+    auto* model = qobject_cast<ChoicesModel*>(box->model());
+    if (model == nullptr) {
+        model = new ChoicesModel(QStringLiteral("id"), QStringLiteral("s_caption"), box);
+        box->setModel(model);
+    }
     const QVariant chosen = box->currentData();
     const QSignalBlocker quiet(box);
-    box->clear();
-    for (int r = 0; r < choices.size(); ++r)
-        box->addItem(defaultCellText(choices[r].value(QStringLiteral("s_caption"))),
-                     choices[r].value(QStringLiteral("id")));
+    model->setChoices(choices);
     box->setCurrentIndex(chosen.isValid() ? box->findData(chosen) : -1);
 }
 } // namespace
