@@ -51,22 +51,56 @@ QStringList dayValues(int w, int s, const QDate& d) {
     return {num(w), num(s), isoDate(d), num(d.month()), num(d.year())};
 }
 
-// A change: $1 worker, $2 shift, $3 date, $4 month, $5 year (the day it reaches), $6 operation,
-// $7 product, $8 colour, $9 price, $10 quantity, $11 rejects, $12 hours, $13 entered, $14 id.
-const QString kDuplicatesSql =
-    QStringLiteral("select count(id) from accounts_dep.smena where w_id=$1::integer and o_id=$6::integer and "
-                   "i_id=$7::integer and data=$3::date and smena=$2::smallint and id<>$14::integer and "
-                   "color=$8::integer");
+// A change: $1 worker, $2 shift, $3 date (the day it reaches), $4 operation, $5 product,
+// $6 colour, $7 price, $8 quantity, $9 rejects, $10 hours, $11 entered, $12 id.
+// The other records with the change's key; id the parameter of the record's id.
+QString duplicatesSql(const QString& id) {
+    return QStringLiteral("select count(id) from accounts_dep.smena where w_id=$1::integer and o_id=$4::integer and "
+                          "i_id=$5::integer and data=$3::date and smena=$2::smallint and id<>") +
+           id + QStringLiteral("::integer and color=$6::integer");
+}
 const QString kChangeSql =
-    QStringLiteral("update accounts_dep.smena set w_id=$1::integer, i_id=$7::integer, o_id=$6::integer, "
-                   "cena=$9::numeric, kol_vo=$10::integer, brak=$11::integer, data=$3::date, smena=$2::smallint, "
-                   "color=$8::integer, time=$12::integer, vvod=$13::date, prize=0, id_doc=0, id_doc_item=0, "
-                   "f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=$14::integer and (") +
-    kDuplicatesSql + QStringLiteral(") = 0");
+    QStringLiteral("update accounts_dep.smena set w_id=$1::integer, i_id=$5::integer, o_id=$4::integer, "
+                   "cena=$7::numeric, kol_vo=$8::integer, brak=$9::integer, data=$3::date, smena=$2::smallint, "
+                   "color=$6::integer, time=$10::integer, vvod=$11::date, prize=0, id_doc=0, id_doc_item=0, "
+                   "f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=$12::integer and (") +
+    duplicatesSql(QStringLiteral("$12")) + QStringLiteral(") = 0");
 const char* const kRecordDaySql = "select w_id, smena, data from accounts_dep.smena where id=:id";
 const char* const kAcceptMarkSql = "update accounts_dep.smena set ok=:ok where id=:id returning data, smena";
 const char* const kDeleteSql = "delete from accounts_dep.smena where id=$1::integer";
+const char* const kRecordViewSql =
+    "select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena, person.s_caption fio, "
+    "izdel.marka, vid_oper.vid, oper.naimen, smena.brak, smena.kol_vo, color, time, vvod from "
+    "cmn_contractor.person person, accounts_dep.izdel, accounts_dep.oper, accounts_dep.smena, accounts_dep.vid_oper "
+    "where smena.i_id=izdel.id and smena.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id) and "
+    "oper.vid=vid_oper.id and smena.id=:id";
 } // namespace
+
+std::optional<ShiftRecordView> readShiftRecord(Connection& c, int id) {
+    const Rows rows = c.rows(QString::fromLatin1(kRecordViewSql), {{QStringLiteral("id"), id}});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Rows::Row row = rows.first();
+    ShiftRecordView v;
+    ShiftRecord& r = v.record;
+    r.id = id;
+    r.workerId = row.integer(QStringLiteral("w_id"));
+    r.productId = row.integer(QStringLiteral("i_id"));
+    r.operId = row.integer(QStringLiteral("o_id"));
+    r.price = Decimal::parseOrZero(row.decimalText(QStringLiteral("cena")));
+    r.quantity = row.text(QStringLiteral("kol_vo")).trimmed();
+    r.rejects = row.text(QStringLiteral("brak")).trimmed();
+    r.hours = QString::number(row.integer(QStringLiteral("time")));
+    r.colour = row.integer(QStringLiteral("color"));
+    r.shift = row.integer(QStringLiteral("smena"));
+    r.date = row.date(QStringLiteral("data"));
+    v.fio = row.text(QStringLiteral("fio")).trimmed();
+    v.mark = row.text(QStringLiteral("marka"));
+    v.kind = row.text(QStringLiteral("vid")).trimmed();
+    v.naimen = row.integer(QStringLiteral("naimen"));
+    v.colourText = row.text(QStringLiteral("color")).trimmed();
+    return v;
+}
 
 Decimal shiftRecordPrice(const Decimal& basePrice, bool dayOff, int shift) {
     Decimal price = basePrice;
@@ -217,31 +251,22 @@ Outcome saveShiftRecord(Connection& c, const ShiftRecord& r) {
     // worker's other hours of the day it reaches (a duplicate or a day past 24 hours: everything
     // is rolled back). A day already over (records of before) may keep what it has.
     return withRecordLocked(c, r.id, target, [&](const RecordDay& old, bool& commit) {
-        const QStringList values{num(r.workerId),
-                                 num(r.shift),
-                                 isoDate(r.date),
-                                 num(r.date.month()),
-                                 num(r.date.year()),
-                                 num(r.operId),
-                                 num(r.productId),
-                                 num(r.colour),
-                                 storedPriceText(r.price),
-                                 r.quantity,
-                                 r.rejects,
-                                 r.hours,
-                                 isoDate(r.entered),
-                                 num(r.id)};
+        const QStringList values{num(r.workerId), num(r.shift),       isoDate(r.date), num(r.operId),
+                                 num(r.productId), num(r.colour),      storedPriceText(r.price),
+                                 r.quantity,       r.rejects,          r.hours,
+                                 isoDate(r.entered), num(r.id)};
         QList<Connection::Statement> script{Connection::Statement{{}, kChangeSql, values},
-                                            Connection::Statement{{}, rollUpSaveSql(r.date.day()), values.mid(0, 5)}};
+                                            Connection::Statement{{}, rollUpSaveSql(r.date.day()),
+                                                                  dayValues(r.workerId, r.shift, r.date)}};
         if (old != target)
             script << Connection::Statement{{}, rollUpDeleteSql(old.date.day()),
                                             dayValues(old.worker, old.shift, old.date)};
         script << Connection::Statement{
             {},
-            QStringLiteral("select (") + kDuplicatesSql + QStringLiteral("), ") +
+            QStringLiteral("select (") + duplicatesSql(QStringLiteral("$7")) + QStringLiteral("), ") +
                 workerDayHoursSql(QStringLiteral("$1::integer"), QStringLiteral("$3::date"),
-                                  QStringLiteral("$14::integer"), QStringLiteral("0")),
-            values};
+                                  QStringLiteral("$7::integer"), QStringLiteral("0")),
+            values.mid(0, 6) << num(r.id)};
         const QStringList counted = c.runStatements(script);
         if (counted.value(0).toInt() > 0)
             return Outcome(Outcome::Duplicate);

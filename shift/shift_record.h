@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 class Connection;
 
@@ -34,6 +35,18 @@ struct ShiftRecord {
     // The day the record is entered on (the "Заведен" column).
     QDate entered;
 };
+
+// A stored record as the dialog shows it for a change or a copy.
+struct ShiftRecordView {
+    ShiftRecord record;
+    QString fio;
+    QString mark;  // the product's mark
+    QString kind;  // the operation kind
+    int naimen = 0; // 0 finished product, else blanks
+    QString colourText; // the colour as stored (empty when none)
+};
+// The record id; nothing when it is gone.
+std::optional<ShiftRecordView> readShiftRecord(Connection& connection, int id);
 
 // Saves a record and rolls the worker's hours of its day into the monthly time sheet, as one
 // unit: a new record is inserted marked "no" (Saved with its id); otherwise the record is updated

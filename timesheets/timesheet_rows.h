@@ -73,6 +73,9 @@ void writeTimesheetDay(Connection& connection, const TimesheetRowKey& key, int d
 // Updates the day of an existing row only (no row: nothing happens); an empty value clears the day
 // and keeps the row's other days.
 void setTimesheetDay(Connection& connection, const TimesheetRowKey& key, int day, std::optional<int> hours);
+inline void clearTimesheetDay(Connection& connection, const TimesheetRowKey& key, int day) {
+    setTimesheetDay(connection, key, day, std::nullopt);
+}
 
 // The same writes as parts of a larger statement whose key and hours are SQL expressions over its
 // parameters and what it reads, so a save sends its record, its day's total and the day's row in
