@@ -137,7 +137,7 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
                 const Outcome o = saveShiftRecord(c, randomRecord());
                 counts.bump(o == Outcome::Saved         ? "shift_added"
                             : o == Outcome::DayOverfull ? "shift_add_day_full"
-                                                            : "shift_add_duplicate");
+                                                        : "shift_add_duplicate");
             } else if (roll < 45) {
                 const int id = randomId("smena");
                 if (id == 0)
@@ -148,7 +148,7 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
                 counts.bump(o == Outcome::Saved         ? "shift_changed"
                             : o == Outcome::Duplicate   ? "shift_change_duplicate"
                             : o == Outcome::DayOverfull ? "shift_change_day_full"
-                                                            : "shift_change_gone");
+                                                        : "shift_change_gone");
             } else if (roll < 55) {
                 const int id = randomId("smena");
                 if (id == 0)
@@ -166,7 +166,7 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
                 const Outcome o = saveHouseholdRecord(c, h);
                 counts.bump(o == Outcome::Saved         ? "household_changed"
                             : o == Outcome::DayOverfull ? "household_change_day_full"
-                                                                     : "household_change_gone");
+                                                        : "household_change_gone");
             } else if (roll < 90) {
                 Dataset& q = dm.Control;
                 q.setSql("select id, id_p, id_o, i_night, d_date from accounts_dep.fatigue order by random() limit 1");

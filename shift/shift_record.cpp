@@ -251,22 +251,21 @@ Outcome saveShiftRecord(Connection& c, const ShiftRecord& r) {
     // worker's other hours of the day it reaches (a duplicate or a day past 24 hours: everything
     // is rolled back). A day already over (records of before) may keep what it has.
     return withRecordLocked(c, r.id, target, [&](const RecordDay& old, bool& commit) {
-        const QStringList values{num(r.workerId), num(r.shift),       isoDate(r.date), num(r.operId),
-                                 num(r.productId), num(r.colour),      storedPriceText(r.price),
-                                 r.quantity,       r.rejects,          r.hours,
-                                 isoDate(r.entered), num(r.id)};
-        QList<Connection::Statement> script{Connection::Statement{{}, kChangeSql, values},
-                                            Connection::Statement{{}, rollUpSaveSql(r.date.day()),
-                                                                  dayValues(r.workerId, r.shift, r.date)}};
+        const QStringList values{num(r.workerId),  num(r.shift),  isoDate(r.date),          num(r.operId),
+                                 num(r.productId), num(r.colour), storedPriceText(r.price), r.quantity,
+                                 r.rejects,        r.hours,       isoDate(r.entered),       num(r.id)};
+        QList<Connection::Statement> script{
+            Connection::Statement{{}, kChangeSql, values},
+            Connection::Statement{{}, rollUpSaveSql(r.date.day()), dayValues(r.workerId, r.shift, r.date)}};
         if (old != target)
-            script << Connection::Statement{{}, rollUpDeleteSql(old.date.day()),
-                                            dayValues(old.worker, old.shift, old.date)};
-        script << Connection::Statement{
-            {},
-            QStringLiteral("select (") + duplicatesSql(QStringLiteral("$7")) + QStringLiteral("), ") +
-                workerDayHoursSql(QStringLiteral("$1::integer"), QStringLiteral("$3::date"),
-                                  QStringLiteral("$7::integer"), QStringLiteral("0")),
-            values.mid(0, 6) << num(r.id)};
+            script << Connection::Statement{
+                {}, rollUpDeleteSql(old.date.day()), dayValues(old.worker, old.shift, old.date)};
+        script << Connection::Statement{{},
+                                        QStringLiteral("select (") + duplicatesSql(QStringLiteral("$7")) +
+                                            QStringLiteral("), ") +
+                                            workerDayHoursSql(QStringLiteral("$1::integer"), QStringLiteral("$3::date"),
+                                                              QStringLiteral("$7::integer"), QStringLiteral("0")),
+                                        values.mid(0, 6) << num(r.id)};
         const QStringList counted = c.runStatements(script);
         if (counted.value(0).toInt() > 0)
             return Outcome(Outcome::Duplicate);
@@ -284,21 +283,21 @@ Outcome saveShiftRecord(Connection& c, const ShiftRecord& r) {
 }
 
 Outcome setAcceptMark(Connection& c, int recordId, const QString& mark) {
-    const Rows marked = c.rows(QString::fromLatin1(kAcceptMarkSql),
-                               {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), recordId}});
+    const Rows marked =
+        c.rows(QString::fromLatin1(kAcceptMarkSql), {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), recordId}});
     if (marked.isEmpty())
         return Outcome::NotFound;
-    c.announce(Change::records(marked.first().date(QStringLiteral("data")),
-                               marked.first().integer(QStringLiteral("smena"))));
+    c.announce(
+        Change::records(marked.first().date(QStringLiteral("data")), marked.first().integer(QStringLiteral("smena"))));
     return Outcome(Outcome::Saved, recordId);
 }
 
 Outcome deleteShiftRecord(Connection& c, int recordId) {
     // The day recomputed is the record's own as stored, whatever the caller's list still shows.
     return withRecordLocked(c, recordId, std::nullopt, [&](const RecordDay& day, bool& commit) {
-        c.runStatements({Connection::Statement{{}, QString::fromLatin1(kDeleteSql), {num(recordId)}},
-                         Connection::Statement{{}, rollUpDeleteSql(day.date.day()),
-                                               dayValues(day.worker, day.shift, day.date)}});
+        c.runStatements(
+            {Connection::Statement{{}, QString::fromLatin1(kDeleteSql), {num(recordId)}},
+             Connection::Statement{{}, rollUpDeleteSql(day.date.day()), dayValues(day.worker, day.shift, day.date)}});
         commit = true;
         announceDay(c, day);
         return Outcome(Outcome::Deleted, recordId);

@@ -40,9 +40,9 @@ struct ShiftRecord {
 struct ShiftRecordView {
     ShiftRecord record;
     QString fio;
-    QString mark;  // the product's mark
-    QString kind;  // the operation kind
-    int naimen = 0; // 0 finished product, else blanks
+    QString mark;       // the product's mark
+    QString kind;       // the operation kind
+    int naimen = 0;     // 0 finished product, else blanks
     QString colourText; // the colour as stored (empty when none)
 };
 // The record id; nothing when it is gone.

@@ -174,13 +174,11 @@ Outcome saveHouseholdRecord(Connection& c, const HouseholdRecord& r) {
                 return std::nullopt;
             oldHours = again.hours;
         }
-        const int others = c.scalar(QStringLiteral("select ") +
-                                        workerDayHoursSql(QStringLiteral(":w"), QStringLiteral(":d"),
-                                                          QStringLiteral("0"), QStringLiteral(":id")),
-                                    {{QStringLiteral("w"), r.workerId},
-                                     {QStringLiteral("d"), day},
-                                     {QStringLiteral("id"), r.id}})
-                                 .toInt();
+        const int others =
+            c.scalar(QStringLiteral("select ") + workerDayHoursSql(QStringLiteral(":w"), QStringLiteral(":d"),
+                                                                   QStringLiteral("0"), QStringLiteral(":id")),
+                     {{QStringLiteral("w"), r.workerId}, {QStringLiteral("d"), day}, {QStringLiteral("id"), r.id}})
+                .toInt();
         const bool addsHours = !change || old.key.worker != r.workerId || r.hours > oldHours;
         if (others + r.hours > kMaxDayHours && addsHours) {
             Outcome o(Outcome::DayOverfull);

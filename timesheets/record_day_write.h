@@ -20,8 +20,7 @@ QString recordMovingMessage();
 // moved under it: what it wrote is rolled back). The transaction is committed when the outcome
 // says so (commit true), else rolled back. Throws DbError (recordMovingMessage) after
 // kRecordWriteAttempts attempts.
-template <typename Result, typename Attempt>
-Result writeRecordAndDay(Connection& connection, Attempt attempt) {
+template <typename Result, typename Attempt> Result writeRecordAndDay(Connection& connection, Attempt attempt) {
     for (int i = 0; i < kRecordWriteAttempts; ++i) {
         Transaction tx(connection);
         bool commit = false;

@@ -157,23 +157,23 @@ QString pieceworkDayWriteItems(int day, const QString& worker, const QString& sh
 
 QString pieceworkDaySetSql(int day, const QString& worker, const QString& shift, const QString& month,
                            const QString& year, const QString& hours) {
-    return QStringLiteral("update accounts_dep.h_tabel set ") + dayColumn(day) + QStringLiteral("=(") + hours +
-           u')' + pieceworkKey(worker, shift, month, year).condition;
+    return QStringLiteral("update accounts_dep.h_tabel set ") + dayColumn(day) + QStringLiteral("=(") + hours + u')' +
+           pieceworkKey(worker, shift, month, year).condition;
 }
 
 void setTimesheetDay(Connection& connection, const TimesheetRowKey& key, int day, std::optional<int> hours) {
     QVariantMap params{{QStringLiteral("hours"), hours ? QVariant(*hours) : QVariant(QMetaType(QMetaType::Int))}};
     const KeyText k = boundKey(key, params);
-    connection.exec(QStringLiteral("update accounts_dep.h_tabel set ") + dayColumn(day) +
-                        QStringLiteral("=:hours") + k.condition,
+    connection.exec(QStringLiteral("update accounts_dep.h_tabel set ") + dayColumn(day) + QStringLiteral("=:hours") +
+                        k.condition,
                     params);
 }
 
 void deleteMonthRows(Connection& connection, RowFamily family, int month, int year) {
     requireMonth(month, year);
-    connection.exec(QString::fromLatin1(family == RowFamily::Piecework ? kDeletePieceworkMonthSql
-                                                                       : kDeleteHouseholdMonthSql),
-                    {{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
+    connection.exec(
+        QString::fromLatin1(family == RowFamily::Piecework ? kDeletePieceworkMonthSql : kDeleteHouseholdMonthSql),
+        {{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
 }
 
 void insertMonthRows(Connection& connection, const std::vector<MonthRow>& rows) {

@@ -171,7 +171,8 @@ TEST_F(ShiftRecordTest, DeletingTheLastRecordOfADayEmptiesOnlyThatDay) {
     EXPECT_EQ(cell(5).toInt(), 4);
     // a day whose remaining records have 0 hours shows 0, as a rebuild would
     ASSERT_EQ(save(record(0, kDay, plant.painting)), Outcome::Saved);
-    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, db.scalar("select id from accounts_dep.smena where time=4").toInt()), Outcome::Deleted);
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, db.scalar("select id from accounts_dep.smena where time=4").toInt()),
+              Outcome::Deleted);
     EXPECT_FALSE(cell(5).isNull());
     EXPECT_EQ(cell(5).toInt(), 0);
 }
@@ -374,7 +375,8 @@ TEST_F(ShiftRecordTest, AWorkersDayHoldsNoMoreThan24HoursOverAllHisWork) {
     // a change that adds an hour is refused, one that takes the record's hours away is not
     second.hours = QStringLiteral("3");
     others = -1;
-    EXPECT_EQ(savedWithOthers(saveShiftRecord(m.dm.ADO_DB, asSaved(second, secondId, kToday)), &others), Outcome::DayOverfull);
+    EXPECT_EQ(savedWithOthers(saveShiftRecord(m.dm.ADO_DB, asSaved(second, secondId, kToday)), &others),
+              Outcome::DayOverfull);
     EXPECT_EQ(others, 22);
     EXPECT_EQ(db.scalar("select time from accounts_dep.smena where id=:id", {{"id", secondId}}).toInt(), 2);
     EXPECT_EQ(cell(5, ShiftPlant::kWorker, 2).toInt(), 2);
@@ -433,10 +435,7 @@ protected:
         EXPECT_EQ(save(first), Outcome::Saved);
         int outcome = -1;
         const SecondClient other = runSecondClient(
-            db,
-            [&](TDataModule6& dm) {
-                outcome = saveShiftRecord(dm.ADO_DB, asSaved(second, 0, kToday)).kind;
-            },
+            db, [&](TDataModule6& dm) { outcome = saveShiftRecord(dm.ADO_DB, asSaved(second, 0, kToday)).kind; },
             [&] { open.commit(); });
         EXPECT_TRUE(other.waited) << "the second client did not wait for the first";
         EXPECT_EQ(other.failure, "");
@@ -504,4 +503,39 @@ TEST_F(TwoClientsTest, TheSameRecordSavedTwiceIsKeptOnce) {
     EXPECT_EQ(raceAgainstOpenTransaction(record(4), record(4)), Outcome::Duplicate);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
     EXPECT_EQ(cell(5).toInt(), 4);
+}
+
+TEST_F(ShiftRecordTest, CommittedWritesAnnounceTheirDaysAndRefusedOnesNothing) {
+    QList<Change> heard;
+    QObject::connect(&m.dm.ADO_DB.notices(), &Notices::changed, [&](const Change& c) { heard << c; });
+    auto days = [&] {
+        QStringList out;
+        for (const Change& c : heard)
+            out << (c.kind == Change::ShiftRecords ? QStringLiteral("records %1/%2").arg(c.day.day()).arg(c.shift)
+                    : c.kind == Change::Timesheet  ? QStringLiteral("sheet %1.%2").arg(c.month).arg(c.year)
+                                                   : QStringLiteral("other"));
+        heard.clear();
+        return out.join(u", ");
+    };
+    const Outcome added = save(record(4));
+    ASSERT_EQ(added, Outcome::Saved);
+    const int id = lastId();
+    EXPECT_EQ(added.id, id) << "a new record's id";
+    EXPECT_EQ(days(), "records 5/1, sheet 3.2024");
+    EXPECT_EQ(save(record(4)), Outcome::Duplicate);
+    EXPECT_EQ(days(), "");
+    EXPECT_EQ(save(record(6), id), Outcome::Saved);
+    EXPECT_EQ(days(), "records 5/1, sheet 3.2024");
+    EXPECT_EQ(save(record(20, kDay, plant.painting)), Outcome::DayOverfull) << "6 + 20 hours";
+    EXPECT_EQ(days(), "") << "a refused write is rolled back and announces nothing";
+    // a move announces the day it reaches and the day it left
+    EXPECT_EQ(save(record(6, kDay.addDays(1)), id), Outcome::Saved);
+    EXPECT_EQ(days(), "records 6/1, sheet 3.2024, records 5/1, sheet 3.2024");
+    EXPECT_EQ(setAcceptMark(m.dm.ADO_DB, id, QStringLiteral("ok")), Outcome::Saved);
+    EXPECT_EQ(days(), "records 6/1");
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, id), Outcome::Deleted);
+    EXPECT_EQ(days(), "records 6/1, sheet 3.2024");
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, id), Outcome::NotFound);
+    EXPECT_EQ(setAcceptMark(m.dm.ADO_DB, id, QStringLiteral("ok")), Outcome::NotFound);
+    EXPECT_EQ(days(), "");
 }

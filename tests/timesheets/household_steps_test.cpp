@@ -195,7 +195,8 @@ TEST_F(HouseholdStepsTest, DeleteOfARecordAnotherClientMovedRecomputesTheDayItSt
     saveHouseholdRecord(m.dm.ADO_DB, record(5));
     const int id = lastId();
     // Another client moves it to worker 13 after this list was read.
-    saveHouseholdRecord(m.dm.ADO_DB, withId(record(5, kAveragePiecework, false, kDay, HouseholdPlant::kOtherWorker), id));
+    saveHouseholdRecord(m.dm.ADO_DB,
+                        withId(record(5, kAveragePiecework, false, kDay, HouseholdPlant::kOtherWorker), id));
     deleteHouseholdRecord(m.dm.ADO_DB, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
     EXPECT_TRUE(cell(5, HouseholdPlant::kOtherWorker).isNull());
@@ -233,7 +234,8 @@ TEST_F(HouseholdStepsTest, AWorkersDayHoldsNoMoreThan24HoursWithHisShiftRecords)
     };
     for (const Case& c : cases) {
         int others = -1;
-        EXPECT_EQ(savedWithOthers(saveHouseholdRecord(m.dm.ADO_DB, record(c.hours, c.kind)), &others), c.outcome) << c.hours;
+        EXPECT_EQ(savedWithOthers(saveHouseholdRecord(m.dm.ADO_DB, record(c.hours, c.kind)), &others), c.outcome)
+            << c.hours;
         if (c.outcome == Outcome::DayOverfull) {
             EXPECT_EQ(others, 16);
         }
@@ -244,8 +246,9 @@ TEST_F(HouseholdStepsTest, AWorkersDayHoldsNoMoreThan24HoursWithHisShiftRecords)
     const int day = lastId();
     // a change that adds hours is refused; one that keeps or lowers them is not
     int others = -1;
-    EXPECT_EQ(savedWithOthers(saveHouseholdRecord(m.dm.ADO_DB, withId(record(5, kHouseholdWork, true), night)), &others),
-              Outcome::DayOverfull);
+    EXPECT_EQ(
+        savedWithOthers(saveHouseholdRecord(m.dm.ADO_DB, withId(record(5, kHouseholdWork, true), night)), &others),
+        Outcome::DayOverfull);
     EXPECT_EQ(others, 20);
     EXPECT_EQ(saveHouseholdRecord(m.dm.ADO_DB, withId(record(3, kHouseholdWork, true), night)), Outcome::Saved);
     EXPECT_EQ(saveHouseholdRecord(m.dm.ADO_DB, withId(record(9), day)), Outcome::Saved);
@@ -368,7 +371,8 @@ TEST_F(HouseholdStepsTest, TwoClientsSavingTheFirstRecordsOfAMonthMakeOneRow) {
     Transaction open(m.dm.ADO_DB);
     saveHouseholdRecord(m.dm.ADO_DB, record(5));
     const SecondClient other = runSecondClient(
-        db, [&](TDataModule6& dm) { saveHouseholdRecord(dm.ADO_DB, record(3, kAveragePiecework, false, kDay.addDays(1))); },
+        db,
+        [&](TDataModule6& dm) { saveHouseholdRecord(dm.ADO_DB, record(3, kAveragePiecework, false, kDay.addDays(1))); },
         [&] { open.commit(); });
     EXPECT_TRUE(other.waited) << "the second client did not wait for the first";
     EXPECT_EQ(other.failure, "");
