@@ -259,9 +259,9 @@ void TForm1::buildMenu() {
 
 void TForm1::FormCreate() {
     TDataModule6& dm = *forms_.DataModule6;
-    updtOK_ = std::make_unique<Command>(dm.ADO_DB, QStringLiteral("updtOK"));
-    updtOK = updtOK_.get();
     DBGrid2->setDataset(&dm.Smena1);
+    connect(&dm.ADO_DB.notices(), &Notices::changed, this,
+            [this](const Change& change) { guarded(forms_.services.messenger, [&] { changed(change); }); });
     Timer1->start();
 }
 
@@ -362,52 +362,88 @@ void TForm1::Button8Click() {
         dm.smena(s).open();
 }
 
+void TForm1::changed(const Change& change) {
+    TDataModule6& dm = *forms_.DataModule6;
+    if (change.kind == Change::ShiftRecords && change.day == loadedDate_) {
+        for (int s = 1; s <= 4; ++s) {
+            Dataset& log = dm.smena(s);
+            if ((change.shift != 0 && change.shift != s) || !log.isOpen())
+                continue;
+            const int recNo = log.recNo();
+            log.reopen();
+            if (!log.isEmpty() && recNo >= 1)
+                log.setRecNo(recNo);
+        }
+    }
+    // The shift sheets are read again the next time they are shown.
+    if (change.kind == Change::Timesheet) {
+        dm.H_Tabel_1.close();
+        dm.H_Tabel_2.close();
+        dm.H_Tabel_3.close();
+    }
+}
+
+ShiftLogContext TForm1::shiftLogContext(ShiftLogContext::Mode mode) {
+    ShiftLogContext context;
+    context.mode = mode;
+    context.shift = CurSmena;
+    context.date = DateT->date();
+    context.dayOff = CBox1->isChecked();
+    const Dataset& q = smenaQuery(CurSmena);
+    if (mode != ShiftLogContext::Mode::Add && q.isOpen() && !q.isEmpty())
+        context.recordId = q.asInt(QStringLiteral("id"));
+    return context;
+}
+
 void TForm1::Button3Click() {
     if (applyTypedDate())
         return;
     Dataset& q = smenaQuery(CurSmena);
-    const QString id = q.isOpen() && !q.isEmpty() ? q.asString(QStringLiteral("id")) : QString();
-    if (id.isEmpty())
+    const int id = q.isOpen() && !q.isEmpty() ? q.asInt(QStringLiteral("id")) : 0;
+    if (id == 0)
         return;
     const bool yes =
         forms_.services.messenger.question(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"));
-    if (yes) {
-        // The record and its day in the time sheet go together; the day is the record's own
-        // shift and date, which the date box may no longer show.
-        deleteShiftRecord(*forms_.DataModule6, q.asInt(QStringLiteral("id")));
-    }
+    // The record and its day in the time sheet go together; the day is the record's own shift and
+    // date, which the date box may no longer show. The log re-reads on the notice of the delete.
+    if (yes && deleteShiftRecord(forms_.DataModule6->ADO_DB, id) == Outcome::Deleted)
+        return;
     q.reopen();
 }
 
 void TForm1::Button1Click() {
     applyTypedDate();
-    forms_.Form11->openForAdd();
+    forms_.Form11->openFor(shiftLogContext(ShiftLogContext::Mode::Add));
 }
 
 void TForm1::Button2Click() {
     if (applyTypedDate())
         return;
-    forms_.Form11->openForChange();
+    const ShiftLogContext context = shiftLogContext(ShiftLogContext::Mode::Change);
+    if (context.recordId == 0)
+        return;
+    forms_.Form11->openFor(context);
 }
 
 void TForm1::N21Click() {
     if (applyTypedDate())
         return;
-    forms_.Form11->openForCopy();
+    const ShiftLogContext context = shiftLogContext(ShiftLogContext::Mode::Copy);
+    if (context.recordId == 0)
+        return;
+    forms_.Form11->openFor(context);
 }
 
 void TForm1::DBGrid2DblClick() {
     if (AccessCode == AccessCodes::kForeman)
         return;
-    CurQuery = &smenaQuery(CurSmena);
-    if (!CurQuery->isOpen() || CurQuery->isEmpty())
+    Dataset& q = smenaQuery(CurSmena);
+    if (!q.isOpen() || q.isEmpty())
         return;
-    const QString mark =
-        isAccepted(CurQuery->asString(QStringLiteral("ok"))) ? QStringLiteral("no") : QStringLiteral("ok");
-    setAcceptMark(*updtOK, CurQuery->asInt(QStringLiteral("id")), mark);
-    const int recNo = CurQuery->recNo();
-    CurQuery->reopen();
-    CurQuery->setRecNo(recNo);
+    const QString mark = isAccepted(q.asString(QStringLiteral("ok"))) ? QStringLiteral("no") : QStringLiteral("ok");
+    // The log re-reads on the notice and stays on the record.
+    if (setAcceptMark(forms_.DataModule6->ADO_DB, q.asInt(QStringLiteral("id")), mark) == Outcome::NotFound)
+        q.reopen();
 }
 
 void TForm1::Timer1Timer() {

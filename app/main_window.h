@@ -1,5 +1,6 @@
 #pragma once
 #include "app/access.h"
+#include "shift/shift_record_dialog.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -8,7 +9,7 @@
 
 class Forms;
 class Dataset;
-class Command;
+struct Change;
 class DBGrid;
 class QAction;
 class QCheckBox;
@@ -30,8 +31,6 @@ public:
     int CurSmena = 1;
     // The access code typed at login.
     QByteArray AccessCode;
-    // The shift dataset of the current shift, set by the add, change and accept handlers.
-    Dataset* CurQuery = nullptr;
     int BuildDate = 0;
     int BuildTime = 0;
 
@@ -71,7 +70,6 @@ public:
     QAction* N16 = nullptr;
     QLabel* Label1; // progress of the legacy import
     QTimer* Timer1;
-    Command* updtOK = nullptr;
 
     // Start-up, once the data module exists: wires this window to its datasets and starts the
     // build-stamp check.
@@ -115,10 +113,14 @@ private:
     // True when the list was reloaded: a record chosen on the old list is no longer in view, so
     // change, copy and delete stop there and let the user choose on the new one.
     bool applyTypedDate();
+    // What the shift record dialog needs of the log: its shift, date, day-off box and, for a
+    // change or a copy, the record the log stands on (0 when none).
+    ShiftLogContext shiftLogContext(ShiftLogContext::Mode mode);
+    // Re-reads the lists a committed write changed, each staying on its record number.
+    void changed(const Change& change);
     void setWeekendBox(bool ticked);
 
     Forms& forms_;
-    std::unique_ptr<Command> updtOK_;
     // The shift logs have been read once (a closed one then means a failed read).
     bool activatedOnce_ = false;
     // The date the shift datasets were last loaded for.

@@ -93,7 +93,6 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
     ConnectedDataModule dm(m, db);
     Connection& c = dm.ADO_DB;
     const Plant plant = readPlant(c);
-    Command smenaIU(c, QStringLiteral("SmenaIU"));
     QRandomGenerator rng(0x5eed + index);
     auto pick = [&](int n) { return int(rng.bounded(n)); };
     auto randomRecord = [&] {
@@ -108,6 +107,7 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
         r.colour = pick(kColours);
         r.shift = 1 + pick(4);
         r.date = QDate(2024, 3, 1 + pick(kDays));
+        r.entered = kToday;
         return r;
     };
     auto randomHousehold = [&] {
@@ -134,35 +134,39 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
         const int roll = pick(100);
         try {
             if (roll < 30) {
-                const SaveOutcome o = saveShiftRecord(dm, smenaIU, randomRecord(), 0, kToday);
-                counts.bump(o == SaveOutcome::Saved         ? "shift_added"
-                            : o == SaveOutcome::DayOverfull ? "shift_add_day_full"
-                                                            : "shift_add_duplicate");
+                const Outcome o = saveShiftRecord(c, randomRecord());
+                counts.bump(o == Outcome::Saved         ? "shift_added"
+                            : o == Outcome::DayOverfull ? "shift_add_day_full"
+                                                        : "shift_add_duplicate");
             } else if (roll < 45) {
                 const int id = randomId("smena");
                 if (id == 0)
                     continue;
-                const SaveOutcome o = saveShiftRecord(dm, smenaIU, randomRecord(), id, kToday);
-                counts.bump(o == SaveOutcome::Saved         ? "shift_changed"
-                            : o == SaveOutcome::Duplicate   ? "shift_change_duplicate"
-                            : o == SaveOutcome::DayOverfull ? "shift_change_day_full"
-                                                            : "shift_change_gone");
+                ShiftRecord r = randomRecord();
+                r.id = id;
+                const Outcome o = saveShiftRecord(c, r);
+                counts.bump(o == Outcome::Saved         ? "shift_changed"
+                            : o == Outcome::Duplicate   ? "shift_change_duplicate"
+                            : o == Outcome::DayOverfull ? "shift_change_day_full"
+                                                        : "shift_change_gone");
             } else if (roll < 55) {
                 const int id = randomId("smena");
                 if (id == 0)
                     continue;
-                counts.bump(deleteShiftRecord(dm, id) ? "shift_deleted" : "shift_delete_gone");
+                counts.bump(deleteShiftRecord(c, id) == Outcome::Deleted ? "shift_deleted" : "shift_delete_gone");
             } else if (roll < 73) {
-                const HouseholdSaveOutcome o = saveHouseholdRecord(dm, randomHousehold(), 0);
-                counts.bump(o == HouseholdSaveOutcome::Saved ? "household_added" : "household_add_day_full");
+                const Outcome o = saveHouseholdRecord(c, randomHousehold());
+                counts.bump(o == Outcome::Saved ? "household_added" : "household_add_day_full");
             } else if (roll < 83) {
                 const int id = randomId("fatigue");
                 if (id == 0)
                     continue;
-                const HouseholdSaveOutcome o = saveHouseholdRecord(dm, randomHousehold(), id);
-                counts.bump(o == HouseholdSaveOutcome::Saved         ? "household_changed"
-                            : o == HouseholdSaveOutcome::DayOverfull ? "household_change_day_full"
-                                                                     : "household_change_gone");
+                HouseholdRecord h = randomHousehold();
+                h.id = id;
+                const Outcome o = saveHouseholdRecord(c, h);
+                counts.bump(o == Outcome::Saved         ? "household_changed"
+                            : o == Outcome::DayOverfull ? "household_change_day_full"
+                                                        : "household_change_gone");
             } else if (roll < 90) {
                 Dataset& q = dm.Control;
                 q.setSql("select id, id_p, id_o, i_night, d_date from accounts_dep.fatigue order by random() limit 1");
@@ -175,13 +179,13 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
                 const bool night = q.asInt("i_night") != 0;
                 const QDate day = q.asDate("d_date");
                 q.close();
-                deleteHouseholdRecord(dm, id, w, kind, night, day);
+                deleteHouseholdRecord(c, id, w, kind, night, day);
                 counts.bump("household_deleted");
             } else if (roll < 96) {
-                rebuildPieceworkRows(dm, 3, 2024);
+                rebuildPieceworkRows(c, 3, 2024);
                 counts.bump("piecework_rebuilds");
             } else if (roll < 98) {
-                rebuildHouseholdRows(dm, 3, 2024);
+                rebuildHouseholdRows(c, 3, 2024);
                 counts.bump("household_rebuilds");
             } else {
                 // accepting a record

@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
     c.exec("analyze");
 
     const QDate today(2024, 3, 29);
-    Command smenaIU(c, QStringLiteral("SmenaIU"));
     auto recordNo = [&](int i) {
         ShiftRecord r;
         r.workerId = firstWorker + i % kWorkers;
@@ -57,6 +56,7 @@ int main(int argc, char** argv) {
         r.colour = i; // keeps every record apart from the others for the duplicate rule
         r.shift = 1 + (i / kWorkers) % 4;
         r.date = QDate(2024, 3, 1 + (i / (kWorkers * 4)) % 31);
+        r.entered = today;
         return r;
     };
     auto bareInsert = [&](const ShiftRecord& r) {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         const ShiftRecord r = recordNo(i);
         QElapsedTimer t;
         t.start();
-        if (saveShiftRecord(dm, smenaIU, r, 0, today) != SaveOutcome::Saved) {
+        if (saveShiftRecord(c, r) != Outcome::Saved) {
             std::fprintf(stderr, "record %d refused as a duplicate\n", i);
             return 1;
         }

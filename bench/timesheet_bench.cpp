@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
     c.exec("analyze");
     const int records = c.scalar("select count(*) from accounts_dep.smena").toInt();
     const int householdRecords = c.scalar("select count(*) from accounts_dep.fatigue").toInt();
-    rebuildPieceworkRows(dm, 3, 2024);
-    rebuildHouseholdRows(dm, 3, 2024);
+    rebuildPieceworkRows(dm.ADO_DB, 3, 2024);
+    rebuildHouseholdRows(dm.ADO_DB, 3, 2024);
     std::printf("plant: %d workers, %d shift records, %d household records, %d time-sheet rows\n", kWorkers, records,
                 householdRecords, c.scalar("select count(*) from accounts_dep.h_tabel").toInt());
 
@@ -132,9 +132,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> piece, pieceRaw, household, householdRaw;
     for (int i = 0; i < runs; ++i) {
-        piece.push_back(timeMs([&] { rebuildPieceworkRows(dm, 3, 2024); }));
+        piece.push_back(timeMs([&] { rebuildPieceworkRows(dm.ADO_DB, 3, 2024); }));
         pieceRaw.push_back(timeMs([&] { pq(raw, pieceSql.constData()); }));
-        household.push_back(timeMs([&] { rebuildHouseholdRows(dm, 3, 2024); }));
+        household.push_back(timeMs([&] { rebuildHouseholdRows(dm.ADO_DB, 3, 2024); }));
         householdRaw.push_back(timeMs([&] { pq(raw, householdSql.constData()); }));
     }
     std::printf("piece-work rebuild     %8.2f ms   one INSERT...SELECT %8.2f ms   ratio %.2f\n", median(piece),

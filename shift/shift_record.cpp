@@ -1,21 +1,20 @@
 #include "shift/shift_record.h"
 
 #include "data/connection.h"
-#include "app/data_module.h"
-#include "data/dataset.h"
 #include "data/db_error.h"
 #include "data/decimal.h"
+#include "timesheets/record_day_write.h"
 #include "timesheets/timesheet_rows.h"
 #include "timesheets/worker_day.h"
 
 #include <optional>
-#include <vector>
 
 namespace {
 QString num(long long v) { return QString::number(v); }
-QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
+// Dates go to the pipelined statements as ISO text parameters, read by the server as dates.
+QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
 
-// Quantity, rejects and hours go into the statement as typed; they must be plain digits.
+// Quantity, rejects and hours are sent as typed; they must be plain digits.
 const QString& requireDigits(const QString& text) {
     bool digits = !text.isEmpty();
     for (QChar c : text)
@@ -25,46 +24,83 @@ const QString& requireDigits(const QString& text) {
     return text;
 }
 
-// Where the records of the worker's shift and day are: " where …".
-QString dayWhere(int w, int s, const QDate& d) {
-    return QStringLiteral(" where w_id=") + num(w) + QStringLiteral(" and smena=") + num(s) +
-           QStringLiteral(" and data=to_date('") + dmy(d) + QStringLiteral("', 'DD.MM.YYYY')");
+// The records of a worker's shift and day: $1 worker, $2 shift, $3 date.
+const QString kDayRecords =
+    QStringLiteral(" from accounts_dep.smena where w_id=$1::integer and smena=$2::smallint and data=$3::date");
+
+// The day's row after a save: every record's hours (there is at least the one saved). Parameters
+// $1 worker, $2 shift, $3 date, $4 month, $5 year.
+QString rollUpSaveSql(int day) {
+    return QStringLiteral("with ") +
+           pieceworkDayWriteItems(day, QStringLiteral("$1::integer"), QStringLiteral("$2::smallint"),
+                                  QStringLiteral("$4::smallint"), QStringLiteral("$5::smallint"),
+                                  QStringLiteral("select coalesce(sum(time), 0)") + kDayRecords, {}) +
+           QStringLiteral(" select 1");
 }
 
-// The day's total after a save: every record's hours (there is at least the one saved).
-QString savedDayTotal(int w, int s, const QDate& d) {
-    return QStringLiteral("select coalesce(sum(time), 0) from accounts_dep.smena") + dayWhere(w, s, d);
+// The day's row after records left it: records of 0 hours still make a 0; a day without records
+// is empty, as a rebuild leaves it. The row's other days stay.
+QString rollUpDeleteSql(int day) {
+    return pieceworkDaySetSql(day, QStringLiteral("$1::integer"), QStringLiteral("$2::smallint"),
+                              QStringLiteral("$4::smallint"), QStringLiteral("$5::smallint"),
+                              QStringLiteral("select case when count(*) > 0 then coalesce(sum(time), 0) end") +
+                                  kDayRecords);
 }
 
-// The day's total after records left it: records of 0 hours still make a 0; a day without
-// records is empty, as a rebuild leaves it.
-QString remainingDayTotal(int w, int s, const QDate& d) {
-    return QStringLiteral("select case when count(*) > 0 then coalesce(sum(time), 0) end from accounts_dep.smena") +
-           dayWhere(w, s, d);
+QStringList dayValues(int w, int s, const QDate& d) {
+    return {num(w), num(s), isoDate(d), num(d.month()), num(d.year())};
 }
 
-QString duplicateSql(const ShiftRecord& r, int changedId) {
-    QString sql = QStringLiteral("select count(id) as cnt from accounts_dep.SMENA where w_id=") + num(r.workerId) +
-                  QStringLiteral(" and o_id=") + num(r.operId) + QStringLiteral(" and i_id=") + num(r.productId) +
-                  QStringLiteral(" and data=to_date('") + dmy(r.date) + QStringLiteral("', 'DD.MM.YYYY') and smena=") +
-                  num(r.shift);
-    if (changedId != 0)
-        sql += QStringLiteral(" and id<>") + num(changedId);
-    return sql + QStringLiteral(" and color=") + num(r.colour);
+// A change: $1 worker, $2 shift, $3 date (the day it reaches), $4 operation, $5 product,
+// $6 colour, $7 price, $8 quantity, $9 rejects, $10 hours, $11 entered, $12 id.
+// The other records with the change's key; id the parameter of the record's id.
+QString duplicatesSql(const QString& id) {
+    return QStringLiteral("select count(id) from accounts_dep.smena where w_id=$1::integer and o_id=$4::integer and "
+                          "i_id=$5::integer and data=$3::date and smena=$2::smallint and id<>") +
+           id + QStringLiteral("::integer and color=$6::integer");
 }
-
-QString updateSql(const ShiftRecord& r, int id, const QDate& today) {
-    return QStringLiteral("update accounts_dep.SMENA set w_id=") + num(r.workerId) + QStringLiteral(", i_id=") +
-           num(r.productId) + QStringLiteral(", o_id=") + num(r.operId) + QStringLiteral(", cena=") +
-           storedPriceText(r.price) + QStringLiteral(", kol_vo=") + requireDigits(r.quantity) +
-           QStringLiteral(", brak=") + requireDigits(r.rejects) + QStringLiteral(", data=to_date('") + dmy(r.date) +
-           QStringLiteral("', 'DD.MM.YYYY'), smena=") + num(r.shift) + QStringLiteral(", color=") + num(r.colour) +
-           QStringLiteral(", time=") + requireDigits(r.hours) + QStringLiteral(", vvod='") + dmy(today) +
-           QStringLiteral("', prize=0, id_doc=0, id_doc_item=0, f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 "
-                          "where id=") +
-           num(id);
-}
+const QString kChangeSql =
+    QStringLiteral("update accounts_dep.smena set w_id=$1::integer, i_id=$5::integer, o_id=$4::integer, "
+                   "cena=$7::numeric, kol_vo=$8::integer, brak=$9::integer, data=$3::date, smena=$2::smallint, "
+                   "color=$6::integer, time=$10::integer, vvod=$11::date, prize=0, id_doc=0, id_doc_item=0, "
+                   "f_gds_qty_use=0, id_gds_use=0, id_cons_use=0 where id=$12::integer and (") +
+    duplicatesSql(QStringLiteral("$12")) + QStringLiteral(") = 0");
+const char* const kRecordDaySql = "select w_id, smena, data from accounts_dep.smena where id=:id";
+const char* const kAcceptMarkSql = "update accounts_dep.smena set ok=:ok where id=:id returning data, smena";
+const char* const kDeleteSql = "delete from accounts_dep.smena where id=$1::integer";
+const char* const kRecordViewSql =
+    "select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena, person.s_caption fio, "
+    "izdel.marka, vid_oper.vid, oper.naimen, smena.brak, smena.kol_vo, color, time, vvod from "
+    "cmn_contractor.person person, accounts_dep.izdel, accounts_dep.oper, accounts_dep.smena, accounts_dep.vid_oper "
+    "where smena.i_id=izdel.id and smena.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id) and "
+    "oper.vid=vid_oper.id and smena.id=:id";
 } // namespace
+
+std::optional<ShiftRecordView> readShiftRecord(Connection& c, int id) {
+    const Rows rows = c.rows(QString::fromLatin1(kRecordViewSql), {{QStringLiteral("id"), id}});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Rows::Row row = rows.first();
+    ShiftRecordView v;
+    ShiftRecord& r = v.record;
+    r.id = id;
+    r.workerId = row.integer(QStringLiteral("w_id"));
+    r.productId = row.integer(QStringLiteral("i_id"));
+    r.operId = row.integer(QStringLiteral("o_id"));
+    r.price = Decimal::parseOrZero(row.decimalText(QStringLiteral("cena")));
+    r.quantity = row.text(QStringLiteral("kol_vo")).trimmed();
+    r.rejects = row.text(QStringLiteral("brak")).trimmed();
+    r.hours = QString::number(row.integer(QStringLiteral("time")));
+    r.colour = row.integer(QStringLiteral("color"));
+    r.shift = row.integer(QStringLiteral("smena"));
+    r.date = row.date(QStringLiteral("data"));
+    v.fio = row.text(QStringLiteral("fio")).trimmed();
+    v.mark = row.text(QStringLiteral("marka"));
+    v.kind = row.text(QStringLiteral("vid")).trimmed();
+    v.naimen = row.integer(QStringLiteral("naimen"));
+    v.colourText = row.text(QStringLiteral("color")).trimmed();
+    return v;
+}
 
 Decimal shiftRecordPrice(const Decimal& basePrice, bool dayOff, int shift) {
     Decimal price = basePrice;
@@ -86,26 +122,6 @@ void lockPieceworkRow(Connection& connection, int workerId, int shift, int month
 namespace {
 TimesheetRowKey rowOf(int w, int s, const QDate& d) { return TimesheetRowKey::piecework(w, s, d); }
 
-// The roll-ups proper, as statements for a script that holds the row's lock.
-QString rollUpSaveSql(int w, int s, const QDate& d) {
-    return QStringLiteral("with ") + timesheetDayWriteItems(rowOf(w, s, d), d.day(), savedDayTotal(w, s, d), {}) +
-           QStringLiteral(" select 1");
-}
-
-QString rollUpDeleteSql(int w, int s, const QDate& d) {
-    return timesheetDaySetSql(rowOf(w, s, d), d.day(), u'(' + remainingDayTotal(w, s, d) + u')');
-}
-} // namespace
-
-void rollUpDayAfterSave(TDataModule6& dm, int w, int s, const QDate& d) {
-    dm.ADO_DB.runScript(timesheetRowLocksSql({rowOf(w, s, d)}) + QStringLiteral("; ") + rollUpSaveSql(w, s, d));
-}
-
-void rollUpDayAfterDelete(TDataModule6& dm, int w, int s, const QDate& d) {
-    dm.ADO_DB.runScript(timesheetRowLocksSql({rowOf(w, s, d)}) + QStringLiteral("; ") + rollUpDeleteSql(w, s, d));
-}
-
-namespace {
 // Where a record's hours are counted: its worker, shift and date; and the hours it has there (read
 // under the locks, not compared).
 struct RecordDay {
@@ -118,73 +134,75 @@ struct RecordDay {
 };
 
 // The stored worker, shift and date of a record; nothing when the record is gone.
-std::optional<RecordDay> recordDay(TDataModule6& dm, int id) {
-    Dataset& q = dm.Control;
-    q.setSql(QStringLiteral("select w_id, smena, data from accounts_dep.smena where id=") + num(id));
-    q.open();
-    q.first();
-    std::optional<RecordDay> day;
-    if (!q.isEmpty())
-        day = RecordDay{q.asInt(QStringLiteral("w_id")), q.asInt(QStringLiteral("smena")),
-                        q.asDate(QStringLiteral("data"))};
-    q.close();
-    return day;
+std::optional<RecordDay> recordDay(Connection& c, int id) {
+    const Rows rows = c.rows(QString::fromLatin1(kRecordDaySql), {{QStringLiteral("id"), id}});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Rows::Row r = rows.first();
+    return RecordDay{r.integer(QStringLiteral("w_id")), r.integer(QStringLiteral("smena")),
+                     r.date(QStringLiteral("data"))};
 }
 
-// Runs body in a transaction holding the row locks of the existing record id's own day and of
-// extra (taken in one fixed order, so two clients locking the same two rows from opposite ends
-// cannot wait on each other) with extra's whole worker day after them, and the record's own row
-// lock. The record's day is read before its
-// lock can be taken, so another client may move the record meanwhile; then the transaction is
-// rolled back and tried again with the new day. body returns whether to commit what it wrote.
-// Returns false (nothing written) when the record does not exist.
+// Runs body under the row locks of the existing record id's own day and of extra (taken in one
+// fixed order, so two clients locking the same two rows from opposite ends cannot wait on each
+// other) with extra's whole worker day after them. The record's day is read before its lock can
+// be taken, so another client may move the record meanwhile; then the attempt is made again with
+// the new day (record_day_write.h). body returns the outcome and whether to commit. NotFound
+// (nothing written) when the record does not exist.
 template <typename Body>
-bool withRecordLocked(TDataModule6& dm, int id, const std::optional<RecordDay>& extra, Body body) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        Transaction tx(dm.ADO_DB);
-        const std::optional<RecordDay> seen = recordDay(dm, id);
+Outcome withRecordLocked(Connection& c, int id, const std::optional<RecordDay>& extra, Body body) {
+    return writeRecordAndDay<Outcome>(c, [&](bool& commit) -> std::optional<Outcome> {
+        const std::optional<RecordDay> seen = recordDay(c, id);
         if (!seen)
-            return false;
+            return Outcome(Outcome::NotFound);
         QList<TimesheetRowKey> rows{seen->row()};
         if (extra)
             rows << extra->row();
         // The locks, then the record as it stands now (locked): gone or moved meanwhile, no row.
         const QString locks =
             extra ? timesheetRowAndDayLocksSql(rows, extra->worker, extra->date) : timesheetRowLocksSql(rows);
-        const QStringList still =
-            dm.ADO_DB.runScript(locks + QStringLiteral("; select id, time from accounts_dep.smena") +
-                                dayWhere(seen->worker, seen->shift, seen->date) + QStringLiteral(" and id=") + num(id) +
-                                QStringLiteral(" for update"));
+        const QStringList still = c.runStatements(
+            {Connection::Statement{{}, locks, {}},
+             Connection::Statement{{},
+                                   QStringLiteral("select id, time") + kDayRecords +
+                                       QStringLiteral(" and id=$4::integer for update"),
+                                   {num(seen->worker), num(seen->shift), isoDate(seen->date), num(id)}}});
         if (still.isEmpty())
-            continue;
+            return std::nullopt;
         RecordDay locked = *seen;
         locked.hours = still.value(1).toInt();
-        if (body(locked))
-            tx.commit();
-        return true;
-    }
-    throw DbError(QStringLiteral("Запись изменяется другим пользователем, повторите действие позже"));
+        return body(locked, commit);
+    });
+}
+
+void announceDay(Connection& c, const RecordDay& d) {
+    c.announce(Change::records(d.date, d.shift));
+    c.announce(Change::timesheet(d.date.month(), d.date.year()));
 }
 } // namespace
 
-SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecord& r, int changedId, const QDate& today,
-                            int* otherDayHours) {
+void rollUpDayAfterSave(Connection& c, int w, int s, const QDate& d) {
+    c.runStatements({Connection::Statement{{}, timesheetRowLocksSql({rowOf(w, s, d)}), {}},
+                     Connection::Statement{{}, rollUpSaveSql(d.day()), dayValues(w, s, d)}});
+}
+
+Outcome saveShiftRecord(Connection& c, const ShiftRecord& r) {
     // Check the typed numbers before anything is sent.
     requireDigits(r.quantity);
     requireDigits(r.rejects);
     requireDigits(r.hours);
     if (r.rejects.toLongLong() > r.quantity.toLongLong())
-        return SaveOutcome::RejectsOverQuantity;
+        return Outcome::RejectsOverQuantity;
     const long long hours = r.hours.toLongLong();
     if (hours > kMaxDayHours)
-        return SaveOutcome::RecordOverDay;
+        return Outcome::RecordOverDay;
     auto overfull = [&](int others) {
-        if (otherDayHours)
-            *otherDayHours = others;
-        return SaveOutcome::DayOverfull;
+        Outcome o(Outcome::DayOverfull);
+        o.otherDayHours = others;
+        return o;
     };
     const RecordDay target{r.workerId, r.shift, r.date};
-    if (changedId == 0) {
+    if (r.id == 0) {
         // One round trip, one unit (Connection::runStatements). The duplicate key (worker, shift,
         // date, ...) lies within the time-sheet row's key, so the row's lock, taken by the first
         // statement, serialises both the duplicate check with its insert and the row's count with
@@ -201,73 +219,87 @@ SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecor
             QStringLiteral("with day as (select count(*) filter (where smena=$2::smallint and o_id=$4::integer and "
                            "i_id=$5::integer and color=$6::integer) as cnt, coalesce(sum(time) filter (where "
                            "smena=$2::smallint), 0) as tim, coalesce(sum(time), 0) + (select coalesce(sum(cnt), 0) "
-                           "from accounts_dep.fatigue where id_p=$1::integer and d_date=to_date($3, 'DD.MM.YYYY')) "
-                           "as allday from accounts_dep.smena where w_id=$1::integer and data=to_date($3, "
-                           "'DD.MM.YYYY')), "
+                           "from accounts_dep.fatigue where id_p=$1::integer and d_date=$3::date) "
+                           "as allday from accounts_dep.smena where w_id=$1::integer and data=$3::date), "
                            "ins as (insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
                            "color, time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, "
                            "id_cons_use) select $1::integer, $5::integer, $4::integer, $7::numeric, $8::integer, "
-                           "$9::integer, to_date($3, 'DD.MM.YYYY'), $2::smallint, $6::integer, $10::integer, "
-                           "to_date($11, 'DD.MM.YYYY'), 'no', 0, 0, 0, 0, 0, 0 from day where cnt = 0 and allday + "
-                           "$10::integer <= 24 returning time), ") +
+                           "$9::integer, $3::date, $2::smallint, $6::integer, $10::integer, "
+                           "$11::date, 'no', 0, 0, 0, 0, 0, 0 from day where cnt = 0 and allday + "
+                           "$10::integer <= 24 returning id, time), ") +
                 pieceworkDayWriteItems(d, QStringLiteral("$1::integer"), QStringLiteral("$2::smallint"),
                                        QStringLiteral("$12::smallint"), QStringLiteral("$13::smallint"),
                                        QStringLiteral("(select tim from day) + (select time from ins)"),
                                        QStringLiteral("exists (select 1 from ins)")) +
-                QStringLiteral(" select cnt, allday from day"),
-            {num(r.workerId), num(r.shift), dmy(r.date), num(r.operId), num(r.productId), num(r.colour),
-             storedPriceText(r.price), r.quantity, r.rejects, r.hours, dmy(today), num(r.date.month()),
+                QStringLiteral(" select cnt, allday, (select id from ins) from day"),
+            {num(r.workerId), num(r.shift), isoDate(r.date), num(r.operId), num(r.productId), num(r.colour),
+             storedPriceText(r.price), r.quantity, r.rejects, r.hours, isoDate(r.entered), num(r.date.month()),
              num(r.date.year())}};
-        const QStringList outcome = smenaIU.connection().runStatements(
+        const QStringList outcome = c.runStatements(
             {Connection::Statement{{}, timesheetRowAndDayLocksSql({target.row()}, r.workerId, r.date), {}}, save});
         if (outcome.value(0).toInt() > 0)
-            return SaveOutcome::Duplicate;
+            return Outcome::Duplicate;
         const int others = outcome.value(1).toInt();
-        return others + hours > kMaxDayHours ? overfull(others) : SaveOutcome::Saved;
+        if (others + hours > kMaxDayHours)
+            return overfull(others);
+        announceDay(c, target);
+        return Outcome(Outcome::Saved, outcome.value(2).toLongLong());
     }
     // A change may move the record to another worker, shift or date: the day it leaves loses its
     // hours in the same transaction as the day it reaches gains them. One round trip under the
     // locks: the change unless it makes a duplicate, both days, the duplicates counted and the
     // worker's other hours of the day it reaches (a duplicate or a day past 24 hours: everything
     // is rolled back). A day already over (records of before) may keep what it has.
-    SaveOutcome outcome = SaveOutcome::Saved;
-    const bool found = withRecordLocked(dm, changedId, target, [&](const RecordDay& old) {
-        const QString duplicates = duplicateSql(r, changedId);
-        QString script = updateSql(r, changedId, today) + QStringLiteral(" and (") + duplicates +
-                         QStringLiteral(") = 0; ") + rollUpSaveSql(r.workerId, r.shift, r.date) + QStringLiteral("; ");
+    return withRecordLocked(c, r.id, target, [&](const RecordDay& old, bool& commit) {
+        const QStringList values{num(r.workerId),  num(r.shift),  isoDate(r.date),          num(r.operId),
+                                 num(r.productId), num(r.colour), storedPriceText(r.price), r.quantity,
+                                 r.rejects,        r.hours,       isoDate(r.entered),       num(r.id)};
+        QList<Connection::Statement> script{
+            Connection::Statement{{}, kChangeSql, values},
+            Connection::Statement{{}, rollUpSaveSql(r.date.day()), dayValues(r.workerId, r.shift, r.date)}};
         if (old != target)
-            script += rollUpDeleteSql(old.worker, old.shift, old.date) + QStringLiteral("; ");
-        smenaIU.setSql(script + QStringLiteral("select (") + duplicates + QStringLiteral("), ") +
-                       workerDayHoursSql(r.workerId, r.date, changedId));
-        const QStringList counted = smenaIU.executeScript();
-        if (counted.value(0).toInt() > 0) {
-            outcome = SaveOutcome::Duplicate;
-            return false;
-        }
+            script << Connection::Statement{
+                {}, rollUpDeleteSql(old.date.day()), dayValues(old.worker, old.shift, old.date)};
+        script << Connection::Statement{{},
+                                        QStringLiteral("select (") + duplicatesSql(QStringLiteral("$7")) +
+                                            QStringLiteral("), ") +
+                                            workerDayHoursSql(QStringLiteral("$1::integer"), QStringLiteral("$3::date"),
+                                                              QStringLiteral("$7::integer"), QStringLiteral("0")),
+                                        values.mid(0, 6) << num(r.id)};
+        const QStringList counted = c.runStatements(script);
+        if (counted.value(0).toInt() > 0)
+            return Outcome(Outcome::Duplicate);
         const int others = counted.value(1).toInt();
         const bool sameWorkerDay = old.worker == r.workerId && old.date == r.date;
         const bool addsHours = !sameWorkerDay || hours > old.hours;
-        if (others + hours > kMaxDayHours && addsHours) {
-            outcome = overfull(others);
-            return false;
-        }
-        return true;
+        if (others + hours > kMaxDayHours && addsHours)
+            return overfull(others);
+        commit = true;
+        announceDay(c, target);
+        if (old != target)
+            announceDay(c, old);
+        return Outcome(Outcome::Saved, r.id);
     });
-    return found ? outcome : SaveOutcome::NotFound;
 }
 
-int setAcceptMark(Command& updtOK, int recordId, const QString& mark) {
-    updtOK.setSql(QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id"));
-    updtOK.setParam(QStringLiteral("ok"), mark);
-    updtOK.setParam(QStringLiteral("id"), recordId);
-    return updtOK.execute();
+Outcome setAcceptMark(Connection& c, int recordId, const QString& mark) {
+    const Rows marked =
+        c.rows(QString::fromLatin1(kAcceptMarkSql), {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), recordId}});
+    if (marked.isEmpty())
+        return Outcome::NotFound;
+    c.announce(
+        Change::records(marked.first().date(QStringLiteral("data")), marked.first().integer(QStringLiteral("smena"))));
+    return Outcome(Outcome::Saved, recordId);
 }
 
-bool deleteShiftRecord(TDataModule6& dm, int recordId) {
+Outcome deleteShiftRecord(Connection& c, int recordId) {
     // The day recomputed is the record's own as stored, whatever the caller's list still shows.
-    return withRecordLocked(dm, recordId, std::nullopt, [&](const RecordDay& day) {
-        dm.ADO_DB.runScript(QStringLiteral("delete from accounts_dep.smena where id=") + num(recordId) +
-                            QStringLiteral("; ") + rollUpDeleteSql(day.worker, day.shift, day.date));
-        return true;
+    return withRecordLocked(c, recordId, std::nullopt, [&](const RecordDay& day, bool& commit) {
+        c.runStatements(
+            {Connection::Statement{{}, QString::fromLatin1(kDeleteSql), {num(recordId)}},
+             Connection::Statement{{}, rollUpDeleteSql(day.date.day()), dayValues(day.worker, day.shift, day.date)}});
+        commit = true;
+        announceDay(c, day);
+        return Outcome(Outcome::Deleted, recordId);
     });
 }

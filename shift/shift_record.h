@@ -1,12 +1,12 @@
 #pragma once
+#include "app/outcome.h"
 #include "data/decimal.h"
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
-class Command;
 class Connection;
-class TDataModule6;
 
 // Price per piece of a shift record for an operation whose lowest norm price is basePrice:
 // doubled on a day off, then times 1.2 in the third shift or times 1.5 in overtime (shift 4).
@@ -17,8 +17,10 @@ Decimal shiftRecordPrice(const Decimal& basePrice, bool dayOff, int shift);
 // written with a point whatever the locale (1/3 -> "0.3333").
 QString storedPriceText(const Decimal& price);
 
-// One production record as the dialog hands it over.
+// One production record as the dialog hands it over: id 0 is a new record, any other the record
+// to change.
 struct ShiftRecord {
+    int id = 0;
     int workerId = 0;
     int productId = 0;
     int operId = 0;
@@ -30,41 +32,46 @@ struct ShiftRecord {
     int colour = 0;
     int shift = 1;
     QDate date;
+    // The day the record is entered on (the "Заведен" column).
+    QDate entered;
 };
 
-// RejectsOverQuantity: more rejects than pieces (the record would be worth less than nothing);
-// RecordOverDay: more hours in the one record than a day has; DayOverfull: the record would take
-// its worker's day (every shift and his household work) past 24 hours.
-enum class SaveOutcome { Saved, Duplicate, NotFound, RejectsOverQuantity, RecordOverDay, DayOverfull };
+// A stored record as the dialog shows it for a change or a copy.
+struct ShiftRecordView {
+    ShiftRecord record;
+    QString fio;
+    QString mark;       // the product's mark
+    QString kind;       // the operation kind
+    int naimen = 0;     // 0 finished product, else blanks
+    QString colourText; // the colour as stored (empty when none)
+};
+// The record id; nothing when it is gone.
+std::optional<ShiftRecordView> readShiftRecord(Connection& connection, int id);
 
 // Saves a record and rolls the worker's hours of its day into the monthly time sheet, as one
-// unit: a new record (changedId 0) is inserted marked "no"; otherwise the record changedId is
-// updated and keeps its mark. A record with the same worker, operation, product, date, shift
-// and colour as another one is refused (Duplicate) and nothing is written. A change that moves
-// the record to another worker, shift or date also recomputes the day it left. A change of a
-// record that no longer exists (another client deleted it) writes nothing (NotFound). The
-// statements run on smenaIU's connection, a new record's in one round trip. Throws DbError when
-// the server refuses a step; then nothing stays written. The worker's day is counted under its
-// lock in the same transaction as the write (worker_day.h); on DayOverfull otherDayHours (if
-// given) receives the hours the day has without this record. A change that does not add hours to
-// its day is not refused for a day that was already over.
-SaveOutcome saveShiftRecord(TDataModule6& dm, Command& smenaIU, const ShiftRecord& record, int changedId,
-                            const QDate& today, int* otherDayHours = nullptr);
+// unit: a new record is inserted marked "no" (Saved with its id); otherwise the record is updated
+// and keeps its mark. A record with the same worker, operation, product, date, shift and colour as
+// another one is refused (Duplicate) and nothing is written; so are more rejects than pieces
+// (RejectsOverQuantity), more hours in the record than a day has (RecordOverDay) and a record that
+// would take its worker's day (every shift and his household work) past 24 hours (DayOverfull,
+// otherDayHours the hours the day has without it). A change that does not add hours to its day is
+// not refused for a day that was already over. A change that moves the record to another worker,
+// shift or date also recomputes the day it left. A change of a record that no longer exists
+// (another client deleted it) writes nothing (NotFound). A new record goes in one round trip.
+// Throws DbError when the server refuses a step; then nothing stays written. After the commit the
+// records of the day (both days of a move) and the month's time sheet are announced.
+Outcome saveShiftRecord(Connection& connection, const ShiftRecord& record);
 
-// Writes a record's acceptance mark ("ok" or "no") through the main window's command updtOK.
-// Returns the number of records marked (0 when the record is gone).
-int setAcceptMark(Command& updtOK, int recordId, const QString& mark);
+// Writes a record's acceptance mark ("ok" or "no"). NotFound when the record is gone.
+Outcome setAcceptMark(Connection& connection, int recordId, const QString& mark);
 
 // Deletes a record and recomputes the hours of its worker, shift and date as stored, as one unit.
-// False when there was no such record (nothing is written then).
-bool deleteShiftRecord(TDataModule6& dm, int recordId);
+// NotFound when there was no such record (nothing is written then).
+Outcome deleteShiftRecord(Connection& connection, int recordId);
 
 // Writes the full total of the worker's hours in that shift and day into the day's column of
 // the worker's piece-work row for the month, inserting the row when there is none.
-void rollUpDayAfterSave(TDataModule6& dm, int workerId, int shift, const QDate& day);
-// The same after a deletion: the row is only updated; a day left without records becomes empty
-// and the row's other days stay.
-void rollUpDayAfterDelete(TDataModule6& dm, int workerId, int shift, const QDate& day);
+void rollUpDayAfterSave(Connection& connection, int workerId, int shift, const QDate& day);
 
 // Serialises writers of one piece-work time-sheet row (worker, shift, month, year) and of the
 // worker's records of that shift and month, until the surrounding transaction ends (the row's

@@ -2,11 +2,10 @@
 
 #include "app/data_module.h"
 #include "app/field_guard.h"
-#include "data/dataset.h"
 #include "data/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
-#include "app/main_window.h"
+#include "data/connection.h"
 #include "app/named_control.h"
 #include "refbooks/operation_prices_list.h"
 #include "refbooks/operation_prices_steps.h"
@@ -118,9 +117,6 @@ TForm11::TForm11(Forms& forms) : forms_(forms) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    smenaIU_ = std::make_unique<Command>(forms_.DataModule6->ADO_DB, QStringLiteral("SmenaIU"));
-    SmenaIU = smenaIU_.get();
-
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit6})
         e->installEventFilter(this);
 
@@ -172,66 +168,55 @@ void TForm11::enableColour(bool painting) {
     Label6->setEnabled(painting);
 }
 
-void TForm11::openForAdd() {
-    TForm1& main = *forms_.Form1;
-    main.CurQuery = &main.smenaQuery(main.CurSmena);
-    DTimeP->setDate(main.DateT->date());
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit5})
-        e->clear();
-    colourNeeded_ = false;
-    basePrice_.reset();
-    Edit8->clear();
-    Edit4->setText(QStringLiteral("0"));
-    Edit6->setText(QStringLiteral("0"));
-    setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
-    Tag = 1;
+void TForm11::openFor(const ShiftLogContext& context) {
+    if (context.mode == ShiftLogContext::Mode::Add) {
+        context_ = context;
+        DTimeP->setDate(context.date);
+        for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit5})
+            e->clear();
+        colourNeeded_ = false;
+        basePrice_.reset();
+        Edit8->clear();
+        Edit4->setText(QStringLiteral("0"));
+        Edit6->setText(QStringLiteral("0"));
+        setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
+        Tag = 1;
+        forms_.services.modal.showModal(*this);
+        return;
+    }
+    const std::optional<ShiftRecordView> view = readShiftRecord(forms_.DataModule6->ADO_DB, context.recordId);
+    if (!view)
+        return;
+    context_ = context;
+    Tag = context.mode == ShiftLogContext::Mode::Copy ? 3 : 2;
+    prepareChange(*view);
     forms_.services.modal.showModal(*this);
+    if (Tag == 3)
+        Tag = 0;
 }
 
-void TForm11::prepareChange() {
-    TForm1& main = *forms_.Form1;
-    Dataset& q = *main.CurQuery;
+void TForm11::prepareChange(const ShiftRecordView& view) {
+    const ShiftRecord& r = view.record;
     setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
-    if (Tag != 3)
-        Tag = 2;
-    Price = Decimal::parseOrZero(q.asDecimal(QStringLiteral("cena")));
+    Price = r.price;
     Edit7->setText(shown(Price));
-    DTimeP->setDate(q.asDate(QStringLiteral("data")));
-    Edit1->setText(q.asString(QStringLiteral("fio")).trimmed());
-    const QString vid = q.asString(QStringLiteral("vid")).trimmed();
-    Edit2->setText(operationText(q.asString(QStringLiteral("marka")), vid, q.asInt(QStringLiteral("naimen"))));
-    Edit3->setText(q.asString(QStringLiteral("kol_vo")).trimmed());
-    Edit4->setText(q.asString(QStringLiteral("brak")).trimmed());
-    WorkerId = q.asInt(QStringLiteral("w_id"));
-    ProductId = q.asInt(QStringLiteral("i_id"));
-    OperId = q.asInt(QStringLiteral("o_id"));
+    DTimeP->setDate(r.date);
+    Edit1->setText(view.fio);
+    Edit2->setText(operationText(view.mark, view.kind, view.naimen));
+    Edit3->setText(r.quantity);
+    Edit4->setText(r.rejects);
+    WorkerId = r.workerId;
+    ProductId = r.productId;
+    OperId = r.operId;
     basePrice_ = operationBasePrice(forms_.DataModule6->ADO_DB, OperId);
     Edit8->setText(shown(*basePrice_));
     showSum();
-    Edit6->setText(QString::number(q.asInt(QStringLiteral("time"))));
+    Edit6->setText(r.hours);
     // The change looks at the operation kind alone, not at the whole description.
-    const bool painting = isPainting(vid);
+    const bool painting = isPainting(view.kind);
     enableColour(painting);
     if (painting)
-        Edit5->setText(q.asString(QStringLiteral("color")).trimmed());
-}
-
-void TForm11::openForChange() {
-    TForm1& main = *forms_.Form1;
-    main.CurQuery = &main.smenaQuery(main.CurSmena);
-    Dataset& q = *main.CurQuery;
-    const int recNo = q.recNo();
-    if (!q.isOpen() || q.isEmpty())
-        return;
-    prepareChange();
-    forms_.services.modal.showModal(*this);
-    q.setRecNo(recNo);
-}
-
-void TForm11::openForCopy() {
-    Tag = 3;
-    openForChange();
-    Tag = 0;
+        Edit5->setText(view.colourText);
 }
 
 void TForm11::Button3Click() {
@@ -242,15 +227,16 @@ void TForm11::Button3Click() {
 }
 
 void TForm11::Button4Click() {
-    TForm1& main = *forms_.Form1;
     // Adding starts on the list's first row, a change or copy on the record's operation price.
     int standOn = 0;
-    if (Tag != 1 && main.CurQuery != nullptr && main.CurQuery->isOpen() && !main.CurQuery->isEmpty())
-        standOn = main.CurQuery->asInt(QStringLiteral("o_id"));
-    forms_.Form4->pickOperation(standOn, [this, &main](const PickedOperation& oper) {
+    if (Tag != 1 && context_.recordId != 0) {
+        if (const std::optional<ShiftRecordView> view = readShiftRecord(forms_.DataModule6->ADO_DB, context_.recordId))
+            standOn = view->record.operId;
+    }
+    forms_.Form4->pickOperation(standOn, [this](const PickedOperation& oper) {
         ProductId = oper.productId;
         OperId = oper.id;
-        Price = shiftRecordPrice(oper.price, main.CBox1->isChecked(), main.CurSmena);
+        Price = shiftRecordPrice(oper.price, context_.dayOff, context_.shift);
         basePrice_ = oper.price;
         Edit2->setText(oper.description);
     });
@@ -302,10 +288,6 @@ void TForm11::Button1Click() {
         messenger.error(recordOverDayMessage(hours.toInt()), kErrorTitle);
         return;
     }
-    TForm1& main = *forms_.Form1;
-    TDataModule6& dm = *forms_.DataModule6;
-    Dataset& shiftLog = dm.smena(main.CurSmena);
-
     ShiftRecord record;
     record.workerId = WorkerId;
     record.productId = ProductId;
@@ -315,45 +297,38 @@ void TForm11::Button1Click() {
     record.rejects = rejects;
     record.hours = hours;
     record.colour = colour;
-    record.shift = main.CurSmena;
+    record.shift = context_.shift;
     record.date = DTimeP->date();
+    record.entered = forms_.services.clock.today();
     const bool change = Tag != 1 && Tag != 3;
-    const int changedId = change ? shiftLog.asInt(QStringLiteral("id")) : 0;
-    if (change && changedId == 0)
+    record.id = change ? context_.recordId : 0;
+    if (change && record.id == 0)
         throw std::runtime_error(QStringLiteral("Нет записи для изменения").toStdString());
 
-    int otherHours = 0;
-    const SaveOutcome outcome =
-        saveShiftRecord(dm, *SmenaIU, record, changedId, forms_.services.clock.today(), &otherHours);
-    if (outcome == SaveOutcome::Duplicate) {
+    // The shift log and the time sheets re-read on the notice of the save.
+    const Outcome outcome = saveShiftRecord(forms_.DataModule6->ADO_DB, record);
+    if (outcome == Outcome::Duplicate) {
         messenger.error(kDuplicate, kErrorTitle);
         return;
     }
-    if (outcome == SaveOutcome::RejectsOverQuantity) {
+    if (outcome == Outcome::RejectsOverQuantity) {
         messenger.error(rejectsOverQuantityMessage(rejects, quantity), kErrorTitle);
         return;
     }
-    if (outcome == SaveOutcome::RecordOverDay) {
+    if (outcome == Outcome::RecordOverDay) {
         messenger.error(recordOverDayMessage(hours.toInt()), kErrorTitle);
         return;
     }
-    if (outcome == SaveOutcome::DayOverfull) {
-        messenger.error(dayOverfullMessage(record.date, otherHours, hours.toInt()), kErrorTitle);
+    if (outcome == Outcome::DayOverfull) {
+        messenger.error(dayOverfullMessage(record.date, outcome.otherDayHours, hours.toInt()), kErrorTitle);
         return;
     }
-    if (outcome == SaveOutcome::NotFound) {
+    if (outcome == Outcome::NotFound) {
         messenger.error(kGone, kErrorTitle);
-        shiftLog.reopen();
+        forms_.DataModule6->ADO_DB.announce(Change::records(context_.date, context_.shift));
         reject();
         return;
     }
-    const int recNo = shiftLog.recNo();
-    shiftLog.reopen();
-    if (!shiftLog.isEmpty() && recNo >= 1)
-        shiftLog.setRecNo(recNo);
-    dm.H_Tabel_1.close();
-    dm.H_Tabel_2.close();
-    dm.H_Tabel_3.close();
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9})
         e->clear();
     accept();

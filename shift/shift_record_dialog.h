@@ -1,11 +1,13 @@
 #pragma once
 #include "data/decimal.h"
+#include "shift/shift_record.h"
+
+#include <QDate>
 
 #include <QDialog>
 #include <memory>
 #include <optional>
 
-class Command;
 class Forms;
 class QDateEdit;
 class QGroupBox;
@@ -13,8 +15,19 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// Where the shift record dialog is opened from: the shift log's shift, date and day-off box, and
+// for a change or a copy the record chosen in it.
+struct ShiftLogContext {
+    enum class Mode { Add, Change, Copy };
+    Mode mode = Mode::Add;
+    int shift = 1;
+    QDate date;
+    bool dayOff = false;
+    int recordId = 0;
+};
+
 // The shift record dialog: enters one production record of a shift, changes one, or enters a
-// copy of one. The main window prepares it and shows it modally; the worker and the operation
+// copy of one. The shift log opens it modally with its context; the worker and the operation
 // come from the workers list and the operation price list in pick mode.
 class TForm11 : public QDialog {
     Q_OBJECT
@@ -22,7 +35,7 @@ public:
     explicit TForm11(Forms& forms);
     ~TForm11() override;
 
-    // Mode: 1 add, 2 change, 3 copy; set by the main window before showing.
+    // Mode: 1 add, 2 change, 3 copy, while shown (0 after a copy).
     int Tag = 0;
     // The record's worker, operation price, product and price per piece. The pick lists (and the
     // change/copy preparation) write them; they keep their values from one showing to the next.
@@ -47,12 +60,9 @@ public:
     QLineEdit* Edit9;     // quantity x price
     QPushButton* Button1; // "Запись"
     QPushButton* Button2; // "Отмена"
-    Command* SmenaIU;
-
-    // The main window's "Добавить", "Изменить" and "Копия".
-    void openForAdd();
-    void openForChange();
-    void openForCopy();
+    // The shift log's "Добавить", "Изменить" and "Копия": shows the dialog for the context. A
+    // change or copy of a record that is gone shows nothing.
+    void openFor(const ShiftLogContext& context);
 
     void FormActivate();
     void Button1Click(); // save
@@ -68,13 +78,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void prepareChange();
+    void prepareChange(const ShiftRecordView& view);
     void enableColour(bool painting);
     // "Сумма": the record's worth as the shift log counts it, (quantity - rejects) x Price.
     void showSum();
 
     Forms& forms_;
-    std::unique_ptr<Command> smenaIU_;
+    ShiftLogContext context_;
     // Whether the operation now in Edit2 needs a colour, as decided when it was set.
     bool colourNeeded_ = false;
     // The base price of the operation now in Edit2 (none while no operation is chosen).

@@ -10,7 +10,7 @@
 #include "app/named_control.h"
 #include "refbooks/nomenclature_groups_list.h"
 #include "refbooks/workers_list.h"
-#include "timesheets/household_register.h"
+#include "data/connection.h"
 #include "timesheets/household_steps.h"
 #include "timesheets/worker_day.h"
 
@@ -105,6 +105,24 @@ TForm24::TForm24(Forms& forms)
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void TForm24::openFor(const HouseholdEntry& entry) {
+    entry_ = entry;
+    const bool change = entry.recordId != 0;
+    Tag = change ? 1 : 0;
+    openWorkKinds();
+    Edit1->setText(change ? entry.fio : QString());
+    Edit2->setText(change ? entry.caption : QString());
+    Edit6->setText(QString::number(change ? entry.hours : 0));
+    NomId = change ? entry.nomId : 0;
+    WorkerId = change ? entry.workerId : 0;
+    setWorkKind(change ? entry.kind : kHouseholdWork);
+    CBox1->setChecked(change && entry.night);
+    // The night flag of a record cannot be changed.
+    CBox1->setEnabled(!change);
+    forms_.services.modal.showModal(*this);
+    closeWorkKinds();
+}
+
 void TForm24::openWorkKinds() {
     const QSignalBlocker block(cb_type_work);
     type_work.reopen();
@@ -178,38 +196,33 @@ void TForm24::Button1Click() {
     const int kind = workKind();
     if (kind == 0 || !type_work.isOpen() || type_work.isEmpty())
         throw DbError(QStringLiteral("Не выбран вид работы"));
-    TForm25& reg = *forms_.Form25;
     HouseholdRecord r;
+    r.id = Tag != 0 ? entry_.recordId : 0;
     r.workerId = WorkerId;
     r.kind = kind;
     r.nomId = NomId;
     r.hours = hours;
-    r.dayOff = reg.CBox1->isChecked();
+    r.dayOff = entry_.dayOff;
     r.night = CBox1->isChecked();
     r.price = householdHourPrice(Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price"))), r.dayOff, r.night);
-    r.date = reg.DTPcker1->date();
-    r.shift = reg.NewSmena;
-    Dataset& list = reg.fatigue;
-    int changedId = 0;
-    if (Tag != 0) {
-        changedId = list.isOpen() && !list.isEmpty() ? list.asInt(QStringLiteral("id")) : 0;
-        if (changedId == 0)
-            throw DbError(QStringLiteral("Нет записи для изменения"));
-    }
-    int otherHours = 0;
-    const HouseholdSaveOutcome outcome = saveHouseholdRecord(*forms_.DataModule6, r, changedId, &otherHours);
-    if (outcome == HouseholdSaveOutcome::RecordOverDay) {
+    r.date = entry_.day;
+    r.shift = entry_.shift;
+    if (Tag != 0 && r.id == 0)
+        throw DbError(QStringLiteral("Нет записи для изменения"));
+    // The register and the time sheets re-read on the notice of the save.
+    const Outcome outcome = saveHouseholdRecord(forms_.DataModule6->ADO_DB, r);
+    if (outcome == Outcome::RecordOverDay) {
         messenger.error(recordOverDayMessage(hours), kErrorTitle);
         return;
     }
-    if (outcome == HouseholdSaveOutcome::DayOverfull) {
-        // A change keeps its record's own day.
-        const QDate day = changedId != 0 ? list.asDate(QStringLiteral("d_date")) : r.date;
-        messenger.error(dayOverfullMessage(day, otherHours, hours), kErrorTitle);
+    if (outcome == Outcome::DayOverfull) {
+        // A change keeps its record's own day, the one the register shows.
+        messenger.error(dayOverfullMessage(entry_.day, outcome.otherDayHours, hours), kErrorTitle);
         return;
     }
-    reg.reopenAt(list.recNo());
-    if (outcome == HouseholdSaveOutcome::NotFound)
+    if (outcome == Outcome::NotFound) {
+        forms_.DataModule6->ADO_DB.announce(Change::household(entry_.day));
         messenger.error(QStringLiteral("Позиция уже удалена другим пользователем"), kErrorTitle);
+    }
     accept();
 }

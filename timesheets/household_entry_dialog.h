@@ -1,6 +1,7 @@
 #pragma once
 #include "data/dataset.h"
 
+#include <QDate>
 #include <QDialog>
 
 class Forms;
@@ -10,6 +11,22 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
+// What the register opens the entry dialog with: its day, day-off box and shift for a new record;
+// for a change the record the register stands on, as it lists it.
+struct HouseholdEntry {
+    QDate day;
+    bool dayOff = false;
+    int shift = 1;
+    int recordId = 0; // 0: a new record
+    QString fio;
+    QString caption; // the nomenclature group
+    int hours = 0;
+    int nomId = 0;
+    int workerId = 0;
+    int kind = 0;
+    bool night = false;
+};
+
 // The household work entry dialog: one household or average-piecework record of the day shown in
 // the register, or a change of the register's current record. The register prepares it and shows
 // it modally; the worker and the nomenclature group come from their lists in pick mode.
@@ -18,7 +35,7 @@ class TForm24 : public QDialog {
 public:
     explicit TForm24(Forms& forms);
 
-    // 0 add, 1 change; set by the register.
+    // 0 add, 1 change, while shown.
     int Tag = 0;
     // The chosen nomenclature group and worker; 0 when none.
     int NomId = 0;
@@ -40,9 +57,8 @@ public:
     QPushButton* Button1;    // "Записать"
     QPushButton* Button6;    // "Выход"
 
-    // Opens type_work and fills the work-kind box from it.
-    void openWorkKinds();
-    void closeWorkKinds();
+    // The register's "Добавить" and "Изменить": shows the dialog for the entry.
+    void openFor(const HouseholdEntry& entry);
     // The key of the work-kind box (0 when none chosen) and choosing one by key.
     int workKind() const;
     void setWorkKind(int kind);
@@ -54,5 +70,10 @@ public:
     void Edit6Change();
 
 private:
+    // Opens type_work and fills the work-kind box from it.
+    void openWorkKinds();
+    void closeWorkKinds();
+
     Forms& forms_;
+    HouseholdEntry entry_;
 };

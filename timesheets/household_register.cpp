@@ -1,6 +1,7 @@
 #include "timesheets/household_register.h"
 
 #include "app/data_module.h"
+#include "data/connection.h"
 #include "app/db_grid.h"
 #include "data/decimal.h"
 #include "app/forms.h"
@@ -96,6 +97,8 @@ TForm25::TForm25(Forms& forms)
     // Esc closes the dialog as "Выход" does.
     connect(Button8, &QPushButton::clicked, this, &QDialog::reject);
     CBox1Click();
+    connect(&forms_.DataModule6->ADO_DB.notices(), &Notices::changed, this,
+            [this](const Change& change) { guarded(forms_.services.messenger, [&] { changed(change); }); });
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -149,40 +152,37 @@ void TForm25::reopenAt(int recNo) {
         fatigue.setRecNo(recNo);
 }
 
+void TForm25::changed(const Change& change) {
+    if (change.kind == Change::HouseholdRecords && change.day == fatigue.param(QStringLiteral("d_date")).toDate() &&
+        fatigue.isOpen())
+        reopenAt(fatigue.recNo());
+}
+
 void TForm25::Button5Click() {
-    TForm24& d = *forms_.Form24;
-    d.Tag = 0;
-    d.openWorkKinds();
-    d.Edit1->clear();
-    d.Edit2->clear();
-    d.Edit6->setText(QStringLiteral("0"));
-    d.CBox1->setChecked(false);
-    d.CBox1->setEnabled(true);
-    d.NomId = 0;
-    d.WorkerId = 0;
-    d.setWorkKind(kHouseholdWork);
-    forms_.services.modal.showModal(d);
-    d.closeWorkKinds();
+    HouseholdEntry entry;
+    entry.day = DTPcker1->date();
+    entry.dayOff = CBox1->isChecked();
+    entry.shift = NewSmena;
+    forms_.Form24->openFor(entry);
 }
 
 void TForm25::Button6Click() {
     // On an empty list there is no record to change.
     if (!fatigue.isOpen() || fatigue.isEmpty())
         return;
-    TForm24& d = *forms_.Form24;
-    d.Tag = 1;
-    d.openWorkKinds();
-    d.Edit1->setText(fatigue.asString(QStringLiteral("fio")).trimmed());
-    d.Edit2->setText(fatigue.asString(QStringLiteral("s_caption")));
-    d.Edit6->setText(QString::number(fatigue.asInt(QStringLiteral("cnt"))));
-    d.NomId = fatigue.asInt(QStringLiteral("id_nom"));
-    d.WorkerId = fatigue.asInt(QStringLiteral("id_p"));
-    d.setWorkKind(fatigue.asInt(QStringLiteral("id_o")));
-    d.CBox1->setChecked(fatigue.asInt(QStringLiteral("i_night")) != 0);
-    // The night flag of a record cannot be changed.
-    d.CBox1->setEnabled(false);
-    forms_.services.modal.showModal(d);
-    d.closeWorkKinds();
+    HouseholdEntry entry;
+    entry.day = fatigue.asDate(QStringLiteral("d_date"));
+    entry.dayOff = CBox1->isChecked();
+    entry.shift = NewSmena;
+    entry.recordId = fatigue.asInt(QStringLiteral("id"));
+    entry.fio = fatigue.asString(QStringLiteral("fio")).trimmed();
+    entry.caption = fatigue.asString(QStringLiteral("s_caption"));
+    entry.hours = fatigue.asInt(QStringLiteral("cnt"));
+    entry.nomId = fatigue.asInt(QStringLiteral("id_nom"));
+    entry.workerId = fatigue.asInt(QStringLiteral("id_p"));
+    entry.kind = fatigue.asInt(QStringLiteral("id_o"));
+    entry.night = fatigue.asInt(QStringLiteral("i_night")) != 0;
+    forms_.Form24->openFor(entry);
 }
 
 void TForm25::Button7Click() {
@@ -194,12 +194,12 @@ void TForm25::Button7Click() {
     const int worker = fatigue.asInt(QStringLiteral("id_p"));
     const bool night = fatigue.asInt(QStringLiteral("i_night")) != 0;
     const int id = fatigue.asInt(QStringLiteral("id"));
-    deleteHouseholdRecord(*forms_.DataModule6, id, worker, kind, night, DTPcker1->date());
-    reopenAt(fatigue.recNo());
+    // The list re-reads on the notice of the delete.
+    deleteHouseholdRecord(forms_.DataModule6->ADO_DB, id, worker, kind, night, DTPcker1->date());
 }
 
 void TForm25::Button1Click() {
     const QDate day = DTPcker1->date();
-    recomputeAveragePiecework(*forms_.DataModule6, day.month(), day.year());
+    recomputeAveragePiecework(forms_.DataModule6->ADO_DB, day.month(), day.year());
     reopenAt(fatigue.recNo());
 }

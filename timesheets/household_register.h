@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+struct Change;
 class DBGrid;
 class Forms;
 class QCheckBox;
@@ -50,5 +51,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Re-reads the list when a committed write changed the records of its day.
+    void changed(const Change& change);
+
     Forms& forms_;
 };

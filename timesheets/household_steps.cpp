@@ -1,9 +1,8 @@
 #include "timesheets/household_steps.h"
 
 #include "data/connection.h"
-#include "app/data_module.h"
-#include "data/dataset.h"
 #include "data/db_error.h"
+#include "timesheets/record_day_write.h"
 #include "timesheets/timesheet_rows.h"
 #include "timesheets/worker_day.h"
 
@@ -28,22 +27,24 @@ const char* const kWorkKindsSql = "select vo.id, vo.vid, n.price, (n.price*:cnt)
                                   "where n.o_id =o.id and o.vid=vo.id and (vo.id = 7777 or vo.id = 7778)";
 
 namespace {
-QString num(long long v) { return QString::number(v); }
-QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
-QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+bool isNight(const QVariant& flag) { return flag.toInt() != 0; }
 
-int readInt(TDataModule6& dm, const QString& sql, const QString& field, bool* hadRow = nullptr) {
-    Dataset& q = dm.Control;
-    q.setSql(sql);
-    q.open();
-    q.first();
-    const bool any = !q.isEmpty();
-    const int v = any ? q.asInt(field) : 0;
-    q.close();
-    if (hadRow)
-        *hadRow = any;
-    return v;
-}
+const char* const kStoredRecordSql = "select id_p, id_o, i_night, d_date, cnt from accounts_dep.fatigue where id=:id";
+const char* const kDayHoursSql = "select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p=:w and f.id_o=:k "
+                                 "and coalesce(i_night,0)=:n and f.d_date=:d group by f.id_p, f.d_date";
+const char* const kInsertSql =
+    "INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, price, i_holiday, "
+    "i_night) VALUES(:nom, :kind, :worker, :d, :month, :year, :shift, :hours, :price::numeric, :holiday, :night) "
+    "returning id";
+const char* const kUpdateSql = "UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:kind, id_p=:worker, cnt=:hours, "
+                               "price=:price::numeric, i_holiday=:holiday, i_night=:night where id=:id";
+const char* const kDeleteSql = "delete from accounts_dep.fatigue where id=:id";
+const char* const kRecomputeSql =
+    "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 "
+    "then 0 else coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*coalesce(f.i_holiday,0)+s.cena*coalesce(f.i_night,0)*"
+    "0.2))/sum(time),0)::numeric(10,2) end as price from accounts_dep.smena s, accounts_dep.person p where "
+    "s.data<:next and s.data>=:first and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) "
+    "where i_mnth=:m and i_year=:y and id_o=7778";
 
 // The key of a household row of the time sheet and of the records summed into one of its days.
 struct DayKey {
@@ -58,16 +59,16 @@ struct DayKey {
 };
 
 // After a save: the day's full total into the row, inserting the row when there is none.
-void writeDayAfterSave(TDataModule6& dm, const DayKey& k) {
-    writeTimesheetDay(dm, k.row(), k.day.day(), householdDayHours(dm, k.worker, k.kind, k.night, k.day, nullptr));
+void writeDayAfterSave(Connection& c, const DayKey& k) {
+    writeTimesheetDay(c, k.row(), k.day.day(), householdDayHours(c, k.worker, k.kind, k.night, k.day, nullptr));
 }
 
 // After records left a day: the remaining total, or an empty day when none remain; the row's
 // other days stay as they are.
-void writeDayAfterRemoval(TDataModule6& dm, const DayKey& k) {
+void writeDayAfterRemoval(Connection& c, const DayKey& k) {
     bool had = false;
-    const int tim = householdDayHours(dm, k.worker, k.kind, k.night, k.day, &had);
-    setTimesheetDay(dm, k.row(), k.day.day(), had ? std::optional<int>(tim) : std::nullopt);
+    const int tim = householdDayHours(c, k.worker, k.kind, k.night, k.day, &had);
+    setTimesheetDay(c, k.row(), k.day.day(), had ? std::optional<int>(tim) : std::nullopt);
 }
 
 struct StoredRecord {
@@ -76,37 +77,32 @@ struct StoredRecord {
     int hours = 0;
 };
 
-StoredRecord readStoredRecord(TDataModule6& dm, int id) {
-    Dataset& q = dm.Control;
-    q.setSql(QStringLiteral("select id_p, id_o, i_night, d_date, cnt from accounts_dep.fatigue where id=") + num(id));
-    q.open();
-    q.first();
+StoredRecord readStoredRecord(Connection& c, int id) {
+    const Rows rows = c.rows(QString::fromLatin1(kStoredRecordSql), {{QStringLiteral("id"), id}});
     StoredRecord r;
-    if (!q.isEmpty()) {
+    if (!rows.isEmpty()) {
+        const Rows::Row row = rows.first();
         r.found = true;
-        r.key = DayKey{q.asInt(QStringLiteral("id_p")), q.asInt(QStringLiteral("id_o")),
-                       q.asInt(QStringLiteral("i_night")) != 0, q.asDate(QStringLiteral("d_date"))};
-        r.hours = q.asInt(QStringLiteral("cnt"));
+        r.key = DayKey{row.integer(QStringLiteral("id_p")), row.integer(QStringLiteral("id_o")),
+                       isNight(row.value(QStringLiteral("i_night"))), row.date(QStringLiteral("d_date"))};
+        r.hours = row.integer(QStringLiteral("cnt"));
     }
-    q.close();
     return r;
 }
 
-QString insertSql(const HouseholdRecord& r) {
-    return QStringLiteral("INSERT INTO accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, i_smena, cnt, "
-                          "price, i_holiday, i_night)VALUES(") +
-           num(r.nomId) + QStringLiteral(", ") + num(r.kind) + QStringLiteral(" ,") + num(r.workerId) +
-           QStringLiteral(", '") + dmy(r.date) + QStringLiteral("', ") + num(r.date.month()) + QStringLiteral(", ") +
-           num(r.date.year()) + QStringLiteral(", ") + num(r.shift) + QStringLiteral(", ") + num(r.hours) +
-           QStringLiteral(", ") + statementNumber(r.price) + QStringLiteral(", ") + flag(r.dayOff) +
-           QStringLiteral(", ") + flag(r.night) + QStringLiteral(")");
+QVariantMap recordParams(const HouseholdRecord& r) {
+    return {{QStringLiteral("nom"), r.nomId},
+            {QStringLiteral("kind"), r.kind},
+            {QStringLiteral("worker"), r.workerId},
+            {QStringLiteral("hours"), r.hours},
+            {QStringLiteral("price"), statementNumber(r.price)},
+            {QStringLiteral("holiday"), r.dayOff ? 1 : 0},
+            {QStringLiteral("night"), r.night ? 1 : 0}};
 }
 
-QString updateSql(const HouseholdRecord& r, int id) {
-    return QStringLiteral("UPDATE accounts_dep.fatigue SET id_nom=") + num(r.nomId) + QStringLiteral(", id_o=") +
-           num(r.kind) + QStringLiteral(", id_p=") + num(r.workerId) + QStringLiteral(", cnt=") + num(r.hours) +
-           QStringLiteral(", price=") + statementNumber(r.price) + QStringLiteral(", i_holiday=") + flag(r.dayOff) +
-           QStringLiteral(", i_night=") + flag(r.night) + QStringLiteral(" where id=") + num(id);
+void announceDay(Connection& c, const QDate& day) {
+    c.announce(Change::household(day));
+    c.announce(Change::timesheet(day.month(), day.year()));
 }
 } // namespace
 
@@ -138,114 +134,108 @@ QString statementNumber(const Decimal& value) {
     return value.rounded(decimals).toString();
 }
 
-int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day, bool* hadRecords) {
-    return readInt(dm,
-                   QStringLiteral("select sum(f.cnt) as tim from accounts_dep.fatigue f where f.id_p =") +
-                       num(workerId) + QStringLiteral("  and f.id_o=") + num(kind) +
-                       QStringLiteral(" and coalesce(i_night,0)=") + flag(night) +
-                       QStringLiteral(" and f.d_date =to_date('") + dmy(day) +
-                       QStringLiteral("', 'DD.MM.YYYY') group by f.id_p, f.d_date"),
-                   QStringLiteral("tim"), hadRecords);
+int householdDayHours(Connection& c, int workerId, int kind, bool night, const QDate& day, bool* hadRecords) {
+    const Rows rows = c.rows(QString::fromLatin1(kDayHoursSql), {{QStringLiteral("w"), workerId},
+                                                                 {QStringLiteral("k"), kind},
+                                                                 {QStringLiteral("n"), night ? 1 : 0},
+                                                                 {QStringLiteral("d"), day}});
+    if (hadRecords)
+        *hadRecords = !rows.isEmpty();
+    return rows.isEmpty() ? 0 : rows.first().integer(QStringLiteral("tim"));
 }
 
-HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord& r, int changedId,
-                                         int* otherDayHours) {
+Outcome saveHouseholdRecord(Connection& c, const HouseholdRecord& r) {
     if (r.hours > kMaxDayHours)
-        return HouseholdSaveOutcome::RecordOverDay;
-    Connection& c = dm.ADO_DB;
+        return Outcome::RecordOverDay;
+    const bool change = r.id != 0;
     // A change may race with another client moving the same record: the keys are read, locked,
     // and read again until they hold still.
-    for (int attempt = 0;; ++attempt) {
-        Transaction tx(c);
+    return writeRecordAndDay<Outcome>(c, [&](bool& commit) -> std::optional<Outcome> {
         StoredRecord old;
-        if (changedId != 0) {
-            old = readStoredRecord(dm, changedId);
+        if (change) {
+            old = readStoredRecord(c, r.id);
             if (!old.found)
-                return HouseholdSaveOutcome::NotFound;
+                return Outcome(Outcome::NotFound);
         }
-        const QDate day = changedId != 0 ? old.key.day : r.date;
+        const QDate day = change ? old.key.day : r.date;
         const DayKey now{r.workerId, r.kind, r.night, day};
         QList<TimesheetRowKey> keys{now.row()};
-        if (changedId != 0)
+        if (change)
             keys << old.key.row();
         // The worker's whole day is locked after the rows and counted under the lock: his
         // household and his piece-work hours are one day's work.
         lockTimesheetRowsAndDay(c, keys, r.workerId, day);
         int oldHours = 0;
-        if (changedId != 0) {
-            const StoredRecord again = readStoredRecord(dm, changedId);
+        if (change) {
+            const StoredRecord again = readStoredRecord(c, r.id);
             if (!again.found)
-                return HouseholdSaveOutcome::NotFound;
-            if (!(again.key == old.key)) {
-                if (attempt < 5)
-                    continue;
-                throw DbError(QStringLiteral("Запись изменяется другим пользователем, повторите позже"));
-            }
+                return Outcome(Outcome::NotFound);
+            if (!(again.key == old.key))
+                return std::nullopt;
             oldHours = again.hours;
         }
-        const int others = readInt(dm,
-                                   QStringLiteral("select ") + workerDayHoursSql(r.workerId, day, 0, changedId) +
-                                       QStringLiteral(" as hours"),
-                                   QStringLiteral("hours"));
-        const bool addsHours = changedId == 0 || old.key.worker != r.workerId || r.hours > oldHours;
+        const int others =
+            c.scalar(QStringLiteral("select ") + workerDayHoursSql(QStringLiteral(":w"), QStringLiteral(":d"),
+                                                                   QStringLiteral("0"), QStringLiteral(":id")),
+                     {{QStringLiteral("w"), r.workerId}, {QStringLiteral("d"), day}, {QStringLiteral("id"), r.id}})
+                .toInt();
+        const bool addsHours = !change || old.key.worker != r.workerId || r.hours > oldHours;
         if (others + r.hours > kMaxDayHours && addsHours) {
-            if (otherDayHours)
-                *otherDayHours = others;
-            return HouseholdSaveOutcome::DayOverfull;
+            Outcome o(Outcome::DayOverfull);
+            o.otherDayHours = others;
+            return o;
         }
-        dm.SQL_exec.setSql(changedId == 0 ? insertSql(r) : updateSql(r, changedId));
-        dm.SQL_exec.execute();
-        writeDayAfterSave(dm, now);
-        if (changedId != 0 && !(old.key == now))
-            writeDayAfterRemoval(dm, old.key);
-        tx.commit();
-        return HouseholdSaveOutcome::Saved;
-    }
+        QVariantMap params = recordParams(r);
+        qint64 id = r.id;
+        if (change) {
+            params[QStringLiteral("id")] = r.id;
+            c.exec(QString::fromLatin1(kUpdateSql), params);
+        } else {
+            params[QStringLiteral("d")] = r.date;
+            params[QStringLiteral("month")] = r.date.month();
+            params[QStringLiteral("year")] = r.date.year();
+            params[QStringLiteral("shift")] = r.shift;
+            id = c.scalar(QString::fromLatin1(kInsertSql), params).toLongLong();
+        }
+        writeDayAfterSave(c, now);
+        if (change && !(old.key == now))
+            writeDayAfterRemoval(c, old.key);
+        commit = true;
+        announceDay(c, day);
+        return Outcome(Outcome::Saved, id);
+    });
 }
 
-void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night, const QDate& day) {
-    Connection& c = dm.ADO_DB;
-    for (int attempt = 0;; ++attempt) {
-        Transaction tx(c);
+Outcome deleteHouseholdRecord(Connection& c, int recordId, int workerId, int kind, bool night, const QDate& day) {
+    return writeRecordAndDay<Outcome>(c, [&](bool& commit) -> std::optional<Outcome> {
         // Another client may have moved the record since the list was read: the day to recompute
         // is the one the record stands on now.
-        const StoredRecord stored = readStoredRecord(dm, recordId);
+        const StoredRecord stored = readStoredRecord(c, recordId);
         const DayKey key = stored.found ? stored.key : DayKey{workerId, kind, night, day};
         lockTimesheetRow(c, key.row());
-        const StoredRecord again = readStoredRecord(dm, recordId);
-        if (again.found != stored.found || (again.found && !(again.key == key))) {
-            if (attempt < 5)
-                continue;
-            throw DbError(QStringLiteral("Запись изменяется другим пользователем, повторите позже"));
-        }
-        dm.SQL_exec.setSql(QStringLiteral("delete from accounts_dep.fatigue where id=") + num(recordId));
-        dm.SQL_exec.execute();
-        writeDayAfterRemoval(dm, key);
-        tx.commit();
-        return;
-    }
+        const StoredRecord again = readStoredRecord(c, recordId);
+        if (again.found != stored.found || (again.found && !(again.key == key)))
+            return std::nullopt;
+        c.exec(QString::fromLatin1(kDeleteSql), {{QStringLiteral("id"), recordId}});
+        writeDayAfterRemoval(c, key);
+        commit = true;
+        announceDay(c, key.day);
+        return Outcome(stored.found ? Outcome::Deleted : Outcome::NotFound, recordId);
+    });
 }
 
-void recomputeAveragePiecework(TDataModule6& dm, int month, int year) {
-    const int nextMonth = month == 12 ? 1 : month + 1;
-    const int nextYear = month == 12 ? year + 1 : year;
+void recomputeAveragePiecework(Connection& c, int month, int year) {
+    const QDate first(year, month, 1);
     // The person view has no key of its own, so the name ordered by is grouped as well. The
     // product table the statement once listed was never joined: it only multiplied the sum and
     // the hours alike, cost seconds on a large catalogue, overflowed the hours' cast there and
     // priced everything 0 on an empty one. A record without a night flag is day work.
-    const QString sql =
-        QStringLiteral(
-            "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::"
-            "numeric(10,2)=0 then 0 else  coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*coalesce(f.i_holiday,0)+s.cena*"
-            "coalesce(f.i_night,0)*0.2))/sum(time),0)::numeric(10,2) end as price  from accounts_dep.smena "
-            "s, accounts_dep.person p where  s.data<'01.") +
-        num(nextMonth) + QStringLiteral(".") + num(nextYear) + QStringLiteral("' and s.data>='01.") + num(month) +
-        QStringLiteral(".") + num(year) +
-        QStringLiteral("' and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) where i_mnth = ") +
-        num(month) + QStringLiteral(" and i_year = ") + num(year) + QStringLiteral(" and id_o =7778");
-    Connection& c = dm.ADO_DB;
     Transaction tx(c);
-    dm.SQL_exec.setSql(sql);
-    dm.SQL_exec.execute();
+    c.exec(QString::fromLatin1(kRecomputeSql), {{QStringLiteral("first"), first},
+                                                {QStringLiteral("next"), first.addMonths(1)},
+                                                {QStringLiteral("m"), month},
+                                                {QStringLiteral("y"), year}});
     tx.commit();
+    c.announce(Change::household(first));
+    c.announce(Change::timesheet(month, year));
 }

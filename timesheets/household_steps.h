@@ -1,11 +1,11 @@
 #pragma once
+#include "app/outcome.h"
 #include "data/decimal.h"
 
 #include <QDate>
 #include <QString>
 
 class Connection;
-class TDataModule6;
 
 // The two special work kinds a household record carries.
 inline constexpr int kHouseholdWork = 7777;    // "Хоз. работы"
@@ -26,6 +26,7 @@ QString statementNumber(const Decimal& value);
 
 // One household record as the entry dialog hands it over.
 struct HouseholdRecord {
+    int id = 0; // 0: a new record; else the record to change
     int workerId = 0;
     int kind = kHouseholdWork;
     int nomId = 0;
@@ -37,31 +38,29 @@ struct HouseholdRecord {
     int shift = 1;
 };
 
-// RecordOverDay: more hours in the one record than a day has; DayOverfull: the record would take
-// its worker's day past 24 hours (worker_day.h: his shift records of the day count as well).
-enum class HouseholdSaveOutcome { Saved, NotFound, RecordOverDay, DayOverfull };
-
-// Adds a record (changedId 0) or changes the record changedId, and writes the worker's hours of
-// that day, kind and night flag into the household row of the month's time sheet, all as one
+// Adds a record (id 0; Saved with its id) or changes the record id, and writes the worker's hours
+// of that day, kind and night flag into the household row of the month's time sheet, all as one
 // unit. A change that moves the record to another worker, kind or night flag also recomputes the
-// day it left. NotFound when the record to change no longer exists (nothing is written).
-// Throws DbError when the server refuses a step; then nothing stays written. The worker's day is
-// counted under its lock in the same transaction as the write; on DayOverfull otherDayHours (if
-// given) receives the hours the day has without this record. A change that does not add hours to
-// its worker's day is not refused for a day that was already over.
-HouseholdSaveOutcome saveHouseholdRecord(TDataModule6& dm, const HouseholdRecord& record, int changedId,
-                                         int* otherDayHours = nullptr);
+// day it left. NotFound when the record to change no longer exists (nothing is written);
+// RecordOverDay: more hours in the one record than a day has; DayOverfull: the record would take
+// its worker's day past 24 hours (worker_day.h: his shift records of the day count as well),
+// otherDayHours the hours the day has without this record. A change that does not add hours to
+// its worker's day is not refused for a day that was already over. Throws DbError when the server
+// refuses a step; then nothing stays written. After the commit the household records of the day
+// and the month's time sheet are announced.
+Outcome saveHouseholdRecord(Connection& connection, const HouseholdRecord& record);
 
 // Deletes a record and recomputes its worker's day for its kind and night flag, as one unit: the
 // remaining hours, or an empty day when none remain (the row's other days stay). The worker, kind,
 // night flag and day are those the caller's list shows; when another client has moved the record
-// meanwhile, the day it stands on now is the one recomputed.
-void deleteHouseholdRecord(TDataModule6& dm, int recordId, int workerId, int kind, bool night, const QDate& day);
+// meanwhile, the day it stands on now is the one recomputed. NotFound when it was already gone.
+Outcome deleteHouseholdRecord(Connection& connection, int recordId, int workerId, int kind, bool night,
+                              const QDate& day);
 
 // Sets the price of every average-piecework record of the month to the worker's piece-work
 // earnings per hour in that month, with the record's day-off and night uplifts; 0 for a worker
 // without shift hours. Household work is not touched.
-void recomputeAveragePiecework(TDataModule6& dm, int month, int year);
+void recomputeAveragePiecework(Connection& connection, int month, int year);
 
 // The hours of a worker's records of a kind and night flag on a day; hadRecords false when none.
-int householdDayHours(TDataModule6& dm, int workerId, int kind, bool night, const QDate& day, bool* hadRecords);
+int householdDayHours(Connection& connection, int workerId, int kind, bool night, const QDate& day, bool* hadRecords);

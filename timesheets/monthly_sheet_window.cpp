@@ -303,7 +303,7 @@ void TForm27::Button3Click() {
         QProgressBar* pb;
         ~Hide() { pb->setVisible(false); }
     } hide{PB};
-    rebuildHouseholdRows(*forms_.DataModule6, month, year, [this](int day, int) {
+    rebuildHouseholdRows(forms_.DataModule6->ADO_DB, month, year, [this](int day, int) {
         PB->setValue(day);
         PB->repaint();
     });

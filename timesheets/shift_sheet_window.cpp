@@ -204,7 +204,7 @@ void TForm19::Button1Click() {
         QProgressBar* pb;
         ~Hide() { pb->setVisible(false); }
     } hide{PB};
-    rebuildPieceworkRows(dm, month, year, [this](int day, int) {
+    rebuildPieceworkRows(dm.ADO_DB, month, year, [this](int day, int) {
         PB->setValue(day);
         PB->repaint();
     });

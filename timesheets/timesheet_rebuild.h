@@ -2,10 +2,10 @@
 // Rebuilding a month of the time sheet from its source records: the piece-work rows from the
 // shift records, the household rows from the household records. Each rebuild runs as one unit
 // under the month's exclusive lock: saves in the month wait for it, and a failure leaves the month
-// as it was.
+// as it was. After the commit the month's time sheet is announced.
 #include <functional>
 
-class TDataModule6;
+class Connection;
 
 // Called after each day of the month has been read: (day, days of the month).
 using RebuildProgress = std::function<void(int day, int days)>;
@@ -13,11 +13,11 @@ using RebuildProgress = std::function<void(int day, int days)>;
 // Every household row (smena 0) of the month is written anew: one row per worker, work kind and
 // night flag with household records in the month, each day the sum of the records' hours, days
 // without records empty. Piece-work rows stay.
-void rebuildHouseholdRows(TDataModule6& dm, int month, int year, const RebuildProgress& progress = {});
+void rebuildHouseholdRows(Connection& connection, int month, int year, const RebuildProgress& progress = {});
 
 // Every piece-work row (smena > 0) of the month is written anew: one row per worker and shift with
 // shift records in the month, each day the sum of the records' hours. Household rows stay.
-void rebuildPieceworkRows(TDataModule6& dm, int month, int year, const RebuildProgress& progress = {});
+void rebuildPieceworkRows(Connection& connection, int month, int year, const RebuildProgress& progress = {});
 
 // The month's sources, grouped and ordered by day as the day-by-day build reads them (:d1 the 1st
 // of the month, :d2 the 1st of the next). A household record without a night flag is day work,

@@ -1,8 +1,6 @@
 #include "timesheets/timesheet_rows.h"
 
 #include "data/connection.h"
-#include "app/data_module.h"
-#include "data/dataset.h"
 #include "data/db_error.h"
 #include "timesheets/worker_day.h"
 
@@ -38,31 +36,33 @@ void requireMonth(int month, int year) {
         throw DbError(QStringLiteral("Неверный месяц табеля: %1.%2").arg(month).arg(year));
 }
 
-void runWrite(TDataModule6& dm, const QString& sql) {
-    dm.H_Tabel_ins.setSql(sql);
-    dm.H_Tabel_ins.execute();
-}
-
 // A row's key as statement text: how its row is found (" where …"), and the key columns of a new
-// row with their values.
+// row with their values, each an SQL expression (a parameter of the statement).
 struct KeyText {
     QString condition;
     QString columns;
     QString values;
 };
 
-KeyText keyText(const TimesheetRowKey& k) {
-    if (k.isPiecework())
-        return {k.condition(), QStringLiteral("smena, w_id, month, year"),
-                num(k.shift) + QStringLiteral(", ") + num(k.workerId) + QStringLiteral(", ") + num(k.month) +
-                    QStringLiteral(", ") + num(k.year)};
-    return {k.condition(), QStringLiteral("i_type, w_id, month, year, i_night"),
-            num(k.rowType) + QStringLiteral(", ") + num(k.workerId) + QStringLiteral(", ") + num(k.month) +
-                QStringLiteral(", ") + num(k.year) + QStringLiteral(", ") + num(k.night)};
+// The key as parameters of a statement with named parameters: :k_w, :k_s, :k_m, :k_y (:k_t, :k_n).
+KeyText boundKey(const TimesheetRowKey& k, QVariantMap& params) {
+    requireMonth(k.month, k.year);
+    params[QStringLiteral("k_w")] = k.workerId;
+    params[QStringLiteral("k_m")] = k.month;
+    params[QStringLiteral("k_y")] = k.year;
+    if (k.isPiecework()) {
+        params[QStringLiteral("k_s")] = k.shift;
+        return {QStringLiteral(" where w_id=:k_w and smena=:k_s and month=:k_m and year=:k_y"),
+                QStringLiteral("smena, w_id, month, year"), QStringLiteral(":k_s, :k_w, :k_m, :k_y")};
+    }
+    params[QStringLiteral("k_t")] = k.rowType;
+    params[QStringLiteral("k_n")] = k.night;
+    return {QStringLiteral(" where w_id=:k_w and i_type=:k_t and month=:k_m and year=:k_y and i_night=:k_n"),
+            QStringLiteral("i_type, w_id, month, year, i_night"), QStringLiteral(":k_t, :k_w, :k_m, :k_y, :k_n")};
 }
 
 QString dayWriteItems(const KeyText& key, int day, const QString& hours, const QString& when) {
-    const QString column = timesheetDayColumn(day);
+    const QString column = dayColumn(day);
     const QString only = when.isEmpty() ? QString() : QStringLiteral(" and (") + when + u')';
     return QStringLiteral("sheet_upd as (update accounts_dep.h_tabel set ") + column + QStringLiteral("=(") + hours +
            u')' + key.condition + only +
@@ -70,6 +70,16 @@ QString dayWriteItems(const KeyText& key, int day, const QString& hours, const Q
            QStringLiteral(", ") + column + QStringLiteral(") select ") + key.values + QStringLiteral(", (") + hours +
            QStringLiteral(") where not exists (select 1 from sheet_upd)") + only + u')';
 }
+
+KeyText pieceworkKey(const QString& worker, const QString& shift, const QString& month, const QString& year) {
+    return {QStringLiteral(" where w_id=") + worker + QStringLiteral(" and smena=") + shift +
+                QStringLiteral(" and month=") + month + QStringLiteral(" and year=") + year,
+            QStringLiteral("smena, w_id, month, year"),
+            shift + QStringLiteral(", ") + worker + QStringLiteral(", ") + month + QStringLiteral(", ") + year};
+}
+
+const char* const kDeletePieceworkMonthSql = "delete from accounts_dep.h_tabel where smena>0 and month=:m and year=:y";
+const char* const kDeleteHouseholdMonthSql = "delete from accounts_dep.h_tabel where smena=0 and month=:m and year=:y";
 } // namespace
 
 TimesheetRowKey TimesheetRowKey::piecework(int workerId, int shift, const QDate& day) {
@@ -78,21 +88,6 @@ TimesheetRowKey TimesheetRowKey::piecework(int workerId, int shift, const QDate&
 
 TimesheetRowKey TimesheetRowKey::household(int workerId, int kind, bool night, const QDate& day) {
     return TimesheetRowKey{workerId, 0, day.month(), day.year(), kind, night ? 1 : 0};
-}
-
-QString TimesheetRowKey::condition() const {
-    if (isPiecework())
-        return QStringLiteral(" where w_id=") + num(workerId) + QStringLiteral(" and smena=") + num(shift) +
-               QStringLiteral(" and month=") + num(month) + QStringLiteral(" and year=") + num(year);
-    return QStringLiteral(" where w_id=") + num(workerId) + QStringLiteral(" and i_type=") + num(rowType) +
-           QStringLiteral(" and month=") + num(month) + QStringLiteral(" and year=") + num(year) +
-           QStringLiteral(" and i_night=") + num(night);
-}
-
-QString timesheetDayColumn(int day) {
-    if (day < 1 || day > 31)
-        throw DbError(QStringLiteral("Неверный день табеля: %1").arg(day));
-    return QStringLiteral("d") + num(day);
 }
 
 void lockTimesheetMonth(Connection& connection, int month, int year, MonthLock mode) {
@@ -145,66 +140,68 @@ void lockTimesheetRowsAndDay(Connection& connection, QList<TimesheetRowKey> keys
     connection.scalar(timesheetRowAndDayLocksSql(std::move(keys), workerId, day));
 }
 
-void writeTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, int hours) {
-    // The row's count, its update and the insert of a missing row in one statement: the update
-    // finds the row or the insert adds it, never both (the caller holds the row's lock).
-    runWrite(dm, QStringLiteral("with ") + timesheetDayWriteItems(key, day, num(hours), QString()) +
-                     QStringLiteral(" select 1"));
-}
-
-QString timesheetDayWriteItems(const TimesheetRowKey& key, int day, const QString& hours, const QString& when) {
-    requireMonth(key.month, key.year);
-    return dayWriteItems(keyText(key), day, hours, when);
+void writeTimesheetDay(Connection& connection, const TimesheetRowKey& key, int day, int hours) {
+    // The row's update and the insert of a missing row in one statement: the update finds the row
+    // or the insert adds it, never both (the caller holds the row's lock).
+    QVariantMap params{{QStringLiteral("hours"), hours}};
+    const KeyText k = boundKey(key, params);
+    connection.exec(QStringLiteral("with ") + dayWriteItems(k, day, QStringLiteral(":hours"), QString()) +
+                        QStringLiteral(" select 1"),
+                    params);
 }
 
 QString pieceworkDayWriteItems(int day, const QString& worker, const QString& shift, const QString& month,
                                const QString& year, const QString& hours, const QString& when) {
-    const KeyText key{QStringLiteral(" where w_id=") + worker + QStringLiteral(" and smena=") + shift +
-                          QStringLiteral(" and month=") + month + QStringLiteral(" and year=") + year,
-                      QStringLiteral("smena, w_id, month, year"),
-                      shift + QStringLiteral(", ") + worker + QStringLiteral(", ") + month + QStringLiteral(", ") +
-                          year};
-    return dayWriteItems(key, day, hours, when);
+    return dayWriteItems(pieceworkKey(worker, shift, month, year), day, hours, when);
 }
 
-void setTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, std::optional<int> hours) {
-    runWrite(dm, timesheetDaySetSql(key, day, hours ? num(*hours) : QStringLiteral("NULL")));
+QString pieceworkDaySetSql(int day, const QString& worker, const QString& shift, const QString& month,
+                           const QString& year, const QString& hours) {
+    return QStringLiteral("update accounts_dep.h_tabel set ") + dayColumn(day) + QStringLiteral("=(") + hours + u')' +
+           pieceworkKey(worker, shift, month, year).condition;
 }
 
-QString timesheetDaySetSql(const TimesheetRowKey& key, int day, const QString& hours) {
-    return QStringLiteral("update accounts_dep.h_tabel set ") + timesheetDayColumn(day) + QStringLiteral("=") + hours +
-           key.condition();
+void setTimesheetDay(Connection& connection, const TimesheetRowKey& key, int day, std::optional<int> hours) {
+    QVariantMap params{{QStringLiteral("hours"), hours ? QVariant(*hours) : QVariant(QMetaType(QMetaType::Int))}};
+    const KeyText k = boundKey(key, params);
+    connection.exec(QStringLiteral("update accounts_dep.h_tabel set ") + dayColumn(day) + QStringLiteral("=:hours") +
+                        k.condition,
+                    params);
 }
 
-void deleteMonthRows(TDataModule6& dm, RowFamily family, int month, int year) {
+void deleteMonthRows(Connection& connection, RowFamily family, int month, int year) {
     requireMonth(month, year);
-    dm.DelSmena.setSql(QStringLiteral("delete from accounts_dep.h_tabel where ") +
-                       (family == RowFamily::Piecework ? QStringLiteral("smena>0") : QStringLiteral("smena=0")) +
-                       QStringLiteral(" and month=") + num(month) + QStringLiteral(" and year=") + num(year));
-    dm.DelSmena.execute();
+    connection.exec(
+        QString::fromLatin1(family == RowFamily::Piecework ? kDeletePieceworkMonthSql : kDeleteHouseholdMonthSql),
+        {{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
 }
 
-void insertMonthRows(TDataModule6& dm, const std::vector<MonthRow>& rows) {
+void insertMonthRows(Connection& connection, const std::vector<MonthRow>& rows) {
     if (rows.empty())
         return;
-    QString sql;
-    sql.reserve(static_cast<qsizetype>(rows.size()) * 160 + 200);
-    sql += QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, i_type, i_night");
-    for (int d = 1; d <= 31; ++d)
-        sql += QStringLiteral(", d") + num(d);
-    sql += QStringLiteral(") values");
-    bool firstRow = true;
+    // One statement whatever the number of rows: every column goes as one array parameter, the
+    // rows read back from the arrays side by side.
+    QList<QStringList> columns(6 + 31);
     for (const MonthRow& r : rows) {
         requireMonth(r.key.month, r.key.year);
-        sql += firstRow ? QStringLiteral("(") : QStringLiteral(",(");
-        firstRow = false;
-        sql += num(r.key.shift) + u',' + num(r.key.workerId) + u',' + num(r.key.month) + u',' + num(r.key.year) + u',' +
-               num(r.key.rowType) + u',' + num(r.key.night);
-        for (const auto& v : r.days) {
-            sql += u',';
-            sql += v ? num(*v) : QStringLiteral("NULL");
+        const int key[] = {r.key.shift, r.key.workerId, r.key.month, r.key.year, r.key.rowType, r.key.night};
+        for (int i = 0; i < 6; ++i)
+            columns[i] << num(key[i]);
+        for (int d = 0; d < 31; ++d) {
+            const auto& v = r.days[static_cast<size_t>(d)];
+            columns[6 + d] << (v ? num(*v) : QStringLiteral("NULL"));
         }
-        sql += u')';
     }
-    runWrite(dm, sql);
+    QString sql = QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, i_type, i_night");
+    for (int d = 1; d <= 31; ++d)
+        sql += QStringLiteral(", ") + dayColumn(d);
+    sql += QStringLiteral(") select * from unnest(");
+    QVariantMap params;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString name = QStringLiteral("c") + num(i);
+        sql += (i == 0 ? QStringLiteral(":") : QStringLiteral(", :")) + name +
+               (i < 6 ? QStringLiteral("::integer[]") : QStringLiteral("::bigint[]"));
+        params[name] = QStringLiteral("{") + columns[i].join(u',') + QStringLiteral("}");
+    }
+    connection.exec(sql + u')', params);
 }

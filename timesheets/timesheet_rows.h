@@ -3,7 +3,7 @@
 // through here, so a row is found, locked and written the same way by the shift records, the
 // household entry and register, and the month rebuilds.
 //
-// How a writer uses it (all inside one Transaction on dm.ADO_DB):
+// How a writer uses it (all inside one Transaction on the connection):
 //   1. build the row's key: TimesheetRowKey::piecework(worker, shift, day) for shift records,
 //      TimesheetRowKey::household(worker, kind, night, day) for household work (kind 7777 or 7778);
 //   2. lockTimesheetRow(conn, key) before counting or writing anything of that row (it also takes
@@ -25,7 +25,6 @@
 #include <vector>
 
 class Connection;
-class TDataModule6;
 
 // Row types (h_tabel.i_type): piece work, and the two work kinds of household records.
 inline constexpr int kPieceworkRow = 0;
@@ -45,13 +44,8 @@ struct TimesheetRowKey {
     static TimesheetRowKey piecework(int workerId, int shift, const QDate& day);
     static TimesheetRowKey household(int workerId, int kind, bool night, const QDate& day);
     bool isPiecework() const { return rowType == kPieceworkRow && shift != 0; }
-    // " where ..." that finds the row, as the statements of its kind have always written it.
-    QString condition() const;
     friend bool operator==(const TimesheetRowKey&, const TimesheetRowKey&) = default;
 };
-
-// The day's column: "d1" .. "d31". Throws DbError for a day outside 1..31.
-QString timesheetDayColumn(int day);
 
 enum class MonthLock { Shared, Exclusive };
 
@@ -75,32 +69,31 @@ void lockTimesheetRowsAndDay(Connection& connection, QList<TimesheetRowKey> keys
 
 // Writes the day's hours into the row, inserting the row (holding only that day) when there is
 // none. The caller holds the row's lock.
-void writeTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, int hours);
+void writeTimesheetDay(Connection& connection, const TimesheetRowKey& key, int day, int hours);
 // Updates the day of an existing row only (no row: nothing happens); an empty value clears the day
 // and keeps the row's other days.
-void setTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day, std::optional<int> hours);
+void setTimesheetDay(Connection& connection, const TimesheetRowKey& key, int day, std::optional<int> hours);
+inline void clearTimesheetDay(Connection& connection, const TimesheetRowKey& key, int day) {
+    setTimesheetDay(connection, key, day, std::nullopt);
+}
 
-// The same writes as parts of a larger statement whose hours are an SQL expression over what it
-// reads, so a save sends its record, its day's total and the day's row in one statement.
-// writeTimesheetDay as two items of a WITH list ("sheet_upd as (…), sheet_new as (…)"); nothing is
-// written unless the SQL condition when (if given) holds.
-QString timesheetDayWriteItems(const TimesheetRowKey& key, int day, const QString& hours, const QString& when);
-// The same for a piece-work row whose worker, shift, month and year are SQL expressions (the
-// parameters of a statement prepared once for every row).
+// The same writes as parts of a larger statement whose key and hours are SQL expressions over its
+// parameters and what it reads, so a save sends its record, its day's total and the day's row in
+// one statement (prepared once for every row). writeTimesheetDay as two items of a WITH list
+// ("sheet_upd as (…), sheet_new as (…)"); nothing is written unless the SQL condition when (if
+// given) holds.
 QString pieceworkDayWriteItems(int day, const QString& worker, const QString& shift, const QString& month,
                                const QString& year, const QString& hours, const QString& when);
-// setTimesheetDay as one statement; hours "NULL" empties the day.
-QString timesheetDaySetSql(const TimesheetRowKey& key, int day, const QString& hours);
-inline void clearTimesheetDay(TDataModule6& dm, const TimesheetRowKey& key, int day) {
-    setTimesheetDay(dm, key, day, std::nullopt);
-}
+// setTimesheetDay of a piece-work row as one statement; hours NULL empties the day.
+QString pieceworkDaySetSql(int day, const QString& worker, const QString& shift, const QString& month,
+                           const QString& year, const QString& hours);
 
 // The two families of rows a rebuild rewrites: piece-work rows (smena > 0) and household rows
 // (smena 0, every work kind).
 enum class RowFamily { Piecework, Household };
 
 // Removes every row of the family in the month. The caller holds the month's lock exclusively.
-void deleteMonthRows(TDataModule6& dm, RowFamily family, int month, int year);
+void deleteMonthRows(Connection& connection, RowFamily family, int month, int year);
 
 // A whole row as a rebuild makes it: a day without hours stays empty.
 struct MonthRow {
@@ -108,4 +101,4 @@ struct MonthRow {
     std::array<std::optional<qint64>, 31> days{};
 };
 // Inserts the rows, in their order, in one statement. The caller holds the month's lock exclusively.
-void insertMonthRows(TDataModule6& dm, const std::vector<MonthRow>& rows);
+void insertMonthRows(Connection& connection, const std::vector<MonthRow>& rows);

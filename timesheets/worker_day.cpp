@@ -5,25 +5,19 @@ namespace {
 // base + the day's Julian number, far above the time-sheet row and month classes.
 constexpr qint64 kDayLockBase = 1'200'000'000;
 
-QString dateText(const QDate& d) {
-    return QStringLiteral("to_date('") + d.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("', 'DD.MM.YYYY')");
-}
 } // namespace
 
 QString workerDayLockCall(int workerId, const QDate& day) {
     return QStringLiteral("pg_advisory_xact_lock(%1, %2)").arg(kDayLockBase + day.toJulianDay()).arg(workerId);
 }
 
-QString workerDayHoursSql(const QString& worker, const QString& day, int exceptShiftRecord, int exceptHouseholdRecord) {
+QString workerDayHoursSql(const QString& worker, const QString& day, const QString& exceptShiftRecord,
+                          const QString& exceptHouseholdRecord) {
     return QStringLiteral("((select coalesce(sum(time), 0) from accounts_dep.smena where w_id=") + worker +
-           QStringLiteral(" and data=") + day + QStringLiteral(" and id<>") + QString::number(exceptShiftRecord) +
+           QStringLiteral(" and data=") + day + QStringLiteral(" and id<>") + exceptShiftRecord +
            QStringLiteral(") + (select coalesce(sum(cnt), 0) from accounts_dep.fatigue where id_p=") + worker +
-           QStringLiteral(" and d_date=") + day + QStringLiteral(" and id<>") + QString::number(exceptHouseholdRecord) +
+           QStringLiteral(" and d_date=") + day + QStringLiteral(" and id<>") + exceptHouseholdRecord +
            QStringLiteral("))");
-}
-
-QString workerDayHoursSql(int workerId, const QDate& day, int exceptShiftRecord, int exceptHouseholdRecord) {
-    return workerDayHoursSql(QString::number(workerId), dateText(day), exceptShiftRecord, exceptHouseholdRecord);
 }
 
 QString dayOverfullMessage(const QDate& day, int otherHours, int recordHours) {

@@ -16,11 +16,9 @@ QString workerDayLockCall(int workerId, const QDate& day);
 
 // SQL expression: the worker's hours on the day, over his shift records and his household records,
 // leaving out one shift record and one household record (id 0: none), e.g. the one being changed.
-// worker and day are SQL expressions (an integer and a date).
-QString workerDayHoursSql(const QString& worker, const QString& day, int exceptShiftRecord = 0,
-                          int exceptHouseholdRecord = 0);
-// The same with the worker and the day written in.
-QString workerDayHoursSql(int workerId, const QDate& day, int exceptShiftRecord = 0, int exceptHouseholdRecord = 0);
+// All four are SQL expressions (parameters of the statement: an integer, a date, two integers).
+QString workerDayHoursSql(const QString& worker, const QString& day, const QString& exceptShiftRecord,
+                          const QString& exceptHouseholdRecord);
 
 // What the user is told when a record would take the day past 24 hours: how many the day already
 // has, what the record adds, and that nothing was saved.

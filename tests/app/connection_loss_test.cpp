@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "shift/shift_record.h"
 #include "tests/support/private_cluster.h"
+#include "tests/support/record_values.h"
 #include "tests/support/test_support.h"
 
 #include <QPushButton>
@@ -241,16 +242,15 @@ TEST_F(ConnectionLossTest, ASaveThatMeetsTheLossWritesNothingAndTheNextSaveWrite
     r.quantity = r.rejects = QStringLiteral("1");
     r.hours = QStringLiteral("3");
     r.date = kDay;
-    Command smenaIU(dm().ADO_DB, QStringLiteral("SmenaIU"));
     try {
-        saveShiftRecord(dm(), smenaIU, r, 0, kDay);
+        saveShiftRecord(dm().ADO_DB, asSaved(r, 0, kDay));
         ADD_FAILURE() << "the save went through a dropped session";
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.text().toStdString();
     }
     EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.smena").toInt(), 0);
     EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 0);
-    EXPECT_EQ(saveShiftRecord(dm(), smenaIU, r, 0, kDay), SaveOutcome::Saved);
+    EXPECT_EQ(saveShiftRecord(dm().ADO_DB, asSaved(r, 0, kDay)), Outcome::Saved);
     EXPECT_EQ(h.db.scalar("select d5 from accounts_dep.h_tabel").toInt(), 3);
     // the new session reads dates day first as the first did
     EXPECT_EQ(dm().ADO_DB.scalar("select '05.03.2024'::date").toDate(), kDay);

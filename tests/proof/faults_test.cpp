@@ -11,6 +11,7 @@
 #include "reports/report_preview.h"
 #include "reports/summary_reports_window.h"
 #include "shift/shift_record.h"
+#include "tests/support/record_values.h"
 #include "tests/support/test_support.h"
 #include "timesheets/household_steps.h"
 #include "timesheets/timesheet_rebuild.h"
@@ -159,45 +160,42 @@ protected:
 };
 
 TEST_F(FaultsTest, ASaveLosingItsSessionBeforeTheTimeSheetDayLeavesNoRecord) {
-    Command smenaIU(dm().ADO_DB, QStringLiteral("SmenaIU"));
-    ASSERT_EQ(saveShiftRecord(dm(), smenaIU, record(3), 0, kDay), SaveOutcome::Saved);
+    ASSERT_EQ(saveShiftRecord(dm().ADO_DB, asSaved(record(3), 0, kDay)), Outcome::Saved);
     ShiftRecord second = record(5);
     second.colour = 1; // another record of the same day
     const QString before = state();
-    interrupt(QStringLiteral("accounts_dep.h_tabel"), [&] { saveShiftRecord(dm(), smenaIU, second, 0, kDay); });
+    interrupt(QStringLiteral("accounts_dep.h_tabel"), [&] { saveShiftRecord(dm().ADO_DB, asSaved(second, 0, kDay)); });
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(saveShiftRecord(dm(), smenaIU, second, 0, kDay), SaveOutcome::Saved);
+    EXPECT_EQ(saveShiftRecord(dm().ADO_DB, asSaved(second, 0, kDay)), Outcome::Saved);
     EXPECT_EQ(sql().scalar("select d5 from accounts_dep.h_tabel where w_id=:w and smena=1", {{"w", worker}}).toInt(),
               8);
 }
 
 TEST_F(FaultsTest, AHouseholdSaveLosingItsSessionLeavesNoRecord) {
     const QString before = state();
-    interrupt(QStringLiteral("accounts_dep.h_tabel"), [&] { saveHouseholdRecord(dm(), household(4), 0); });
+    interrupt(QStringLiteral("accounts_dep.h_tabel"), [&] { saveHouseholdRecord(dm().ADO_DB, household(4)); });
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(saveHouseholdRecord(dm(), household(4), 0), HouseholdSaveOutcome::Saved);
+    EXPECT_EQ(saveHouseholdRecord(dm().ADO_DB, household(4)), Outcome::Saved);
     EXPECT_EQ(
         sql().scalar("select d5 from accounts_dep.h_tabel where w_id=:w and i_type=7777", {{"w", worker}}).toInt(), 4);
 }
 
 TEST_F(FaultsTest, ARebuildLosingItsSessionLeavesTheMonthAsItWas) {
-    Command smenaIU(dm().ADO_DB, QStringLiteral("SmenaIU"));
-    ASSERT_EQ(saveShiftRecord(dm(), smenaIU, record(3), 0, kDay), SaveOutcome::Saved);
-    ASSERT_EQ(saveHouseholdRecord(dm(), household(2), 0), HouseholdSaveOutcome::Saved);
+    ASSERT_EQ(saveShiftRecord(dm().ADO_DB, asSaved(record(3), 0, kDay)), Outcome::Saved);
+    ASSERT_EQ(saveHouseholdRecord(dm().ADO_DB, household(2)), Outcome::Saved);
     const QString before = state();
     // the piece-work rebuild clears the month's rows, then reads the shift records
-    interrupt(QStringLiteral("accounts_dep.smena"), [&] { rebuildPieceworkRows(dm(), 3, 2024); });
+    interrupt(QStringLiteral("accounts_dep.smena"), [&] { rebuildPieceworkRows(dm().ADO_DB, 3, 2024); });
     EXPECT_EQ(state(), before);
-    interrupt(QStringLiteral("accounts_dep.fatigue"), [&] { rebuildHouseholdRows(dm(), 3, 2024); });
+    interrupt(QStringLiteral("accounts_dep.fatigue"), [&] { rebuildHouseholdRows(dm().ADO_DB, 3, 2024); });
     EXPECT_EQ(state(), before);
-    rebuildPieceworkRows(dm(), 3, 2024);
-    rebuildHouseholdRows(dm(), 3, 2024);
+    rebuildPieceworkRows(dm().ADO_DB, 3, 2024);
+    rebuildHouseholdRows(dm().ADO_DB, 3, 2024);
     EXPECT_EQ(state(), before);
 }
 
 TEST_F(FaultsTest, AReportAndAnExportLosingTheirSessionSaySoAndTheNextOnesWork) {
-    Command smenaIU(dm().ADO_DB, QStringLiteral("SmenaIU"));
-    ASSERT_EQ(saveShiftRecord(dm(), smenaIU, record(3), 0, kDay), SaveOutcome::Saved);
+    ASSERT_EQ(saveShiftRecord(dm().ADO_DB, asSaved(record(3), 0, kDay)), Outcome::Saved);
     TakePages preview;
     h.forms->services.reportPreview = &preview;
     TForm18* w = h.forms->Form18;

@@ -304,22 +304,22 @@ TEST_F(PriceWindowsTest, PickIntoTheShiftRecordSetsPriceAndDescription) {
     const int product = addProduct("Д'Артаньян");
     const int cheap = addOper(kind, 1, product, {"12", "10", "11"});
     addOper(kind, 0, product, {"3"});
-    TForm1& main = *h.forms->Form1;
-    main.CBox1->setChecked(true);
-    main.CurSmena = 3;
     TForm11& record = *h.forms->Form11;
-    record.Tag = 1;
     bool listOpen = true;
-    whileShown(
-        [&](QDialog& prices) {
-            EXPECT_EQ(prices.objectName(), "TForm4");
-            EXPECT_EQ(ctl(prices, "Button2")->text(), "Выбрать");
-            ctl<QLineEdit>(prices, "Edit1")->setText("Д'");
-            ASSERT_TRUE(dm().Oper.locate("id", cheap));
-            ctl(prices, "Button2")->click();
-        },
-        &listOpen);
-    record.Button4Click();
+    // a new record of shift 3 on a day off
+    whileShown([&](QDialog&) {
+        whileShown(
+            [&](QDialog& prices) {
+                EXPECT_EQ(prices.objectName(), "TForm4");
+                EXPECT_EQ(ctl(prices, "Button2")->text(), "Выбрать");
+                ctl<QLineEdit>(prices, "Edit1")->setText("Д'");
+                ASSERT_TRUE(dm().Oper.locate("id", cheap));
+                ctl(prices, "Button2")->click();
+            },
+            &listOpen);
+        record.Button4Click();
+    });
+    record.openFor({ShiftLogContext::Mode::Add, 3, QDate(2024, 3, 5), true, 0});
     EXPECT_FALSE(listOpen);
     EXPECT_EQ(record.OperId, cheap);
     EXPECT_EQ(record.ProductId, product);

@@ -5,6 +5,7 @@
 #include "app/data_module.h"
 #include "data/dataset.h"
 #include "shift/shift_record.h"
+#include "tests/support/record_values.h"
 #include "tests/support/test_support.h"
 
 #include <QDate>
@@ -41,9 +42,7 @@ struct ShiftPlant {
     }
 };
 
-// The data module connected to a test database, as the program holds it, with the shift record
-// dialog's command.
+// The data module connected to a test database, as the program holds it.
 struct ShiftModule : DataModuleOn {
     using DataModuleOn::DataModuleOn;
-    Command smenaIU{dm.ADO_DB, QStringLiteral("SmenaIU")};
 };

@@ -91,7 +91,7 @@ protected:
                     {{"i", product}, {"o", oper}, {"p", price}, {"c", colour}, {"t", hours}})
             .toInt();
     }
-    void rollUp() { rollUpDayAfterSave(dm(), ShiftPlant::kWorker, 1, kDay); }
+    void rollUp() { rollUpDayAfterSave(dm().ADO_DB, ShiftPlant::kWorker, 1, kDay); }
     QVariant day5() {
         return h.db.scalar("select d5 from accounts_dep.h_tabel where w_id=12 and smena=1 and month=3 and year=2024");
     }
@@ -601,37 +601,43 @@ TEST_F(ShiftDialogTest, PickingTheOperationSetsThePriceOfTheDayAndShift) {
         const char* final;
     } cases[] = {{true, 3, "24"}, {false, 4, "15"}, {true, 4, "30"}, {false, 1, "10"}};
     for (const Case& c : cases) {
-        main().CBox1->setChecked(c.dayOff);
-        main().CurSmena = c.shift;
-        dialog().Tag = 1;
-        edit("Edit3")->setText("2");
-        edit("Edit5")->setText("3020");
+        // the dialog is opened for the log's shift and day-off box, and the pick is made in it
+        h.modal.actions.push_back([&](QDialog&) {
+            edit("Edit3")->setText("2");
+            edit("Edit5")->setText("3020");
+            h.modal.actions.push_back([&](QDialog& list) {
+                EXPECT_EQ(list.objectName(), "TForm4");
+                EXPECT_EQ(dm().Oper.recNo(), 1) << "adding starts on the first row";
+                EXPECT_TRUE(dm().Oper.locate("id", plant.welding));
+                named<QPushButton>(&list, "Button2")->click();
+                return QDialog::Accepted;
+            });
+            button("Button4")->click();
+            EXPECT_EQ(dialog().OperId, plant.welding);
+            EXPECT_EQ(dialog().ProductId, ShiftPlant::kFrame);
+            EXPECT_EQ(edit("Edit2")->text(), "Рама-1; Сварка; Готовая продукция");
+            EXPECT_EQ(edit("Edit7")->text(), c.final) << c.dayOff << " " << c.shift;
+            EXPECT_EQ(edit("Edit8")->text(), "10") << "the lowest norm price";
+            EXPECT_FALSE(edit("Edit5")->isEnabled());
+            EXPECT_EQ(edit("Edit5")->text(), "");
+            EXPECT_TRUE(dm().Oper.isOpen()) << "the price list stays open";
+            EXPECT_FALSE(dm().Oper.filtered());
+            return QDialog::Rejected;
+        });
+        dialog().openFor({ShiftLogContext::Mode::Add, c.shift, kDay, c.dayOff, 0});
+    }
+    // the painting operation asks for a colour
+    h.modal.actions.push_back([&](QDialog&) {
         h.modal.actions.push_back([&](QDialog& list) {
-            EXPECT_EQ(list.objectName(), "TForm4");
-            EXPECT_EQ(dm().Oper.recNo(), 1) << "adding starts on the first row";
-            EXPECT_TRUE(dm().Oper.locate("id", plant.welding));
+            EXPECT_TRUE(dm().Oper.locate("id", plant.painting));
             named<QPushButton>(&list, "Button2")->click();
             return QDialog::Accepted;
         });
         button("Button4")->click();
-        EXPECT_EQ(dialog().OperId, plant.welding);
-        EXPECT_EQ(dialog().ProductId, ShiftPlant::kFrame);
-        EXPECT_EQ(edit("Edit2")->text(), "Рама-1; Сварка; Готовая продукция");
-        EXPECT_EQ(edit("Edit7")->text(), c.final) << c.dayOff << " " << c.shift;
-        EXPECT_EQ(edit("Edit8")->text(), "10") << "the lowest norm price";
-        EXPECT_FALSE(edit("Edit5")->isEnabled());
-        EXPECT_EQ(edit("Edit5")->text(), "");
-        EXPECT_TRUE(dm().Oper.isOpen()) << "the price list stays open";
-        EXPECT_FALSE(dm().Oper.filtered());
-    }
-    // the painting operation asks for a colour
-    h.modal.actions.push_back([&](QDialog& list) {
-        EXPECT_TRUE(dm().Oper.locate("id", plant.painting));
-        named<QPushButton>(&list, "Button2")->click();
-        return QDialog::Accepted;
+        EXPECT_EQ(edit("Edit2")->text(), "Рама-1; Окраска; Заготовки");
+        EXPECT_TRUE(edit("Edit5")->isEnabled());
+        EXPECT_EQ(edit("Edit7")->text(), "0,3333");
+        return QDialog::Rejected;
     });
-    button("Button4")->click();
-    EXPECT_EQ(edit("Edit2")->text(), "Рама-1; Окраска; Заготовки");
-    EXPECT_TRUE(edit("Edit5")->isEnabled());
-    EXPECT_EQ(edit("Edit7")->text(), "0,3333");
+    dialog().openFor({ShiftLogContext::Mode::Add, 1, kDay, false, 0});
 }

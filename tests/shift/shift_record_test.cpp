@@ -31,8 +31,8 @@ protected:
         r.date = day;
         return r;
     }
-    SaveOutcome save(const ShiftRecord& r, int changedId = 0) {
-        return saveShiftRecord(m.dm, m.smenaIU, r, changedId, kToday);
+    Outcome save(const ShiftRecord& r, int changedId = 0) {
+        return saveShiftRecord(m.dm.ADO_DB, asSaved(r, changedId, kToday));
     }
     int lastId() { return db.scalar("select max(id) from accounts_dep.smena").toInt(); }
     // The day's cell of worker 12's row for shift 1 of March 2024 (null when empty).
@@ -87,7 +87,7 @@ TEST_F(ShiftRecordTest, NewRecordIsStoredMarkedNoWithTheRoundedPrice) {
     ShiftRecord r = record(4);
     r.price = Decimal::fromDouble(1.0 / 3.0);
     r.colour = 9010;
-    ASSERT_EQ(save(r), SaveOutcome::Saved);
+    ASSERT_EQ(save(r), Outcome::Saved);
     EXPECT_EQ(db.scalar("select concat_ws('|', w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, "
                         "vvod::date, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
                         "from accounts_dep.smena")
@@ -96,9 +96,9 @@ TEST_F(ShiftRecordTest, NewRecordIsStoredMarkedNoWithTheRoundedPrice) {
 }
 
 TEST_F(ShiftRecordTest, RollUpExampleOfTwoRecordsAndADelete) {
-    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4)), Outcome::Saved);
     EXPECT_EQ(cell(5).toInt(), 4);
-    ASSERT_EQ(save(record(3, kDay, plant.painting)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(3, kDay, plant.painting)), Outcome::Saved);
     const int threeHours = lastId();
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cell(5).toInt(), 7);
@@ -106,7 +106,7 @@ TEST_F(ShiftRecordTest, RollUpExampleOfTwoRecordsAndADelete) {
                   .toString(),
               "1|12|3|2024|0|0");
 
-    EXPECT_TRUE(deleteShiftRecord(m.dm, threeHours));
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, threeHours), Outcome::Deleted);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
     EXPECT_EQ(cell(5).toInt(), 4);
     EXPECT_EQ(rows(), 1);
@@ -128,7 +128,7 @@ TEST(ShiftRecordOnAPlantServer, DatesAreReadDayFirstUnderIsoMdy) {
     r.quantity = r.rejects = r.hours = QStringLiteral("1");
     for (const QDate& day : {QDate(2024, 3, 5), QDate(2024, 3, 13), QDate(2024, 3, 31)}) {
         r.date = day;
-        ASSERT_EQ(saveShiftRecord(m.dm, m.smenaIU, r, 0, day), SaveOutcome::Saved) << day.toString().toStdString();
+        ASSERT_EQ(saveShiftRecord(m.dm.ADO_DB, asSaved(r, 0, day)), Outcome::Saved) << day.toString().toStdString();
         EXPECT_EQ(
             db.scalar("select count(*) from accounts_dep.smena where data=:d and vvod::date=:d", {{"d", day}}).toInt(),
             1)
@@ -142,48 +142,49 @@ TEST(ShiftRecordOnAPlantServer, DatesAreReadDayFirstUnderIsoMdy) {
 }
 
 TEST_F(ShiftRecordTest, FirstAndLastDayOfTheMonthAndZeroHours) {
-    ASSERT_EQ(save(record(8, QDate(2024, 3, 1))), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(8, QDate(2024, 3, 1))), Outcome::Saved);
     EXPECT_EQ(cell(1).toInt(), 8);
     EXPECT_TRUE(cell(2).isNull()) << "a day never written stays empty";
-    ASSERT_EQ(save(record(6, QDate(2024, 3, 31))), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(6, QDate(2024, 3, 31))), Outcome::Saved);
     EXPECT_EQ(cell(31).toInt(), 6);
     EXPECT_EQ(cell(1).toInt(), 8);
-    ASSERT_EQ(save(record(0, QDate(2024, 3, 15))), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(0, QDate(2024, 3, 15))), Outcome::Saved);
     EXPECT_FALSE(cell(15).isNull());
     EXPECT_EQ(cell(15).toInt(), 0);
     EXPECT_EQ(rows(), 1);
     // another shift and another month each have a row of their own
     ShiftRecord night = record(5);
     night.shift = 3;
-    ASSERT_EQ(save(night), SaveOutcome::Saved);
-    ASSERT_EQ(save(record(2, QDate(2024, 4, 5))), SaveOutcome::Saved);
+    ASSERT_EQ(save(night), Outcome::Saved);
+    ASSERT_EQ(save(record(2, QDate(2024, 4, 5))), Outcome::Saved);
     EXPECT_EQ(cell(5, ShiftPlant::kWorker, 3).toInt(), 5);
     EXPECT_EQ(rows(), 3);
 }
 
 TEST_F(ShiftRecordTest, DeletingTheLastRecordOfADayEmptiesOnlyThatDay) {
-    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
-    ASSERT_EQ(save(record(2, kDay.addDays(1))), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4)), Outcome::Saved);
+    ASSERT_EQ(save(record(2, kDay.addDays(1))), Outcome::Saved);
     const int second = lastId();
-    EXPECT_TRUE(deleteShiftRecord(m.dm, second));
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, second), Outcome::Deleted);
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(cell(6).isNull());
     EXPECT_EQ(cell(5).toInt(), 4);
     // a day whose remaining records have 0 hours shows 0, as a rebuild would
-    ASSERT_EQ(save(record(0, kDay, plant.painting)), SaveOutcome::Saved);
-    EXPECT_TRUE(deleteShiftRecord(m.dm, db.scalar("select id from accounts_dep.smena where time=4").toInt()));
+    ASSERT_EQ(save(record(0, kDay, plant.painting)), Outcome::Saved);
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, db.scalar("select id from accounts_dep.smena where time=4").toInt()),
+              Outcome::Deleted);
     EXPECT_FALSE(cell(5).isNull());
     EXPECT_EQ(cell(5).toInt(), 0);
 }
 
 TEST_F(ShiftRecordTest, ChangeRewritesTheNewDayAndRecomputesTheDayItLeft) {
-    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4)), Outcome::Saved);
     const int id = lastId();
     db.exec("update accounts_dep.smena set ok='ok', prize=5, id_doc=77 where id=:id", {{"id", id}});
-    ASSERT_EQ(save(record(6), id), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(6), id), Outcome::Saved);
     EXPECT_EQ(cell(5).toInt(), 6);
     // moved to another day: the new day gets its total, the old one loses the hours in the same step
-    ASSERT_EQ(save(record(6, kDay.addDays(2)), id), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(6, kDay.addDays(2)), id), Outcome::Saved);
     EXPECT_EQ(cell(7).toInt(), 6);
     EXPECT_TRUE(cell(5).isNull()) << "no record is left on the 5th";
     EXPECT_EQ(db.scalar("select concat_ws('|', data, time, ok, prize, id_doc, vvod::date) from accounts_dep.smena")
@@ -193,8 +194,8 @@ TEST_F(ShiftRecordTest, ChangeRewritesTheNewDayAndRecomputesTheDayItLeft) {
 
 TEST_F(ShiftRecordTest, AMoveToAnotherWorkerShiftOrDateLeavesEachDayItsOwnTotal) {
     // worker 12 keeps a 2-hour painting on the 5th in shift 1 whatever happens to the welding
-    ASSERT_EQ(save(record(2, kDay, plant.painting)), SaveOutcome::Saved);
-    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(2, kDay, plant.painting)), Outcome::Saved);
+    ASSERT_EQ(save(record(4)), Outcome::Saved);
     const int id = lastId();
     ASSERT_EQ(cell(5).toInt(), 6);
     struct Case {
@@ -217,7 +218,7 @@ TEST_F(ShiftRecordTest, AMoveToAnotherWorkerShiftOrDateLeavesEachDayItsOwnTotal)
     for (const Case& c : cases) {
         ShiftRecord r = record(4);
         c.move(r);
-        ASSERT_EQ(save(r, id), SaveOutcome::Saved) << c.what;
+        ASSERT_EQ(save(r, id), Outcome::Saved) << c.what;
         // every (worker, shift, day) cell of March equals the hours of its records
         EXPECT_EQ(db.scalar("select count(*) from accounts_dep.h_tabel h, generate_series(1, 31) d "
                             "where h.month=3 and h.year=2024 and coalesce((to_jsonb(h)->>('d'||d))::int, -1) <> "
@@ -236,65 +237,65 @@ TEST_F(ShiftRecordTest, AMoveToAnotherWorkerShiftOrDateLeavesEachDayItsOwnTotal)
 }
 
 TEST_F(ShiftRecordTest, AChangeOrDeleteOfARecordAnotherClientDeletedWritesNothing) {
-    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4)), Outcome::Saved);
     const int id = lastId();
     db.exec("delete from accounts_dep.smena where id=:id", {{"id", id}});
     db.exec("delete from accounts_dep.h_tabel");
     // a change onto another day would otherwise write a 0-hour day there
-    EXPECT_EQ(save(record(6, kDay.addDays(1)), id), SaveOutcome::NotFound);
-    EXPECT_FALSE(deleteShiftRecord(m.dm, id));
+    EXPECT_EQ(save(record(6, kDay.addDays(1)), id), Outcome::NotFound);
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, id), Outcome::NotFound);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 0);
 }
 
 TEST_F(ShiftRecordTest, DeleteRecomputesTheDayTheRecordIsStoredOn) {
-    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4)), Outcome::Saved);
     const int id = lastId();
     // another client has moved the record to the 9th since this client listed it on the 5th
-    ASSERT_EQ(save(record(4, kDay.addDays(4)), id), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4, kDay.addDays(4)), id), Outcome::Saved);
     ASSERT_EQ(cell(9).toInt(), 4);
-    EXPECT_TRUE(deleteShiftRecord(m.dm, id));
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, id), Outcome::Deleted);
     EXPECT_TRUE(cell(9).isNull());
     EXPECT_TRUE(cell(5).isNull());
 }
 
 TEST_F(ShiftRecordTest, DuplicateRuleForNewAndChangedRecords) {
-    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4)), Outcome::Saved);
     const int first = lastId();
     struct Case {
         const char* what;
         std::function<void(ShiftRecord&)> change;
-        SaveOutcome expected;
+        Outcome expected;
     } cases[] = {
-        {"the same record again", [](ShiftRecord&) {}, SaveOutcome::Duplicate},
+        {"the same record again", [](ShiftRecord&) {}, Outcome::Duplicate},
         {"other hours, quantity and price only",
          [](ShiftRecord& r) {
              r.hours = "2";
              r.quantity = "99";
              r.price = Decimal::fromInt(1);
          },
-         SaveOutcome::Duplicate},
-        {"other colour", [](ShiftRecord& r) { r.colour = 3020; }, SaveOutcome::Saved},
-        {"other worker", [](ShiftRecord& r) { r.workerId = ShiftPlant::kOtherWorker; }, SaveOutcome::Saved},
-        {"other operation", [this](ShiftRecord& r) { r.operId = plant.painting; }, SaveOutcome::Saved},
-        {"other product", [](ShiftRecord& r) { r.productId = ShiftPlant::kTank; }, SaveOutcome::Saved},
-        {"other date", [](ShiftRecord& r) { r.date = kDay.addDays(1); }, SaveOutcome::Saved},
-        {"other shift", [](ShiftRecord& r) { r.shift = 2; }, SaveOutcome::Saved},
+         Outcome::Duplicate},
+        {"other colour", [](ShiftRecord& r) { r.colour = 3020; }, Outcome::Saved},
+        {"other worker", [](ShiftRecord& r) { r.workerId = ShiftPlant::kOtherWorker; }, Outcome::Saved},
+        {"other operation", [this](ShiftRecord& r) { r.operId = plant.painting; }, Outcome::Saved},
+        {"other product", [](ShiftRecord& r) { r.productId = ShiftPlant::kTank; }, Outcome::Saved},
+        {"other date", [](ShiftRecord& r) { r.date = kDay.addDays(1); }, Outcome::Saved},
+        {"other shift", [](ShiftRecord& r) { r.shift = 2; }, Outcome::Saved},
     };
     int expectedRecords = 1;
     for (const Case& c : cases) {
         ShiftRecord r = record(4);
         c.change(r);
         EXPECT_EQ(save(r), c.expected) << c.what;
-        expectedRecords += c.expected == SaveOutcome::Saved ? 1 : 0;
+        expectedRecords += c.expected == Outcome::Saved ? 1 : 0;
         EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), expectedRecords) << c.what;
     }
     // A change is compared with the other records only.
     ShiftRecord same = record(5);
-    EXPECT_EQ(save(same, first), SaveOutcome::Saved) << "unchanged key, own id excluded";
+    EXPECT_EQ(save(same, first), Outcome::Saved) << "unchanged key, own id excluded";
     ShiftRecord other = record(5);
     other.colour = 3020; // the values of another record of the same shift and date
-    EXPECT_EQ(save(other, first), SaveOutcome::Duplicate);
+    EXPECT_EQ(save(other, first), Outcome::Duplicate);
     EXPECT_EQ(db.scalar("select color from accounts_dep.smena where id=:id", {{"id", first}}).toInt(), 0);
     EXPECT_EQ(cell(5).toInt(), 5 + 4 + 4 + 4) << "rows of worker 12, shift 1, 05.03: own 5, colour, operation, product";
 }
@@ -306,7 +307,7 @@ TEST_F(ShiftRecordTest, ARefusedRollUpLeavesNoRecordBehind) {
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 0);
     EXPECT_EQ(rows(), 0);
     // the connection is usable again at once
-    ASSERT_EQ(save(record(4)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4)), Outcome::Saved);
     const int id = lastId();
     EXPECT_THROW(save(record(12), id), DbError);
     EXPECT_EQ(db.scalar("select time from accounts_dep.smena").toInt(), 4);
@@ -318,14 +319,14 @@ TEST_F(ShiftRecordTest, ValuesNoRecordCanHaveAreRefusedBeforeAnythingIsWritten) 
         const char* quantity;
         const char* rejects;
         int hours;
-        SaveOutcome outcome;
+        Outcome outcome;
     } cases[] = {
-        {"2", "3", 4, SaveOutcome::RejectsOverQuantity}, // worth less than nothing
-        {"0", "1", 4, SaveOutcome::RejectsOverQuantity},
-        {"10", "1", 25, SaveOutcome::RecordOverDay}, // more than a day in one record
-        {"999999999", "9999", 9999, SaveOutcome::RecordOverDay},
+        {"2", "3", 4, Outcome::RejectsOverQuantity}, // worth less than nothing
+        {"0", "1", 4, Outcome::RejectsOverQuantity},
+        {"10", "1", 25, Outcome::RecordOverDay}, // more than a day in one record
+        {"999999999", "9999", 9999, Outcome::RecordOverDay},
     };
-    ASSERT_EQ(save(record(4, kDay.addDays(1))), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(4, kDay.addDays(1))), Outcome::Saved);
     const int kept = lastId();
     for (const Case& c : cases) {
         ShiftRecord r = record(c.hours);
@@ -341,73 +342,74 @@ TEST_F(ShiftRecordTest, ValuesNoRecordCanHaveAreRefusedBeforeAnythingIsWritten) 
     // as many rejects as pieces, and a whole day, are real records
     ShiftRecord all = record(24);
     all.rejects = all.quantity;
-    EXPECT_EQ(save(all), SaveOutcome::Saved);
+    EXPECT_EQ(save(all), Outcome::Saved);
 }
 
 // A worker's day is all his hours: every shift, overtime and his household records.
 TEST_F(ShiftRecordTest, AWorkersDayHoldsNoMoreThan24HoursOverAllHisWork) {
     ShiftRecord first = record(10);
-    ASSERT_EQ(save(first), SaveOutcome::Saved);
+    ASSERT_EQ(save(first), Outcome::Saved);
     ShiftRecord overtime = record(8);
     overtime.shift = 4;
-    ASSERT_EQ(save(overtime), SaveOutcome::Saved);
+    ASSERT_EQ(save(overtime), Outcome::Saved);
     db.exec("insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price) "
             "values (7777, 12, 1, '2024-03-05', 3, 2024, 1, 4, 100)");
     // records of another worker or another day do not count
-    ASSERT_EQ(save(record(20, kDay, 0, ShiftPlant::kOtherWorker)), SaveOutcome::Saved);
-    ASSERT_EQ(save(record(20, kDay.addDays(1))), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(20, kDay, 0, ShiftPlant::kOtherWorker)), Outcome::Saved);
+    ASSERT_EQ(save(record(20, kDay.addDays(1))), Outcome::Saved);
 
     ShiftRecord second = record(3, kDay, plant.tankWelding);
     second.productId = ShiftPlant::kTank;
     second.shift = 2;
     int others = -1;
-    EXPECT_EQ(saveShiftRecord(m.dm, m.smenaIU, second, 0, kToday, &others), SaveOutcome::DayOverfull);
+    EXPECT_EQ(savedWithOthers(saveShiftRecord(m.dm.ADO_DB, asSaved(second, 0, kToday)), &others), Outcome::DayOverfull);
     EXPECT_EQ(others, 22);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena where w_id=12 and data='2024-03-05'").toInt(), 2);
     EXPECT_TRUE(cell(5, ShiftPlant::kWorker, 2).isNull()) << "no time-sheet day for the refused record";
 
     second.hours = QStringLiteral("2"); // exactly 24
-    ASSERT_EQ(save(second), SaveOutcome::Saved);
+    ASSERT_EQ(save(second), Outcome::Saved);
     const int secondId = lastId();
     EXPECT_EQ(cell(5, ShiftPlant::kWorker, 2).toInt(), 2);
 
     // a change that adds an hour is refused, one that takes the record's hours away is not
     second.hours = QStringLiteral("3");
     others = -1;
-    EXPECT_EQ(saveShiftRecord(m.dm, m.smenaIU, second, secondId, kToday, &others), SaveOutcome::DayOverfull);
+    EXPECT_EQ(savedWithOthers(saveShiftRecord(m.dm.ADO_DB, asSaved(second, secondId, kToday)), &others),
+              Outcome::DayOverfull);
     EXPECT_EQ(others, 22);
     EXPECT_EQ(db.scalar("select time from accounts_dep.smena where id=:id", {{"id", secondId}}).toInt(), 2);
     EXPECT_EQ(cell(5, ShiftPlant::kWorker, 2).toInt(), 2);
     second.hours = QStringLiteral("1");
-    EXPECT_EQ(save(second, secondId), SaveOutcome::Saved);
+    EXPECT_EQ(save(second, secondId), Outcome::Saved);
     // moved to a day that has 20 hours already: 1 fits, the whole first record does not
     second.date = kDay.addDays(1);
-    EXPECT_EQ(save(second, secondId), SaveOutcome::Saved);
+    EXPECT_EQ(save(second, secondId), Outcome::Saved);
     first.date = kDay.addDays(1);
     first.colour = 3; // not the 20 hours' own record
     const int firstId = db.scalar("select id from accounts_dep.smena where w_id=12 and data='2024-03-05' and "
                                   "smena=1")
                             .toInt();
-    EXPECT_EQ(save(first, firstId), SaveOutcome::DayOverfull);
+    EXPECT_EQ(save(first, firstId), Outcome::DayOverfull);
     EXPECT_EQ(db.scalar("select data::text from accounts_dep.smena where id=:id", {{"id", firstId}}).toString(),
               "2024-03-05");
 }
 
 TEST_F(ShiftRecordTest, ADayAlreadyOverfullKeepsItsRecordsChangeable) {
     // left so by an older program: 20 and 10 hours in one day
-    ASSERT_EQ(save(record(20)), SaveOutcome::Saved);
+    ASSERT_EQ(save(record(20)), Outcome::Saved);
     ShiftRecord r = record(4);
     r.shift = 2;
-    ASSERT_EQ(save(r), SaveOutcome::Saved);
+    ASSERT_EQ(save(r), Outcome::Saved);
     const int id = lastId();
     db.exec("update accounts_dep.smena set time=10 where id=:id", {{"id", id}});
     r.hours = QStringLiteral("10");
     r.quantity = QStringLiteral("12");
-    EXPECT_EQ(save(r, id), SaveOutcome::Saved) << "the same hours, another quantity";
+    EXPECT_EQ(save(r, id), Outcome::Saved) << "the same hours, another quantity";
     r.hours = QStringLiteral("11");
-    EXPECT_EQ(save(r, id), SaveOutcome::DayOverfull) << "an hour more on a day of 30";
+    EXPECT_EQ(save(r, id), Outcome::DayOverfull) << "an hour more on a day of 30";
     r.hours = QStringLiteral("6");
-    EXPECT_EQ(save(r, id), SaveOutcome::Saved) << "fewer hours bring the day nearer to 24";
+    EXPECT_EQ(save(r, id), Outcome::Saved) << "fewer hours bring the day nearer to 24";
     EXPECT_EQ(
         db.scalar("select concat_ws('|', kol_vo, time) from accounts_dep.smena where id=:id", {{"id", id}}).toString(),
         "12|6");
@@ -428,25 +430,21 @@ class TwoClientsTest : public ShiftRecordTest {
 protected:
     // Runs the second client's save in a thread (a connection belongs to the thread that opens it)
     // and lets the first client commit only once the second waits on the lock.
-    SaveOutcome raceAgainstOpenTransaction(const ShiftRecord& first, const ShiftRecord& second) {
+    Outcome raceAgainstOpenTransaction(const ShiftRecord& first, const ShiftRecord& second) {
         Transaction open(m.dm.ADO_DB);
-        EXPECT_EQ(save(first), SaveOutcome::Saved);
+        EXPECT_EQ(save(first), Outcome::Saved);
         int outcome = -1;
         const SecondClient other = runSecondClient(
-            db,
-            [&](TDataModule6& dm) {
-                Command smenaIU(dm.ADO_DB, QStringLiteral("SmenaIU"));
-                outcome = static_cast<int>(saveShiftRecord(dm, smenaIU, second, 0, kToday));
-            },
+            db, [&](TDataModule6& dm) { outcome = saveShiftRecord(dm.ADO_DB, asSaved(second, 0, kToday)).kind; },
             [&] { open.commit(); });
         EXPECT_TRUE(other.waited) << "the second client did not wait for the first";
         EXPECT_EQ(other.failure, "");
-        return static_cast<SaveOutcome>(outcome);
+        return static_cast<Outcome::Kind>(outcome);
     }
 };
 
 TEST_F(TwoClientsTest, FirstRecordsOfAMonthMakeOneTimeSheetRow) {
-    EXPECT_EQ(raceAgainstOpenTransaction(record(4), record(3, kDay.addDays(1))), SaveOutcome::Saved);
+    EXPECT_EQ(raceAgainstOpenTransaction(record(4), record(3, kDay.addDays(1))), Outcome::Saved);
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(cell(5).toInt(), 4);
     EXPECT_EQ(cell(6).toInt(), 3);
@@ -459,7 +457,7 @@ TEST_F(TwoClientsTest, TwoDesksCannotBothFillTheSameWorkersDay) {
     ShiftRecord other = record(1, kDay, plant.tankWelding);
     other.productId = ShiftPlant::kTank;
     other.shift = 2;
-    ASSERT_EQ(save(other), SaveOutcome::Saved);
+    ASSERT_EQ(save(other), Outcome::Saved);
     const int otherId = lastId();
     for (const bool household : {false, true}) {
         for (const bool change : {false, true}) {
@@ -477,21 +475,20 @@ TEST_F(TwoClientsTest, TwoDesksCannotBothFillTheSameWorkersDay) {
                     h.nomId = 1;
                     h.hours = 20;
                     h.date = kDay;
-                    ASSERT_EQ(saveHouseholdRecord(m.dm, h, 0), HouseholdSaveOutcome::Saved);
+                    ASSERT_EQ(saveHouseholdRecord(m.dm.ADO_DB, h), Outcome::Saved);
                 } else {
-                    ASSERT_EQ(save(record(20)), SaveOutcome::Saved);
+                    ASSERT_EQ(save(record(20)), Outcome::Saved);
                 }
                 const SecondClient desk = runSecondClient(
                     db,
                     [&](TDataModule6& dm) {
-                        Command smenaIU(dm.ADO_DB, QStringLiteral("SmenaIU"));
-                        outcome = static_cast<int>(saveShiftRecord(dm, smenaIU, second, change ? otherId : 0, kToday));
+                        outcome = saveShiftRecord(dm.ADO_DB, asSaved(second, change ? otherId : 0, kToday)).kind;
                     },
                     [&] { open.commit(); });
                 EXPECT_TRUE(desk.waited) << "the second desk did not wait for the first";
                 EXPECT_EQ(desk.failure, "");
             }
-            EXPECT_EQ(static_cast<SaveOutcome>(outcome), SaveOutcome::DayOverfull);
+            EXPECT_EQ(static_cast<Outcome::Kind>(outcome), Outcome::DayOverfull);
             EXPECT_EQ(db.scalar("select sum(time) from accounts_dep.smena where w_id=12 and data='2024-03-05' and "
                                 "smena=2")
                           .toInt(),
@@ -503,7 +500,42 @@ TEST_F(TwoClientsTest, TwoDesksCannotBothFillTheSameWorkersDay) {
 }
 
 TEST_F(TwoClientsTest, TheSameRecordSavedTwiceIsKeptOnce) {
-    EXPECT_EQ(raceAgainstOpenTransaction(record(4), record(4)), SaveOutcome::Duplicate);
+    EXPECT_EQ(raceAgainstOpenTransaction(record(4), record(4)), Outcome::Duplicate);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
     EXPECT_EQ(cell(5).toInt(), 4);
+}
+
+TEST_F(ShiftRecordTest, CommittedWritesAnnounceTheirDaysAndRefusedOnesNothing) {
+    QList<Change> heard;
+    QObject::connect(&m.dm.ADO_DB.notices(), &Notices::changed, [&](const Change& c) { heard << c; });
+    auto days = [&] {
+        QStringList out;
+        for (const Change& c : heard)
+            out << (c.kind == Change::ShiftRecords ? QStringLiteral("records %1/%2").arg(c.day.day()).arg(c.shift)
+                    : c.kind == Change::Timesheet  ? QStringLiteral("sheet %1.%2").arg(c.month).arg(c.year)
+                                                   : QStringLiteral("other"));
+        heard.clear();
+        return out.join(u", ");
+    };
+    const Outcome added = save(record(4));
+    ASSERT_EQ(added, Outcome::Saved);
+    const int id = lastId();
+    EXPECT_EQ(added.id, id) << "a new record's id";
+    EXPECT_EQ(days(), "records 5/1, sheet 3.2024");
+    EXPECT_EQ(save(record(4)), Outcome::Duplicate);
+    EXPECT_EQ(days(), "");
+    EXPECT_EQ(save(record(6), id), Outcome::Saved);
+    EXPECT_EQ(days(), "records 5/1, sheet 3.2024");
+    EXPECT_EQ(save(record(20, kDay, plant.painting)), Outcome::DayOverfull) << "6 + 20 hours";
+    EXPECT_EQ(days(), "") << "a refused write is rolled back and announces nothing";
+    // a move announces the day it reaches and the day it left
+    EXPECT_EQ(save(record(6, kDay.addDays(1)), id), Outcome::Saved);
+    EXPECT_EQ(days(), "records 6/1, sheet 3.2024, records 5/1, sheet 3.2024");
+    EXPECT_EQ(setAcceptMark(m.dm.ADO_DB, id, QStringLiteral("ok")), Outcome::Saved);
+    EXPECT_EQ(days(), "records 6/1");
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, id), Outcome::Deleted);
+    EXPECT_EQ(days(), "records 6/1, sheet 3.2024");
+    EXPECT_EQ(deleteShiftRecord(m.dm.ADO_DB, id), Outcome::NotFound);
+    EXPECT_EQ(setAcceptMark(m.dm.ADO_DB, id, QStringLiteral("ok")), Outcome::NotFound);
+    EXPECT_EQ(days(), "");
 }

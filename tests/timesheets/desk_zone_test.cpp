@@ -95,8 +95,8 @@ protected:
             log.open();
             out["shift log" + on] = datasetRows(log);
         }
-        rebuildPieceworkRows(dm, 11, 2024);
-        rebuildHouseholdRows(dm, 11, 2024);
+        rebuildPieceworkRows(dm.ADO_DB, 11, 2024);
+        rebuildHouseholdRows(dm.ADO_DB, 11, 2024);
         out["rebuilt rows"] = plant.rows();
         return out;
     }

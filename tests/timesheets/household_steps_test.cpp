@@ -82,7 +82,7 @@ TEST_F(HouseholdStepsTest, FirstRecordOfTheMonthInsertsAHouseholdRowHoldingOnlyT
     HouseholdRecord r = record(5);
     r.price = householdHourPrice(dec("180"), true, false);
     r.dayOff = true;
-    ASSERT_EQ(saveHouseholdRecord(m.dm, r, 0), HouseholdSaveOutcome::Saved);
+    ASSERT_EQ(saveHouseholdRecord(m.dm.ADO_DB, r), Outcome::Saved);
     EXPECT_EQ(db.scalar("select concat_ws('|', id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
                         "i_holiday, i_night) from accounts_dep.fatigue")
                   .toString(),
@@ -97,13 +97,13 @@ TEST_F(HouseholdStepsTest, FirstRecordOfTheMonthInsertsAHouseholdRowHoldingOnlyT
 }
 
 TEST_F(HouseholdStepsTest, RecordsOfADaySumIntoTheCellAndLaterDaysUpdateTheSameRow) {
-    saveHouseholdRecord(m.dm, record(5), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(5));
     HouseholdRecord tanks = record(3);
     tanks.nomId = plant.tanks;
-    saveHouseholdRecord(m.dm, tanks, 0);
-    saveHouseholdRecord(m.dm, record(7, kAveragePiecework, false, QDate(2024, 3, 31)), 0);
-    saveHouseholdRecord(m.dm, record(2, kAveragePiecework, true), 0);
-    saveHouseholdRecord(m.dm, record(4, kHouseholdWork), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, tanks);
+    saveHouseholdRecord(m.dm.ADO_DB, record(7, kAveragePiecework, false, QDate(2024, 3, 31)));
+    saveHouseholdRecord(m.dm.ADO_DB, record(2, kAveragePiecework, true));
+    saveHouseholdRecord(m.dm.ADO_DB, record(4, kHouseholdWork));
     EXPECT_EQ(cell(5), 8);
     EXPECT_EQ(cell(31), 7);
     EXPECT_EQ(cell(5, HouseholdPlant::kWorker, kAveragePiecework, 1), 2);
@@ -114,9 +114,9 @@ TEST_F(HouseholdStepsTest, RecordsOfADaySumIntoTheCellAndLaterDaysUpdateTheSameR
 // Older clients leave the night flag empty: such a record is day work in the day the save writes
 // and in the register's "Ноч." column, as in the rebuild and the sheets.
 TEST_F(HouseholdStepsTest, ARecordWithAnEmptyNightFlagIsDayWorkInTheSavedDayAndTheRegister) {
-    saveHouseholdRecord(m.dm, record(5), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(5));
     db.exec("update accounts_dep.fatigue set i_night=null, i_holiday=null");
-    saveHouseholdRecord(m.dm, record(3), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(3));
     EXPECT_EQ(cell(5), 8);
     Dataset list(m.dm.ADO_DB, QStringLiteral("list"), QString::fromUtf8(kHouseholdListSql));
     list.setParam(QStringLiteral("d_date"), kDay);
@@ -129,10 +129,10 @@ TEST_F(HouseholdStepsTest, ARecordWithAnEmptyNightFlagIsDayWorkInTheSavedDayAndT
 }
 
 TEST_F(HouseholdStepsTest, ChangeRewritesTheDayAndKeepsTheRecordsDate) {
-    saveHouseholdRecord(m.dm, record(5), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(5));
     const int id = lastId();
     HouseholdRecord changed = record(2, kAveragePiecework, false, QDate(2024, 3, 20));
-    ASSERT_EQ(saveHouseholdRecord(m.dm, changed, id), HouseholdSaveOutcome::Saved);
+    ASSERT_EQ(saveHouseholdRecord(m.dm.ADO_DB, withId(changed, id)), Outcome::Saved);
     EXPECT_EQ(cell(5), 2);
     EXPECT_TRUE(cell(20).isNull());
     EXPECT_EQ(db.scalar("select d_date from accounts_dep.fatigue").toDate(), kDay);
@@ -151,17 +151,17 @@ TEST_F(HouseholdStepsTest, ChangeMovingARecordRecomputesTheDayItLeft) {
     for (const Case& c : cases) {
         db.exec("delete from accounts_dep.fatigue");
         db.exec("delete from accounts_dep.h_tabel");
-        saveHouseholdRecord(m.dm, record(5), 0);
+        saveHouseholdRecord(m.dm.ADO_DB, record(5));
         const int moved = lastId();
-        saveHouseholdRecord(m.dm, record(3), 0);
-        saveHouseholdRecord(m.dm, record(6, kAveragePiecework, false, kDay.addDays(1)), 0);
+        saveHouseholdRecord(m.dm.ADO_DB, record(3));
+        saveHouseholdRecord(m.dm.ADO_DB, record(6, kAveragePiecework, false, kDay.addDays(1)));
         const int alone = lastId();
-        ASSERT_EQ(saveHouseholdRecord(m.dm, record(5, c.kind, c.night, kDay, c.worker), moved),
-                  HouseholdSaveOutcome::Saved);
+        ASSERT_EQ(saveHouseholdRecord(m.dm.ADO_DB, withId(record(5, c.kind, c.night, kDay, c.worker), moved)),
+                  Outcome::Saved);
         EXPECT_EQ(cell(5), 3) << c.what;
         EXPECT_EQ(cell(5, c.worker, c.kind, c.night ? 1 : 0), 5) << c.what;
         // Moving the only record of a day empties that day and keeps the row's other days.
-        saveHouseholdRecord(m.dm, record(6, c.kind, c.night, kDay.addDays(1), c.worker), alone);
+        saveHouseholdRecord(m.dm.ADO_DB, withId(record(6, c.kind, c.night, kDay.addDays(1), c.worker), alone));
         EXPECT_TRUE(cell(6).isNull()) << c.what;
         EXPECT_EQ(cell(5), 3) << c.what;
         EXPECT_EQ(cell(6, c.worker, c.kind, c.night ? 1 : 0), 6) << c.what;
@@ -169,46 +169,47 @@ TEST_F(HouseholdStepsTest, ChangeMovingARecordRecomputesTheDayItLeft) {
 }
 
 TEST_F(HouseholdStepsTest, ChangeOfARecordAnotherClientDeletedWritesNothing) {
-    saveHouseholdRecord(m.dm, record(5), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(5));
     const int id = lastId();
     db.exec("delete from accounts_dep.fatigue");
-    EXPECT_EQ(saveHouseholdRecord(m.dm, record(2), id), HouseholdSaveOutcome::NotFound);
+    EXPECT_EQ(saveHouseholdRecord(m.dm.ADO_DB, withId(record(2), id)), Outcome::NotFound);
     EXPECT_EQ(cell(5), 5);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
 }
 
 TEST_F(HouseholdStepsTest, DeleteLeavesTheRemainingHoursOrAnEmptyDayAndKeepsTheOtherDays) {
-    saveHouseholdRecord(m.dm, record(5), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(5));
     const int first = lastId();
-    saveHouseholdRecord(m.dm, record(3), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(3));
     const int second = lastId();
-    saveHouseholdRecord(m.dm, record(6, kAveragePiecework, false, kDay.addDays(1)), 0);
-    deleteHouseholdRecord(m.dm, first, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+    saveHouseholdRecord(m.dm.ADO_DB, record(6, kAveragePiecework, false, kDay.addDays(1)));
+    deleteHouseholdRecord(m.dm.ADO_DB, first, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
     EXPECT_EQ(cell(5), 3);
-    deleteHouseholdRecord(m.dm, second, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+    deleteHouseholdRecord(m.dm.ADO_DB, second, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
     EXPECT_TRUE(cell(5).isNull());
     EXPECT_EQ(cell(6), 6);
     EXPECT_EQ(rows(), 1);
 }
 
 TEST_F(HouseholdStepsTest, DeleteOfARecordAnotherClientMovedRecomputesTheDayItStandsOn) {
-    saveHouseholdRecord(m.dm, record(5), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(5));
     const int id = lastId();
     // Another client moves it to worker 13 after this list was read.
-    saveHouseholdRecord(m.dm, record(5, kAveragePiecework, false, kDay, HouseholdPlant::kOtherWorker), id);
-    deleteHouseholdRecord(m.dm, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+    saveHouseholdRecord(m.dm.ADO_DB,
+                        withId(record(5, kAveragePiecework, false, kDay, HouseholdPlant::kOtherWorker), id));
+    deleteHouseholdRecord(m.dm.ADO_DB, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
     EXPECT_TRUE(cell(5, HouseholdPlant::kOtherWorker).isNull());
     EXPECT_TRUE(cell(5).isNull());
 }
 
 TEST_F(HouseholdStepsTest, ARecordAndItsTimeSheetDayAreOneUnit) {
-    saveHouseholdRecord(m.dm, record(5), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(5));
     // a time sheet that refuses the day's total (as a server's rule may): the record goes with it
     db.exec("alter table accounts_dep.h_tabel add constraint refuses_ten check (coalesce(d5, 0) < 10)");
-    EXPECT_THROW(saveHouseholdRecord(m.dm, record(6), 0), DbError);
+    EXPECT_THROW(saveHouseholdRecord(m.dm.ADO_DB, record(6)), DbError);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 1);
-    EXPECT_THROW(saveHouseholdRecord(m.dm, record(12), lastId()), DbError);
+    EXPECT_THROW(saveHouseholdRecord(m.dm.ADO_DB, withId(record(12), lastId())), DbError);
     EXPECT_EQ(db.scalar("select cnt from accounts_dep.fatigue").toInt(), 5);
     EXPECT_EQ(cell(5), 5);
 }
@@ -220,38 +221,40 @@ TEST_F(HouseholdStepsTest, AWorkersDayHoldsNoMoreThan24HoursWithHisShiftRecords)
     P::shiftRecord(db, P::kWorker, kDay, 10, 0, "5", 12);
     P::shiftRecord(db, P::kWorker, kDay.addDays(1), 10, 0, "5", 24);
     P::shiftRecord(db, P::kOtherWorker, kDay, 10, 0, "5", 24);
-    ASSERT_EQ(saveHouseholdRecord(m.dm, record(4, kHouseholdWork, true), 0), HouseholdSaveOutcome::Saved);
+    ASSERT_EQ(saveHouseholdRecord(m.dm.ADO_DB, record(4, kHouseholdWork, true)), Outcome::Saved);
     const int night = lastId();
     struct Case {
         int hours;
         int kind;
-        HouseholdSaveOutcome outcome;
+        Outcome outcome;
     } cases[] = {
-        {25, kAveragePiecework, HouseholdSaveOutcome::RecordOverDay},
-        {9, kAveragePiecework, HouseholdSaveOutcome::DayOverfull}, // 12 + 4 + 9
-        {9, kHouseholdWork, HouseholdSaveOutcome::DayOverfull},
+        {25, kAveragePiecework, Outcome::RecordOverDay},
+        {9, kAveragePiecework, Outcome::DayOverfull}, // 12 + 4 + 9
+        {9, kHouseholdWork, Outcome::DayOverfull},
     };
     for (const Case& c : cases) {
         int others = -1;
-        EXPECT_EQ(saveHouseholdRecord(m.dm, record(c.hours, c.kind), 0, &others), c.outcome) << c.hours;
-        if (c.outcome == HouseholdSaveOutcome::DayOverfull) {
+        EXPECT_EQ(savedWithOthers(saveHouseholdRecord(m.dm.ADO_DB, record(c.hours, c.kind)), &others), c.outcome)
+            << c.hours;
+        if (c.outcome == Outcome::DayOverfull) {
             EXPECT_EQ(others, 16);
         }
     }
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 1);
     EXPECT_TRUE(cell(5).isNull());
-    ASSERT_EQ(saveHouseholdRecord(m.dm, record(8), 0), HouseholdSaveOutcome::Saved) << "exactly 24";
+    ASSERT_EQ(saveHouseholdRecord(m.dm.ADO_DB, record(8)), Outcome::Saved) << "exactly 24";
     const int day = lastId();
     // a change that adds hours is refused; one that keeps or lowers them is not
     int others = -1;
-    EXPECT_EQ(saveHouseholdRecord(m.dm, record(5, kHouseholdWork, true), night, &others),
-              HouseholdSaveOutcome::DayOverfull);
+    EXPECT_EQ(
+        savedWithOthers(saveHouseholdRecord(m.dm.ADO_DB, withId(record(5, kHouseholdWork, true), night)), &others),
+        Outcome::DayOverfull);
     EXPECT_EQ(others, 20);
-    EXPECT_EQ(saveHouseholdRecord(m.dm, record(3, kHouseholdWork, true), night), HouseholdSaveOutcome::Saved);
-    EXPECT_EQ(saveHouseholdRecord(m.dm, record(9), day), HouseholdSaveOutcome::Saved);
+    EXPECT_EQ(saveHouseholdRecord(m.dm.ADO_DB, withId(record(3, kHouseholdWork, true), night)), Outcome::Saved);
+    EXPECT_EQ(saveHouseholdRecord(m.dm.ADO_DB, withId(record(9), day)), Outcome::Saved);
     // handed to a worker whose day is full: refused, the record stays his
-    EXPECT_EQ(saveHouseholdRecord(m.dm, record(1, kAveragePiecework, false, kDay, P::kOtherWorker), day),
-              HouseholdSaveOutcome::DayOverfull);
+    EXPECT_EQ(saveHouseholdRecord(m.dm.ADO_DB, withId(record(1, kAveragePiecework, false, kDay, P::kOtherWorker), day)),
+              Outcome::DayOverfull);
     EXPECT_EQ(db.scalar("select sum(cnt) from accounts_dep.fatigue where id_p=12").toInt(), 12);
     EXPECT_EQ(cell(5), 9);
 }
@@ -262,7 +265,7 @@ TEST_F(HouseholdStepsTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst)
     ASSERT_EQ(plantClient.dm.ADO_DB.scalar("select reset_val from pg_settings where name='DateStyle'").toString(),
               "ISO, MDY")
         << "the server's default for the session";
-    saveHouseholdRecord(plantClient.dm, record(5), 0);
+    saveHouseholdRecord(plantClient.dm.ADO_DB, record(5));
     EXPECT_EQ(db.scalar("select d_date from accounts_dep.fatigue").toDate(), kDay);
     EXPECT_EQ(cell(5), 5);
 }
@@ -304,7 +307,7 @@ TEST_F(RecomputeTest, PricesEveryAverageRecordOfTheMonthFromTheWorkersEarningsPe
          P::record(db, P::kWorker, kAveragePiecework, plant.tanks, QDate(2024, 3, 21), 4, "1"), "19.3800"},
     };
     db.exec("update accounts_dep.fatigue set i_night=null where d_date='2024-03-21'");
-    recomputeAveragePiecework(m.dm, 3, 2024);
+    recomputeAveragePiecework(m.dm.ADO_DB, 3, 2024);
     for (const Case& c : cases)
         EXPECT_EQ(price(c.id), c.price) << c.what;
 }
@@ -328,7 +331,7 @@ TEST_F(RecomputeTest, ThePricesDoNotDependOnTheProductCatalogue) {
         if (c.change)
             db.exec(QString::fromUtf8(c.change));
         db.exec("update accounts_dep.fatigue set price=1");
-        recomputeAveragePiecework(m.dm, 3, 2024);
+        recomputeAveragePiecework(m.dm.ADO_DB, 3, 2024);
         EXPECT_EQ(price(day), "19.3800") << c.catalogue;
         EXPECT_EQ(price(night), "23.2500") << c.catalogue;
     }
@@ -342,7 +345,7 @@ TEST_F(RecomputeTest, DecemberTakesTheShiftRecordsUpToTheFirstOfJanuary) {
     const int december = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 12, 2), 3, "1");
     const int january = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2025, 1, 2), 3, "1");
     const int lastYear = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2023, 12, 2), 3, "1");
-    recomputeAveragePiecework(m.dm, 12, 2024);
+    recomputeAveragePiecework(m.dm.ADO_DB, 12, 2024);
     EXPECT_EQ(price(december), "15.0000");
     EXPECT_EQ(price(january), "1.0000");
     EXPECT_EQ(price(lastYear), "1.0000");
@@ -358,7 +361,7 @@ TEST_F(RecomputeTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
     // Month first, "01.4.2024" would be the 4th of January and leave March out.
     P::shiftRecord(db, P::kWorker, QDate(2024, 3, 20), 10, 0, "6", 3);
     const int id = P::record(db, P::kWorker, kAveragePiecework, plant.frames, kDay, 3, "1");
-    recomputeAveragePiecework(plantClient.dm, 3, 2024);
+    recomputeAveragePiecework(plantClient.dm.ADO_DB, 3, 2024);
     EXPECT_EQ(price(id), "20.0000");
 }
 
@@ -366,9 +369,10 @@ TEST_F(RecomputeTest, DatesAreReadDayFirstOnAServerThatReadsThemMonthFirst) {
 
 TEST_F(HouseholdStepsTest, TwoClientsSavingTheFirstRecordsOfAMonthMakeOneRow) {
     Transaction open(m.dm.ADO_DB);
-    saveHouseholdRecord(m.dm, record(5), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(5));
     const SecondClient other = runSecondClient(
-        db, [&](TDataModule6& dm) { saveHouseholdRecord(dm, record(3, kAveragePiecework, false, kDay.addDays(1)), 0); },
+        db,
+        [&](TDataModule6& dm) { saveHouseholdRecord(dm.ADO_DB, record(3, kAveragePiecework, false, kDay.addDays(1))); },
         [&] { open.commit(); });
     EXPECT_TRUE(other.waited) << "the second client did not wait for the first";
     EXPECT_EQ(other.failure, "");
@@ -389,20 +393,19 @@ TEST_F(HouseholdStepsTest, TwoDesksCannotBothFillTheSameWorkersDay) {
     pieces.rejects = QStringLiteral("0");
     pieces.hours = QStringLiteral("20");
     pieces.date = kDay;
-    Command smenaIU(m.dm.ADO_DB, QStringLiteral("SmenaIU"));
-    ASSERT_EQ(saveShiftRecord(m.dm, smenaIU, pieces, 0, kDay), SaveOutcome::Saved);
+    ASSERT_EQ(saveShiftRecord(m.dm.ADO_DB, asSaved(pieces, 0, kDay)), Outcome::Saved);
     int outcome = -1;
     const SecondClient other = runSecondClient(
-        db, [&](TDataModule6& dm) { outcome = static_cast<int>(saveHouseholdRecord(dm, record(5), 0)); },
+        db, [&](TDataModule6& dm) { outcome = saveHouseholdRecord(dm.ADO_DB, record(5)).kind; },
         [&] { open.commit(); });
     EXPECT_TRUE(other.waited) << "the second desk did not wait for the first";
     EXPECT_EQ(other.failure, "");
-    EXPECT_EQ(static_cast<HouseholdSaveOutcome>(outcome), HouseholdSaveOutcome::DayOverfull);
+    EXPECT_EQ(static_cast<Outcome::Kind>(outcome), Outcome::DayOverfull);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
 }
 
 TEST_F(HouseholdStepsTest, SavesAndDeletesWaitForARebuildOfTheMonth) {
-    saveHouseholdRecord(m.dm, record(5), 0);
+    saveHouseholdRecord(m.dm.ADO_DB, record(5));
     const int id = lastId();
     for (int step = 0; step < 2; ++step) {
         Transaction rebuild(m.dm.ADO_DB);
@@ -411,9 +414,9 @@ TEST_F(HouseholdStepsTest, SavesAndDeletesWaitForARebuildOfTheMonth) {
             db,
             [&](TDataModule6& dm) {
                 if (step == 0)
-                    saveHouseholdRecord(dm, record(3), 0);
+                    saveHouseholdRecord(dm.ADO_DB, record(3));
                 else
-                    deleteHouseholdRecord(dm, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
+                    deleteHouseholdRecord(dm.ADO_DB, id, HouseholdPlant::kWorker, kAveragePiecework, false, kDay);
             },
             [&] { rebuild.commit(); });
         EXPECT_TRUE(other.waited) << "step " << step << " did not wait for the rebuild";

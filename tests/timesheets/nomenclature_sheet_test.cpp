@@ -49,7 +49,7 @@ TEST_F(NomenclatureSheetTest, EachLineHoldsItsGroupsShareOfTheWorkersMonth) {
 TEST_F(NomenclatureSheetTest, GroupsAddUpToTheMonthsSheetByWorker) {
     fillMarch();
     // The household rows of the time sheet as the records make them.
-    rebuildHouseholdRows(m.dm, 3, 2024);
+    rebuildHouseholdRows(m.dm.ADO_DB, 3, 2024);
     open(3, 2024);
     // The monthly average-piecework sheet by worker, as its window reads it.
     Dataset byWorker(m.dm.ADO_DB, QStringLiteral("H_Tabel7778"), monthlySheetSql(SheetMode::AveragePiecework));
@@ -94,7 +94,7 @@ TEST_F(NomenclatureSheetTest, ARecordWithAnEmptyNightFlagIsDayWorkInEverySheet) 
     const int id = P::record(db, P::kWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 5), 1, "100");
     db.exec("update accounts_dep.fatigue set i_night=null where id=:id", {{"id", id}});
 
-    rebuildHouseholdRows(m.dm, 3, 2024);
+    rebuildHouseholdRows(m.dm.ADO_DB, 3, 2024);
     Dataset rows(m.dm.ADO_DB, QStringLiteral("rows"),
                  QStringLiteral("select i_night, d5 from accounts_dep.h_tabel where w_id=12 and i_type=7778 and "
                                 "month=3 and year=2024 order by i_night"));

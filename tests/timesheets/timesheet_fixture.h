@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "app/data_module.h"
 #include "data/dataset.h"
+#include "tests/support/record_values.h"
 #include "tests/support/test_support.h"
 
 #include <QDate>

@@ -114,11 +114,11 @@ TEST_F(RebuildTest, TheRowsAreThoseOfTheRowByRowBuild) {
     ASSERT_EQ(plant.rows(), start);
 
     std::vector<int> householdDays, pieceDays;
-    rebuildHouseholdRows(m.dm, 2, 2024, [&](int day, int days) {
+    rebuildHouseholdRows(m.dm.ADO_DB, 2, 2024, [&](int day, int days) {
         EXPECT_EQ(days, 29);
         householdDays.push_back(day);
     });
-    rebuildPieceworkRows(m.dm, 2, 2024, [&](int day, int) { pieceDays.push_back(day); });
+    rebuildPieceworkRows(m.dm.ADO_DB, 2, 2024, [&](int day, int) { pieceDays.push_back(day); });
     EXPECT_EQ(plant.rows(), reference);
     EXPECT_EQ(householdDays.size(), 29u);
     EXPECT_EQ(pieceDays.back(), 29);
@@ -135,28 +135,28 @@ TEST_F(RebuildTest, TheRowsAreThoseOfTheRowByRowBuild) {
 }
 
 TEST_F(RebuildTest, RebuildingTwiceGivesTheSameRows) {
-    rebuildHouseholdRows(m.dm, 2, 2024);
-    rebuildPieceworkRows(m.dm, 2, 2024);
+    rebuildHouseholdRows(m.dm.ADO_DB, 2, 2024);
+    rebuildPieceworkRows(m.dm.ADO_DB, 2, 2024);
     const QStringList once = plant.rows();
-    rebuildPieceworkRows(m.dm, 2, 2024);
-    rebuildHouseholdRows(m.dm, 2, 2024);
+    rebuildPieceworkRows(m.dm.ADO_DB, 2, 2024);
+    rebuildHouseholdRows(m.dm.ADO_DB, 2, 2024);
     EXPECT_EQ(plant.rows(), once);
 }
 
 TEST_F(RebuildTest, EachRebuildKeepsTheOtherFamilyOfRows) {
     const QStringList pieceBefore = plant.rows("smena>0");
-    rebuildHouseholdRows(m.dm, 2, 2024);
+    rebuildHouseholdRows(m.dm.ADO_DB, 2, 2024);
     EXPECT_EQ(plant.rows("smena>0"), pieceBefore);
     const QStringList householdAfter = plant.rows("smena=0");
-    rebuildPieceworkRows(m.dm, 2, 2024);
+    rebuildPieceworkRows(m.dm.ADO_DB, 2, 2024);
     EXPECT_EQ(plant.rows("smena=0"), householdAfter);
 }
 
 TEST_F(RebuildTest, AMonthWithoutRecordsLosesItsRowsOfThatFamilyOnly) {
-    rebuildHouseholdRows(m.dm, 4, 2024);
+    rebuildHouseholdRows(m.dm.ADO_DB, 4, 2024);
     plant.row(12, 0, 7777, 0, 4, 2024, {{1, 1}});
     plant.row(12, 2, 0, 0, 4, 2024, {{1, 1}});
-    rebuildHouseholdRows(m.dm, 4, 2024);
+    rebuildHouseholdRows(m.dm.ADO_DB, 4, 2024);
     EXPECT_EQ(plant.rows("month=4"), QStringList{"12/2/0/0 4.2024: 1" + QStringLiteral(" -").repeated(30)});
 }
 
@@ -165,8 +165,8 @@ TEST_F(RebuildTest, DecemberReadsItsOwnThirtyOneDays) {
     plant.household(12, QDate(2024, 1, 1), 7777, 3);
     plant.record(12, QDate(2023, 12, 31), 2, 6);
     int last = 0;
-    rebuildHouseholdRows(m.dm, 12, 2023, [&](int day, int) { last = day; });
-    rebuildPieceworkRows(m.dm, 12, 2023);
+    rebuildHouseholdRows(m.dm.ADO_DB, 12, 2023, [&](int day, int) { last = day; });
+    rebuildPieceworkRows(m.dm.ADO_DB, 12, 2023);
     EXPECT_EQ(last, 31);
     EXPECT_EQ(plant.rows("month=12"), (QStringList{"12/0/7777/0 12.2023:" + QStringLiteral(" -").repeated(30) + " 2",
                                                    "12/2/0/0 12.2023:" + QStringLiteral(" -").repeated(30) + " 6"}));
@@ -177,12 +177,12 @@ TEST_F(RebuildTest, AFailurePartWayLeavesTheMonthAsItWas) {
     plant.household(13, QDate(2024, 2, 20), 7777, 40000);
     plant.record(13, QDate(2024, 2, 20), 2, 40000);
     const QStringList before = plant.rows();
-    EXPECT_THROW(rebuildHouseholdRows(m.dm, 2, 2024), DbError);
-    EXPECT_THROW(rebuildPieceworkRows(m.dm, 2, 2024), DbError);
+    EXPECT_THROW(rebuildHouseholdRows(m.dm.ADO_DB, 2, 2024), DbError);
+    EXPECT_THROW(rebuildPieceworkRows(m.dm.ADO_DB, 2, 2024), DbError);
     EXPECT_EQ(plant.rows(), before);
     // the connection goes on
     db.exec("delete from accounts_dep.fatigue where cnt=40000");
-    rebuildHouseholdRows(m.dm, 2, 2024);
+    rebuildHouseholdRows(m.dm.ADO_DB, 2, 2024);
     EXPECT_NE(plant.rows(), before);
 }
 
@@ -195,8 +195,8 @@ TEST_F(RebuildTest, ReadsDatesTheSameOnAServerThatReadsMonthFirst) {
     rowByRowPiecework(db.sql(), 2, 2024);
     const QStringList reference = plant.rows();
     db.sql().rollback();
-    rebuildHouseholdRows(plantLike.dm, 2, 2024);
-    rebuildPieceworkRows(plantLike.dm, 2, 2024);
+    rebuildHouseholdRows(plantLike.dm.ADO_DB, 2, 2024);
+    rebuildPieceworkRows(plantLike.dm.ADO_DB, 2, 2024);
     EXPECT_EQ(plant.rows(), reference);
 }
 
@@ -204,11 +204,10 @@ TEST_F(RebuildTest, ReadsDatesTheSameOnAServerThatReadsMonthFirst) {
 // is in the time sheet afterwards.
 TEST_F(RebuildTest, ASaveInTheMonthWaitsForTheRebuild) {
     Transaction rebuildTx(m.dm.ADO_DB);
-    rebuildPieceworkRows(m.dm, 2, 2024); // joins the open transaction: the month stays locked
+    rebuildPieceworkRows(m.dm.ADO_DB, 2, 2024); // joins the open transaction: the month stays locked
     const SecondClient other = runSecondClient(
         db,
         [](TDataModule6& dm) {
-            Command smenaIU(dm.ADO_DB, "SmenaIU");
             ShiftRecord r;
             r.workerId = 14;
             r.productId = 1;
@@ -219,7 +218,7 @@ TEST_F(RebuildTest, ASaveInTheMonthWaitsForTheRebuild) {
             r.hours = "9";
             r.shift = 1;
             r.date = QDate(2024, 2, 12);
-            saveShiftRecord(dm, smenaIU, r, 0, QDate(2024, 2, 12));
+            saveShiftRecord(dm.ADO_DB, asSaved(r, 0, QDate(2024, 2, 12)));
         },
         [&] { rebuildTx.commit(); });
     EXPECT_TRUE(other.waited) << "the save did not wait for the rebuild";

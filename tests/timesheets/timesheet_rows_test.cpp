@@ -35,7 +35,7 @@ protected:
     void write(const TimesheetRowKey& k, int day, int hours) {
         Transaction tx(m.dm.ADO_DB);
         lockTimesheetRow(m.dm.ADO_DB, k);
-        writeTimesheetDay(m.dm, k, day, hours);
+        writeTimesheetDay(m.dm.ADO_DB, k, day, hours);
         tx.commit();
     }
 };
@@ -66,23 +66,23 @@ TEST_F(TimesheetRowsTest, ClearingADayKeepsTheRowAndItsOtherDays) {
     const auto k = TimesheetRowKey::household(12, kAveragePieceworkRow, true, kDay);
     write(k, 4, 3);
     write(k, 5, 2);
-    clearTimesheetDay(m.dm, k, 5);
-    setTimesheetDay(m.dm, k, 6, 0);
+    clearTimesheetDay(m.dm.ADO_DB, k, 5);
+    setTimesheetDay(m.dm.ADO_DB, k, 6, 0);
     EXPECT_EQ(rowsText(), "12/0/7778/1 3.2024: 3 - 0");
     // an update alone never makes a row
-    setTimesheetDay(m.dm, TimesheetRowKey::piecework(12, 2, kDay), 5, 4);
-    clearTimesheetDay(m.dm, TimesheetRowKey::household(13, kHouseholdRow, false, kDay), 5);
+    setTimesheetDay(m.dm.ADO_DB, TimesheetRowKey::piecework(12, 2, kDay), 5, 4);
+    clearTimesheetDay(m.dm.ADO_DB, TimesheetRowKey::household(13, kHouseholdRow, false, kDay), 5);
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 1);
 }
 
 TEST_F(TimesheetRowsTest, DaysOutsideTheMonthColumnsAreRefusedBeforeAnythingIsSent) {
     const auto k = TimesheetRowKey::piecework(12, 1, kDay);
     for (int day : {0, 32, -1}) {
-        EXPECT_THROW(writeTimesheetDay(m.dm, k, day, 3), DbError) << day;
-        EXPECT_THROW(clearTimesheetDay(m.dm, k, day), DbError) << day;
+        EXPECT_THROW(writeTimesheetDay(m.dm.ADO_DB, k, day, 3), DbError) << day;
+        EXPECT_THROW(clearTimesheetDay(m.dm.ADO_DB, k, day), DbError) << day;
     }
-    EXPECT_EQ(timesheetDayColumn(1), "d1");
-    EXPECT_EQ(timesheetDayColumn(31), "d31");
+    EXPECT_EQ(dayColumn(1), "d1");
+    EXPECT_EQ(dayColumn(31), "d31");
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 0);
 }
 
