@@ -8,12 +8,10 @@ StampVerdict checkBuildStamp(TDataModule6& dm, const BuildStamp& build) {
     ver.first();
     StampVerdict verdict = StampVerdict::Equal;
     if (ver.isEmpty()) {
-        dm.Delim.clear();
         dm.ADO_DB.exec(QStringLiteral("insert into accounts_dep.ver (d, t) values (:d, :t)"),
                        {{QStringLiteral("d"), build.date}, {QStringLiteral("t"), build.time}});
         return StampVerdict::Stamped;
     }
-    dm.Delim = ver.asString(QStringLiteral("delim"));
     // An empty d or t reads as 0: any build is newer than that.
     int d = ver.asInt(QStringLiteral("d"));
     int t = ver.asInt(QStringLiteral("t"));

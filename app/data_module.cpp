@@ -29,19 +29,15 @@ QString TDataModule6::smenaSql(int shift) {
     return select + QStringLiteral("smena.smena=%1 and smena.data=:data and ok<>:ok order by fio").arg(shift);
 }
 
-TDataModule6::TDataModule6(Messenger& messenger)
+TDataModule6::TDataModule6()
     : Workers(ADO_DB, QStringLiteral("Workers"), QString::fromUtf8(kWorkersSql)),
-      Control(ADO_DB, QStringLiteral("Control")), Izdel(ADO_DB, QStringLiteral("Izdel"), QString::fromUtf8(kIzdelSql)),
+      Izdel(ADO_DB, QStringLiteral("Izdel"), QString::fromUtf8(kIzdelSql)),
       Oper(ADO_DB, QStringLiteral("Oper"), QString::fromUtf8(kOperSql)),
       Vid_oper(ADO_DB, QStringLiteral("Vid_oper"), QString::fromUtf8(kVidOperSql)),
       Smena1(ADO_DB, QStringLiteral("Smena1"), smenaSql(1)), Smena2(ADO_DB, QStringLiteral("Smena2"), smenaSql(2)),
       Smena3(ADO_DB, QStringLiteral("Smena3"), smenaSql(3)), Smena4(ADO_DB, QStringLiteral("Smena4"), smenaSql(4)),
       H_Tabel_1(ADO_DB, QStringLiteral("H_Tabel_1")), H_Tabel_2(ADO_DB, QStringLiteral("H_Tabel_2")),
-      H_Tabel_3(ADO_DB, QStringLiteral("H_Tabel_3")), DelSmena(ADO_DB, QStringLiteral("DelSmena")),
-      H_Tabel_ins(ADO_DB, QStringLiteral("H_Tabel_ins")), SQL_exec(ADO_DB, QStringLiteral("SQL_exec")),
-      Oper_ins(ADO_DB, QStringLiteral("Oper_ins")), Oper_ed(ADO_DB, QStringLiteral("Oper_ed")),
-      Oper_del(ADO_DB, QStringLiteral("Oper_del"), QStringLiteral("delete from accounts_dep.oper where id=:id")),
-      messenger_(messenger) {
+      H_Tabel_3(ADO_DB, QStringLiteral("H_Tabel_3")) {
     Smena1.setParam(QStringLiteral("ok"), QStringLiteral("ok"));
     for (Dataset* d : {&Smena2, &Smena3, &Smena4})
         d->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
@@ -54,24 +50,4 @@ Dataset& TDataModule6::smena(int shift) {
     case 4: return Smena4;
     default: return Smena1;
     }
-}
-
-bool TDataModule6::CheckExists(const QString& sql) {
-    Control.setSql(sql);
-    Control.open();
-    Control.first();
-    const bool exists = Control.asInt(QStringLiteral("cnt")) > 0;
-    Control.close();
-    return exists;
-}
-
-QString TDataModule6::ToDbDecimal(const QString& number) const {
-    qsizetype pos = number.indexOf(u',');
-    if (pos < 0)
-        pos = number.indexOf(u'.');
-    if (pos < 0)
-        return number;
-    QString out = number;
-    out.replace(pos, 1, Delim);
-    return out;
 }

@@ -43,7 +43,7 @@ template <typename T> T* adopt(std::vector<std::unique_ptr<QWidget>>& owner, QSt
 } // namespace
 
 void Forms::createDataModule() {
-    dataModule = std::make_unique<TDataModule6>(services.messenger);
+    dataModule = std::make_unique<TDataModule6>();
     DataModule6 = dataModule.get();
     creationOrder << QStringLiteral("DataModule6");
 }

@@ -89,8 +89,7 @@ bool isDeadlock(const DbError& e) {
 }
 
 LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
-    NullMessenger m;
-    ConnectedDataModule dm(m, db);
+    ConnectedDataModule dm(db);
     Connection& c = dm.ADO_DB;
     const Plant plant = readPlant(c);
     QRandomGenerator rng(0x5eed + index);
@@ -168,17 +167,14 @@ LoadCounts runLoadDesk(const QString& db, int index, int ops, int seconds) {
                             : o == Outcome::DayOverfull ? "household_change_day_full"
                                                         : "household_change_gone");
             } else if (roll < 90) {
-                Dataset& q = dm.Control;
-                q.setSql("select id, id_p, id_o, i_night, d_date from accounts_dep.fatigue order by random() limit 1");
-                q.open();
-                if (q.isEmpty()) {
-                    q.close();
+                const Rows picked = c.rows(
+                    "select id, id_p, id_o, i_night, d_date from accounts_dep.fatigue order by random() limit 1");
+                if (picked.isEmpty())
                     continue;
-                }
-                const int id = q.asInt("id"), w = q.asInt("id_p"), kind = q.asInt("id_o");
-                const bool night = q.asInt("i_night") != 0;
-                const QDate day = q.asDate("d_date");
-                q.close();
+                const Rows::Row q = picked.first();
+                const int id = q.integer("id"), w = q.integer("id_p"), kind = q.integer("id_o");
+                const bool night = q.integer("i_night") != 0;
+                const QDate day = q.date("d_date");
                 deleteHouseholdRecord(c, id, w, kind, night, day);
                 counts.bump("household_deleted");
             } else if (roll < 96) {

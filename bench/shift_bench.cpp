@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(11, atoi(argv[1])) : 400;
     const BenchDatabase db(QStringLiteral("tabel_bench_shift"));
-    NullMessenger m;
-    ConnectedDataModule dm(m, db.name());
+    ConnectedDataModule dm(db.name());
     Connection& c = dm.ADO_DB;
     c.exec("insert into cmn_contractor.person (s_caption) select 'Рабочий ' || g from generate_series(1, 40) g");
     c.exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (1001, 'Рама', 6, 1)");

@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 51;
     const BenchDatabase db(QStringLiteral("tabel_bench_shift_log"));
-    NullMessenger m;
-    ConnectedDataModule dm(m, db.name());
+    ConnectedDataModule dm(db.name());
     fill(dm.ADO_DB);
 
     const QDate day(2024, 3, 5);

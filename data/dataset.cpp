@@ -244,10 +244,3 @@ Dataset::RowFilter fieldEquals(const QString& field, double value) {
         return ok && number == value;
     };
 }
-
-Command::Command(Connection& connection, const QString& name, const QString& sql)
-    : conn_(connection), name_(name), sql_(sql) {}
-
-int Command::execute() { return conn_.exec(sql_, params_); }
-
-QStringList Command::executeScript() { return conn_.runScript(sql_); }

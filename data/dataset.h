@@ -135,26 +135,3 @@ private:
 
 // A row filter keeping the rows whose field holds the number (a NULL counts as 0).
 Dataset::RowFilter fieldEquals(const QString& field, double value);
-
-// A statement with named parameters that is executed, not opened.
-class Command {
-public:
-    Command(Connection& connection, const QString& name, const QString& sql = {});
-    const QString& name() const { return name_; }
-    Connection& connection() { return conn_; }
-    void setSql(const QString& sql) { sql_ = sql; }
-    const QString& sql() const { return sql_; }
-    void setParam(const QString& name, const QVariant& value) { params_.insert(name.toLower(), value); }
-    const QVariantMap& params() const { return params_; }
-    // Returns the number of rows touched; throws DbError when refused.
-    int execute();
-    // Runs its text as several statements in one round trip (Connection::runScript); returns the
-    // first row of the last one.
-    QStringList executeScript();
-
-private:
-    Connection& conn_;
-    QString name_;
-    QString sql_;
-    QVariantMap params_;
-};

@@ -482,9 +482,7 @@ void LegacyImport::runStep(const ImportStep& step) {
 
     Transaction tx(target_);
     try {
-        Command cmd(target_, QStringLiteral("cmd"),
-                    QStringLiteral("delete from ") + target + QStringLiteral(" where id>0"));
-        cmd.execute();
+        target_.exec(QStringLiteral("delete from ") + target + QStringLiteral(" where id>0"));
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("%1: таблица не очищена: %2").arg(target, e.text()));
     }

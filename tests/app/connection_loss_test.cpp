@@ -64,7 +64,7 @@ struct OneRecordLog {
     ScriptedMessenger messenger;
     ConnectedDataModule dm;
     Dataset& log;
-    explicit OneRecordLog(const QString& database) : dm(messenger, database), log(dm.Smena1) {
+    explicit OneRecordLog(const QString& database) : dm(database), log(dm.Smena1) {
         SmallPlant plant(dm.ADO_DB);
         addRecord(dm.ADO_DB, plant.worker, plant.oper, 4);
         log.setParam("data", kDay);

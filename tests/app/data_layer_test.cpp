@@ -1,5 +1,5 @@
 // Data layer: connection parameters, statement parameters, client-side row filters, datasets against a
-// real server, CheckExists / ToDbDecimal, access codes and the year-box rule.
+// real server, access codes and the year-box rule.
 #include "app/access.h"
 #include "data/connection.h"
 #include "app/data_module.h"
@@ -159,8 +159,7 @@ TEST_F(DatasetTest, RefusedStatementsThrowWithTheServerMessage) {
         EXPECT_TRUE(e.text().contains("no_such_table")) << e.text().toStdString();
     }
     EXPECT_FALSE(ds.isOpen());
-    Command cmd(dm.ADO_DB, "bad", "insert into accounts_dep.t_rows (id) values ('x')");
-    EXPECT_THROW(cmd.execute(), DbError);
+    EXPECT_THROW(dm.ADO_DB.exec("insert into accounts_dep.t_rows (id) values ('x')"), DbError);
     // the connection stays usable
     EXPECT_EQ(dm.ADO_DB.scalar("select count(*) from accounts_dep.t_rows").toInt(), 4);
 }
@@ -233,14 +232,6 @@ TEST(DayColumn, OnlyDaysOfAMonthReachAStatement) {
         EXPECT_THROW(dayColumn(bad), DbError) << bad;
 }
 
-TEST_F(DatasetTest, CheckExistsCountsAndLeavesTheMessageToTheWindow) {
-    EXPECT_FALSE(dm.CheckExists("select count(*) cnt from accounts_dep.t_rows where name='Нет'"));
-    EXPECT_TRUE(dm.CheckExists("select count(*) cnt from accounts_dep.t_rows where name='Альфа'"));
-    EXPECT_TRUE(dm.CheckExists("select 1 as cnt"));
-    EXPECT_TRUE(messenger.messages.empty()) << messenger.texts().join('|').toStdString();
-    EXPECT_THROW(dm.CheckExists("select 1 as other"), DbError);
-}
-
 // Several statements in one round trip: each sees the writes before it, the first failure takes
 // every one of them back and comes with the server's message (in Russian where the user can act),
 // and the answer is the last statement's first row. A forward-only read of the driver that was not
@@ -304,19 +295,6 @@ TEST_F(DatasetTest, StatementsSentTogetherAreOneUnit) {
         c.runScript(add);
     }
     EXPECT_EQ(db.scalar("select count(*) from accounts_dep.t_rows").toInt(), written);
-}
-
-TEST(ToDbDecimal, ReplacesTheFirstSeparatorOnly) {
-    ScriptedMessenger m;
-    TDataModule6 dm(m);
-    dm.Delim = ",";
-    EXPECT_EQ(dm.ToDbDecimal("1.5"), "1,5");
-    EXPECT_EQ(dm.ToDbDecimal("1,5"), "1,5");
-    EXPECT_EQ(dm.ToDbDecimal("2"), "2");
-    dm.Delim = ".";
-    EXPECT_EQ(dm.ToDbDecimal("1,5.3"), "1.5.3");
-    dm.Delim = "";
-    EXPECT_EQ(dm.ToDbDecimal("1.5"), "15");
 }
 
 // Causes a user can act on are said in Russian with the limit; a NUL never reaches the server,

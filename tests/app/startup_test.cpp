@@ -69,7 +69,6 @@ TEST(Startup, CreationOrderAndInitialState) {
     EXPECT_EQ(dm.Smena1.param("ok").toString(), "ok");
     EXPECT_EQ(dm.Smena4.param("ok").toString(), "ta");
     EXPECT_FALSE(dm.Smena2.filtered());
-    EXPECT_TRUE(dm.Delim.isEmpty());
 }
 
 class LoginTest : public ::testing::Test {
@@ -89,7 +88,6 @@ TEST_F(LoginTest, ActivationChecksTheStampAndSetsTheCaption) {
     EXPECT_EQ(login().windowTitle(), "Авторизация (build: 20240327.51584)");
     EXPECT_EQ(main().BuildDate, 20240327);
     EXPECT_EQ(main().BuildTime, 51584);
-    EXPECT_EQ(h.forms->DataModule6->Delim, ".");
     EXPECT_EQ(h.db.scalar("select d from accounts_dep.ver").toInt(), 20240327);
     EXPECT_EQ(h.db.scalar("select t from accounts_dep.ver").toInt(), 51584);
     EXPECT_EQ(login().Edit1->echoMode(), QLineEdit::Password);

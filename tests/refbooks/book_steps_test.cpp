@@ -47,7 +47,7 @@ protected:
             runFile(*c, QStringLiteral(TABEL_SOURCE_DIR "/db/schema.sql"));
             runFile(*c, QStringLiteral(TABEL_SOURCE_DIR "/db/upgrade.sql"));
         }
-        dm = std::make_unique<ConnectedDataModule>(messenger, name);
+        dm = std::make_unique<ConnectedDataModule>(name);
     }
     void TearDown() override {
         dm.reset();

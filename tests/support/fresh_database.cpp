@@ -26,7 +26,7 @@ FreshDatabase::~FreshDatabase() {
     }
 }
 
-ConnectedDataModule::ConnectedDataModule(Messenger& messenger, const QString& database) : TDataModule6(messenger) {
+ConnectedDataModule::ConnectedDataModule(const QString& database) {
     ADO_DB.setParams(connectionParams(database, QStringLiteral("127.0.0.1")));
     ADO_DB.open();
 }

@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <memory>
 
-class Messenger;
-
 // An open connection to a database of the local cluster.
 std::unique_ptr<Connection> connectToCluster(const QString& database);
 
@@ -39,5 +37,5 @@ private:
 // The data module connected to a database of the local cluster.
 class ConnectedDataModule : public TDataModule6 {
 public:
-    ConnectedDataModule(Messenger& messenger, const QString& database);
+    explicit ConnectedDataModule(const QString& database);
 };

@@ -175,7 +175,7 @@ SecondClient runSecondClient(TestDb& db, const std::function<void(TDataModule6&)
     std::thread client([&] {
         try {
             ScriptedMessenger messenger;
-            ConnectedDataModule dm(messenger, db.name());
+            ConnectedDataModule dm(db.name());
             step(dm);
         } catch (const std::exception& e) {
             result.failure = e.what();

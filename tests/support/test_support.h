@@ -158,7 +158,7 @@ public:
 
 // The data module connected to a test database as the program holds it, its messages recorded.
 struct DataModuleOn {
-    explicit DataModuleOn(const TestDb& db) : dm(messenger, db.name()) {}
+    explicit DataModuleOn(const TestDb& db) : dm(db.name()) {}
     ScriptedMessenger messenger;
     ConnectedDataModule dm;
 };
@@ -167,7 +167,7 @@ struct DataModuleOn {
 struct FreshDataModule {
     TestDb db;
     ScriptedMessenger messenger;
-    ConnectedDataModule dm{messenger, db.name()};
+    ConnectedDataModule dm{db.name()};
 };
 
 // Another desk's program beside the test's own client: runs step in a thread of its own (a

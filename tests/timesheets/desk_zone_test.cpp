@@ -60,7 +60,7 @@ protected:
     std::map<std::string, QStringList> monthRows(const QString& deskZone) {
         DeskZone zone(deskZone);
         ScriptedMessenger messenger;
-        ConnectedDataModule dm(messenger, db.name());
+        ConnectedDataModule dm(db.name());
         Connection& c = dm.ADO_DB;
         std::map<std::string, QStringList> out;
         auto read = [&](const std::string& name, const QString& sql, const std::function<void(Dataset&)>& set) {
