@@ -28,12 +28,8 @@ public:
 
     // Current shift: 1, 2, 3, or 4 for overtime.
     int CurSmena = 1;
-    // The access code typed at login.
-    QByteArray AccessCode;
     // The shift dataset of the current shift, set by the add, change and accept handlers.
     Dataset* CurQuery = nullptr;
-    int BuildDate = 0;
-    int BuildTime = 0;
 
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
@@ -94,10 +90,8 @@ public:
     void Timer1Timer();
     void N5Click();
     void N10Click(); // Сводные отчеты
-    void N12Click(); // legacy import (maintenance/maintenance_menu.cpp)
-    void N16Click(); // database structure command (maintenance/maintenance_menu.cpp)
 
-    // The restrictions of a role on this window and the menu.
+    // The restrictions of the role the login gave on this window and the menu.
     void applyRole(Role role);
     // The shift dataset of a shift number (anything but 2..4 gives shift 1).
     Dataset& smenaQuery(int shift);
@@ -107,6 +101,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    Role role_ = Role::None;
     void buildMenu();
     void shiftChosen(int shift);
     void reloadShiftDatasets();
