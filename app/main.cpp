@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         return runHeadless(*command, argc, argv);
     QtMessenger messenger;
     TabelApplication app(argc, argv, messenger);
-    app.setQuitOnLastWindowClosed(false);
+    QApplication::setQuitOnLastWindowClosed(false);
     // The installed menu entry (tabel.desktop) and its themed icon: window icon, task bar grouping.
     QGuiApplication::setDesktopFileName(QStringLiteral("tabel"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tabel")));
@@ -115,5 +115,5 @@ int main(int argc, char** argv) {
     forms.Form23->activateWindow();
     if (forms.terminateRequested)
         return 0;
-    return app.exec();
+    return QApplication::exec();
 }
