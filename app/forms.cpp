@@ -7,6 +7,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/window_creators.h"
+#include "maintenance/maintenance_menu.h"
 #include "reports/excel_export.h"
 
 #include <QWidget>
@@ -48,7 +49,13 @@ void Forms::createDataModule() {
     creationOrder << QStringLiteral("DataModule6");
 }
 
-void Forms::createLogin() { Form23 = adopt(owned_->windows, creationOrder, new TForm23(*this)); }
+void Forms::createLogin() {
+    // The login gives the role; the main window applies it and is shown until it closes.
+    Form23 = adopt(owned_->windows, creationOrder, new TForm23(*this, [this](Role role) {
+                       Form1->applyRole(role);
+                       services.modal.showModal(*Form1);
+                   }));
+}
 
 bool Forms::connect(const QStringList& positionalArgs) {
     Connection& db = DataModule6->ADO_DB;
@@ -70,6 +77,8 @@ bool Forms::createAll(const QStringList& positionalArgs) {
     Form1 = adopt(w, creationOrder, new TForm1(*this));
     createDataModule();
     Form1->FormCreate();
+    new MaintenanceMenu(Form1->N12, Form1->N16, Form1->Label1, DataModule6->ADO_DB, services.messenger,
+                        services.maintenance);
     const bool connected = connect(positionalArgs);
     if (connected)
         createLogin();

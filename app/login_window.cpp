@@ -5,7 +5,6 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
-#include "app/main_window.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TForm23::TForm23(Forms& forms) : forms_(forms) {
+TForm23::TForm23(Forms& forms, std::function<void(Role)> enter) : forms_(forms), enter_(std::move(enter)) {
     setObjectName(QStringLiteral("TForm23"));
     setWindowTitle(QStringLiteral("Авторизация"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -85,9 +84,6 @@ void TForm23::FormActivate() {
 
 void TForm23::CheckVersion() {
     const BuildStamp b = forms_.services.buildStamp();
-    TForm1& main = *forms_.Form1;
-    main.BuildDate = b.date;
-    main.BuildTime = b.time;
     if (checkBuildStamp(*forms_.DataModule6, b) == StampVerdict::DatabaseNewer) {
         Timer1->start();
         forms_.services.messenger.error(
@@ -100,30 +96,16 @@ void TForm23::CheckVersion() {
 void TForm23::Timer1Timer() { forms_.terminate(); }
 
 void TForm23::Button1Click() {
-    const QString code = Edit1->text().trimmed();
-    TForm1& main = *forms_.Form1;
+    const Role role = roleForCode(Edit1->text());
     TDataModule6& dm = *forms_.DataModule6;
-    main.CurSmena = 1;
-    main.AccessCode = code.toLatin1();
-    const Role role = roleForCode(code);
-    main.N11->setEnabled(role == Role::Administrator);
-    auto hideRecords = [&dm] {
-        for (int s = 1; s <= 4; ++s)
-            dm.smena(s).setParam(QStringLiteral("ok"), QStringLiteral("ta"));
-    };
+    for (int s = 1; s <= 4; ++s)
+        dm.smena(s).setParam(QStringLiteral("ok"), QStringLiteral("ta"));
     if (role == Role::None) {
-        hideRecords();
         forms_.services.messenger.error(QStringLiteral("Введены неверные данные."), QStringLiteral("Ошибка"));
         return;
     }
-    main.applyRole(role);
-    hideRecords();
-    showMainWindow();
-}
-
-void TForm23::showMainWindow() {
     hide();
-    forms_.services.modal.showModal(*forms_.Form1);
+    enter_(role);
     close();
     // Closing the login window ends the program.
     forms_.terminate();

@@ -1,16 +1,20 @@
 #pragma once
+#include "app/access.h"
+
 #include <QDialog>
+#include <functional>
 
 class Forms;
 class QLineEdit;
 class QPushButton;
 class QTimer;
 
-// Login: the access code selects the role, restricts the windows and shows the main window.
+// Login: the access code selects the role, which it hands to enter (the main window applies it and
+// is shown); the program ends when that returns.
 class TForm23 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm23(Forms& forms);
+    TForm23(Forms& forms, std::function<void(Role)> enter);
 
     QLineEdit* Edit1;
     QPushButton* Button1;
@@ -29,7 +33,7 @@ protected:
     void reject() override;
 
 private:
-    void showMainWindow();
     Forms& forms_;
+    std::function<void(Role)> enter_;
     bool activated_ = false;
 };

@@ -4,6 +4,7 @@
 #include "app/gui_services.h"
 #include "app/local_zone.h"
 #include "app/login_window.h"
+#include "app/subcommand.h"
 #include "maintenance/import_command.h"
 #include "reports/excel_export.h"
 #include "reports/report_command.h"
@@ -13,10 +14,12 @@
 #include "data/db_error.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 // The last line of defence: an exception that escapes a handler reaching the event loop is shown
@@ -34,55 +37,48 @@ private:
     Messenger& messenger_;
 };
 
-// Headless commands: "tabel <words> ..." runs without windows and without a login. A command is one
-// line of kSubcommands: the words that select it, its entry point (given the whole command line) and
-// its lines of --help.
-struct Subcommand {
-    const char* words; // "report", "timesheet nomenclature"
-    int (*run)(int argc, char** argv);
-    QString (*help)();
-    bool matches(int argc, char** argv) const {
-        const QStringList w = QString::fromLatin1(words).split(u' ');
-        if (argc <= w.size())
-            return false;
-        for (int i = 0; i < w.size(); ++i)
-            if (w[i] != QString::fromLocal8Bit(argv[i + 1]))
-                return false;
-        return true;
+// Headless commands: "tabel <words> ..." runs without windows and without a login. Each command
+// declares its words, options, positional arguments, help and run function; this is their table.
+const Subcommand& (*const kSubcommands[])() = {reportSubcommand, nomenclatureSheetSubcommand, timesheetSubcommand,
+                                               importSubcommand};
+
+// The command the arguments (after the program's name) select: the one with the most words that
+// match ("timesheet nomenclature" before "timesheet").
+const Subcommand* selectedSubcommand(const QStringList& args) {
+    const Subcommand* chosen = nullptr;
+    for (const auto& command : kSubcommands) {
+        const Subcommand& c = command();
+        if (c.matches(args) && (!chosen || c.words.size() > chosen->words.size()))
+            chosen = &c;
     }
-};
-
-int timesheetNomenclatureCommand(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QTextStream err(stderr);
-    return runNomenclatureSheetCommand(QCoreApplication::arguments().mid(3), err);
+    return chosen;
 }
 
-int importCommand(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+int runHeadless(const Subcommand& command, int argc, char** argv) {
+    std::unique_ptr<QCoreApplication> app;
+    if (command.needsGui) {
+        // No window is ever shown: fonts and the PDF writer need only the offscreen platform.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QTextStream err(stderr);
-    return runImportCommand(QCoreApplication::arguments().mid(2), err);
+    const QStringList args = QCoreApplication::arguments().mid(1 + command.words.count(u' ') + 1);
+    return runSubcommand(command, args, err);
 }
-
-const Subcommand kSubcommands[] = {
-    {"report", reportCommand, [] { return QString::fromUtf8(kReportCommandHelp); }},
-    {"timesheet nomenclature", timesheetNomenclatureCommand,
-     [] {
-         return QStringLiteral("  ") + nomenclatureSheetCommandHelp().replace(u'\n', QStringLiteral("\n  ")) + u'\n';
-     }},
-    // after "timesheet nomenclature", which it would otherwise take
-    {"timesheet", timesheetCommand, timesheetCommandHelp},
-    {"import", importCommand, importCommandHelp},
-};
 
 void printHelp() {
     QTextStream out(stdout);
     out << "usage:\n"
            "  tabel [<database> <server>]\n"
            "      The program's windows; both arguments take effect only when the server is given\n"
-           "      (database mirta_erp on 127.0.0.1 by default).\n";
-    for (const Subcommand& c : kSubcommands)
-        out << c.help();
+           "      (database mirta_erp on 127.0.0.1 by default).\n"
+           "  tabel --maintenance [<database> <server>]\n"
+           "      The program's windows with the maintainer's menu items \"Импорт\" and \"Структура БД\" shown.\n";
+    for (const auto& command : kSubcommands)
+        out << command().help;
     out.flush();
 }
 } // namespace
@@ -93,12 +89,14 @@ int main(int argc, char** argv) {
         printHelp();
         return 0;
     }
-    for (const Subcommand& c : kSubcommands)
-        if (c.matches(argc, argv))
-            return c.run(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (const Subcommand* command = selectedSubcommand(args))
+        return runHeadless(*command, argc, argv);
     QtMessenger messenger;
     TabelApplication app(argc, argv, messenger);
-    app.setQuitOnLastWindowClosed(false);
+    QApplication::setQuitOnLastWindowClosed(false);
     // The installed menu entry (tabel.desktop) and its themed icon: window icon, task bar grouping.
     QGuiApplication::setDesktopFileName(QStringLiteral("tabel"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tabel")));
@@ -117,5 +115,5 @@ int main(int argc, char** argv) {
     forms.Form23->activateWindow();
     if (forms.terminateRequested)
         return 0;
-    return app.exec();
+    return QApplication::exec();
 }

@@ -136,8 +136,6 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     Timer1->setInterval(30000);
 
     buildMenu();
-    N12->setVisible(forms_.services.maintenance);
-    N16->setVisible(forms_.services.maintenance);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setMinimumWidth(320);
@@ -187,8 +185,6 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, DBGrid2, &QAbstractItemView::doubleClicked, this, [this] { DBGrid2DblClick(); });
     connectGuarded(m, Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connectGuarded(m, N5, &QAction::triggered, this, [this] { N5Click(); });
-    connectGuarded(m, N12, &QAction::triggered, this, [this] { N12Click(); });
-    connectGuarded(m, N16, &QAction::triggered, this, [this] { N16Click(); });
     connectGuarded(m, N1, &QAction::triggered, this, [this] { forms_.Form5->openForBrowse(); });
     connectGuarded(m, N3, &QAction::triggered, this, [this] { forms_.Form3->openForBrowse(); });
     connectGuarded(m, N4, &QAction::triggered, this, [this] { forms_.Form4->openForBrowse(); });
@@ -435,7 +431,7 @@ void TForm1::N21Click() {
 }
 
 void TForm1::DBGrid2DblClick() {
-    if (AccessCode == AccessCodes::kForeman)
+    if (role_ == Role::Foreman)
         return;
     Dataset& q = smenaQuery(CurSmena);
     if (!q.isOpen() || q.isEmpty())
@@ -468,6 +464,8 @@ void TForm1::N10Click() {
 }
 
 void TForm1::applyRole(Role role) {
+    role_ = role;
+    N11->setEnabled(role == Role::Administrator);
     auto disable = [](std::initializer_list<QWidget*> ws) {
         for (QWidget* w : ws)
             w->setEnabled(false);

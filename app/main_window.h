@@ -29,10 +29,6 @@ public:
 
     // Current shift: 1, 2, 3, or 4 for overtime.
     int CurSmena = 1;
-    // The access code typed at login.
-    QByteArray AccessCode;
-    int BuildDate = 0;
-    int BuildTime = 0;
 
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
@@ -92,10 +88,8 @@ public:
     void Timer1Timer();
     void N5Click();
     void N10Click(); // Сводные отчеты
-    void N12Click(); // legacy import (maintenance/maintenance_menu.cpp)
-    void N16Click(); // database structure command (maintenance/maintenance_menu.cpp)
 
-    // The restrictions of a role on this window and the menu.
+    // The restrictions of the role the login gave on this window and the menu.
     void applyRole(Role role);
     // The shift dataset of a shift number (anything but 2..4 gives shift 1).
     Dataset& smenaQuery(int shift);
@@ -105,6 +99,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    Role role_ = Role::None;
     void buildMenu();
     void shiftChosen(int shift);
     void reloadShiftDatasets();

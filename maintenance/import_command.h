@@ -1,14 +1,8 @@
 #pragma once
-#include <QString>
-#include <QStringList>
-
-class QTextStream;
+#include "app/subcommand.h"
 
 // `tabel import [database server]`: the legacy import without windows or login. The database and
 // server are the usual positional arguments (the program's own connection, which supplies the
-// shift records); the progress goes to err line by line, and a failure ends with its text and a
-// non-zero result.
-int runImportCommand(const QStringList& positionalArgs, QTextStream& err);
-
-// The lines of `tabel --help` for the import and the maintainer's switch.
-QString importCommandHelp();
+// shift records); the progress goes to the error stream line by line, and a failure ends with its
+// text and a non-zero result.
+const Subcommand& importSubcommand();

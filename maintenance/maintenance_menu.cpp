@@ -1,8 +1,6 @@
-// The main window's two maintainer items, hidden unless the program runs with --maintenance.
-#include "data/connection.h"
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/main_window.h"
+#include "maintenance/maintenance_menu.h"
+
+#include "app/gui_services.h"
 #include "maintenance/db_structure.h"
 #include "maintenance/legacy_import.h"
 
@@ -29,12 +27,22 @@ struct ItemBusy {
 };
 } // namespace
 
-void TForm1::N12Click() {
-    ItemBusy busy(N12);
+MaintenanceMenu::MaintenanceMenu(QAction* importItem, QAction* structureItem, QLabel* progress, Connection& connection,
+                                 Messenger& messenger, bool shown)
+    : QObject(importItem), importItem_(importItem), structureItem_(structureItem), progress_(progress),
+      connection_(connection) {
+    importItem_->setVisible(shown);
+    structureItem_->setVisible(shown);
+    connectGuarded(messenger, importItem_, &QAction::triggered, this, [this] { N12Click(); });
+    connectGuarded(messenger, structureItem_, &QAction::triggered, this, [this] { N16Click(); });
+}
+
+void MaintenanceMenu::N12Click() {
+    ItemBusy busy(importItem_);
     ImportDataSources sources;
-    LegacyImport legacyImport(sources.MSA, sources.PGSQL, forms_.DataModule6->ADO_DB);
+    LegacyImport legacyImport(sources.MSA, sources.PGSQL, connection_);
     legacyImport.progress = [this](const QString& text) {
-        Label1->setText(text);
+        progress_->setText(text);
         // Repaint only: a click into another window meanwhile could write the tables being
         // refilled through the program's own connection and wait on the import for ever.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -42,4 +50,4 @@ void TForm1::N12Click() {
     legacyImport.run();
 }
 
-void TForm1::N16Click() { runDbStructure(forms_.DataModule6->ADO_DB); }
+void MaintenanceMenu::N16Click() { runDbStructure(connection_); }

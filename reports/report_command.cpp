@@ -10,29 +10,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <optional>
 
-const char* const kReportCommandHelp =
-    "  tabel report <worker|worker-detail|product|product-detail|excel>\n"
-    "               --from DD.MM.YYYY --to DD.MM.YYYY [--kind all|finished|blanks]\n"
-    "               --out FILE.pdf|FILE.xlsx [<database> <server>]\n"
-    "      A period report of the summary reports window, written to a file: the summaries and detailed\n"
-    "      reports by worker and by product as PDF, the output by product (excel) as a workbook. The period\n"
-    "      runs from --from up to, not including, --to. Runs as the administrator, without a login.\n";
-
 namespace {
-
-struct Options {
-    QString report;
-    QDate from;
-    QDate to;
-    int kindIndex = 0;
-    QString out;
-    QStringList positional;
-};
 
 std::optional<QDate> parseDate(const QString& text) {
     for (const char* format : {"dd.MM.yyyy", "d.M.yyyy"}) {
@@ -41,49 +22,6 @@ std::optional<QDate> parseDate(const QString& text) {
             return d;
     }
     return std::nullopt;
-}
-
-// Parses argv[2..]; an error text when the line is wrong.
-QString parse(const QStringList& args, Options& o) {
-    static const QStringList reports = {QStringLiteral("worker"), QStringLiteral("worker-detail"),
-                                        QStringLiteral("product"), QStringLiteral("product-detail"),
-                                        QStringLiteral("excel")};
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == u"--from" || a == u"--to") {
-            const QString text = value();
-            const auto d = parseDate(text);
-            if (!d)
-                return QStringLiteral("not a date DD.MM.YYYY: ") + text;
-            (a == u"--from" ? o.from : o.to) = *d;
-        } else if (a == u"--kind") {
-            const QString k = value();
-            const QStringList kinds = {QStringLiteral("all"), QStringLiteral("finished"), QStringLiteral("blanks")};
-            o.kindIndex = static_cast<int>(kinds.indexOf(k));
-            if (o.kindIndex < 0)
-                return QStringLiteral("--kind must be all, finished or blanks: ") + k;
-        } else if (a == u"--out") {
-            o.out = value();
-        } else if (a.startsWith(u"--")) {
-            return QStringLiteral("unknown option ") + a;
-        } else if (o.report.isEmpty()) {
-            if (!reports.contains(a))
-                return QStringLiteral("unknown report ") + a;
-            o.report = a;
-        } else {
-            o.positional << a;
-        }
-    }
-    if (o.report.isEmpty())
-        return QStringLiteral("which report? worker, worker-detail, product, product-detail or excel");
-    if (!o.from.isValid() || !o.to.isValid())
-        return QStringLiteral("--from and --to are required");
-    if (o.out.isEmpty())
-        return QStringLiteral("--out is required");
-    if (o.positional.size() > 2)
-        return QStringLiteral("too many arguments: ") + o.positional.join(u' ');
-    return {};
 }
 
 ReportKind kindOf(const QString& report) {
@@ -96,7 +34,16 @@ ReportKind kindOf(const QString& report) {
     return ReportKind::ProductDetail;
 }
 
-int run(const Options& o) {
+struct Options {
+    QString report;
+    QDate from;
+    QDate to;
+    int kindIndex = 0;
+    QString out;
+    QStringList positional; // database, server
+};
+
+int write(const Options& o) {
     Connection connection;
     connection.setParams(connectionParams(o.positional));
     connection.open();
@@ -131,26 +78,60 @@ int run(const Options& o) {
     return 0;
 }
 
+int run(const CommandLine& line) {
+    static const QStringList reports = {QStringLiteral("worker"), QStringLiteral("worker-detail"),
+                                        QStringLiteral("product"), QStringLiteral("product-detail"),
+                                        QStringLiteral("excel")};
+    Options o;
+    o.report = line.positional.value(0);
+    if (o.report.isEmpty())
+        return line.wrong(QStringLiteral("which report? worker, worker-detail, product, product-detail or excel"));
+    if (!reports.contains(o.report))
+        return line.wrong(QStringLiteral("unknown report ") + o.report);
+    for (const char* name : {"from", "to"}) {
+        const QString option = QString::fromLatin1(name);
+        if (!line.parser.isSet(option))
+            continue;
+        const QString text = line.value(option);
+        const auto d = parseDate(text);
+        if (!d)
+            return line.wrong(QStringLiteral("not a date DD.MM.YYYY: ") + text);
+        (option == u"from" ? o.from : o.to) = *d;
+    }
+    if (line.parser.isSet(QStringLiteral("kind"))) {
+        const QString k = line.value(QStringLiteral("kind"));
+        const QStringList kinds = {QStringLiteral("all"), QStringLiteral("finished"), QStringLiteral("blanks")};
+        o.kindIndex = static_cast<int>(kinds.indexOf(k));
+        if (o.kindIndex < 0)
+            return line.wrong(QStringLiteral("--kind must be all, finished or blanks: ") + k);
+    }
+    if (!o.from.isValid() || !o.to.isValid())
+        return line.wrong(QStringLiteral("--from and --to are required"));
+    o.out = line.value(QStringLiteral("out"));
+    if (o.out.isEmpty())
+        return line.wrong(QStringLiteral("--out is required"));
+    o.positional = line.positional.mid(1);
+    return write(o);
+}
+
 } // namespace
 
-int reportCommand(int argc, char** argv) {
-    // No window is ever shown: fonts and the PDF writer need only the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(2);
-    Options o;
-    const QString error = parse(args, o);
-    if (!error.isEmpty()) {
-        say(QStringLiteral("tabel report: ") + error);
-        std::fputs("usage:\n", stderr);
-        std::fputs(kReportCommandHelp, stderr);
-        return 2;
-    }
-    try {
-        return run(o);
-    } catch (const std::exception& e) {
-        say(QStringLiteral("tabel report: ") + QString::fromUtf8(e.what()));
-        return 1;
-    }
+const Subcommand& reportSubcommand() {
+    static const Subcommand command{
+        QStringLiteral("report"),
+        {QCommandLineOption(QStringLiteral("from"), QString(), QStringLiteral("DD.MM.YYYY")),
+         QCommandLineOption(QStringLiteral("to"), QString(), QStringLiteral("DD.MM.YYYY")),
+         QCommandLineOption(QStringLiteral("kind"), QString(), QStringLiteral("all|finished|blanks")),
+         QCommandLineOption(QStringLiteral("out"), QString(), QStringLiteral("FILE.pdf|FILE.xlsx"))},
+        {QStringLiteral("report"), QStringLiteral("database"), QStringLiteral("server")},
+        QStringLiteral(
+            "  tabel report <worker|worker-detail|product|product-detail|excel>\n"
+            "               --from DD.MM.YYYY --to DD.MM.YYYY [--kind all|finished|blanks]\n"
+            "               --out FILE.pdf|FILE.xlsx [<database> <server>]\n"
+            "      A period report of the summary reports window, written to a file: the summaries and detailed\n"
+            "      reports by worker and by product as PDF, the output by product (excel) as a workbook. The period\n"
+            "      runs from --from up to, not including, --to. Runs as the administrator, without a login.\n"),
+        true,
+        run};
+    return command;
 }

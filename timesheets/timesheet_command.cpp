@@ -12,9 +12,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -32,39 +30,30 @@ const QStringList& sheets() {
     return s;
 }
 
-QString parse(const QStringList& args, Options& o) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == u"--month" || a == u"--year") {
-            const QString text = value();
-            bool ok = false;
-            const int v = text.toInt(&ok);
-            if (a == u"--month") {
-                if (!ok || v < 1 || v > 12)
-                    return QStringLiteral("--month must be 1 to 12: ") + text;
-                o.month = v;
-            } else {
-                if (!ok || v < 1900 || v > 9999)
-                    return QStringLiteral("--year must be a four-digit year: ") + text;
-                o.year = v;
-            }
-        } else if (a == u"--out") {
-            o.out = value();
-        } else if (a.startsWith(u"--")) {
-            return QStringLiteral("unknown option ") + a;
-        } else if (o.sheet.isEmpty()) {
-            if (!sheets().contains(a))
-                return QStringLiteral("unknown sheet ") + a;
-            o.sheet = a;
-        } else {
-            o.positional << a;
-        }
-    }
+// The checks of a line the parser took: an error text when it is wrong.
+QString check(const CommandLine& line, Options& o) {
+    o.sheet = line.positional.value(0);
     if (o.sheet.isEmpty())
         return QStringLiteral("which sheet? ") + sheets().join(QStringLiteral(", "));
+    if (!sheets().contains(o.sheet))
+        return QStringLiteral("unknown sheet ") + o.sheet;
+    if (line.parser.isSet(QStringLiteral("month"))) {
+        const QString text = line.value(QStringLiteral("month"));
+        bool ok = false;
+        o.month = text.toInt(&ok);
+        if (!ok || o.month < 1 || o.month > 12)
+            return QStringLiteral("--month must be 1 to 12: ") + text;
+    }
+    if (line.parser.isSet(QStringLiteral("year"))) {
+        const QString text = line.value(QStringLiteral("year"));
+        bool ok = false;
+        o.year = text.toInt(&ok);
+        if (!ok || o.year < 1900 || o.year > 9999)
+            return QStringLiteral("--year must be a four-digit year: ") + text;
+    }
     if (o.month == 0 || o.year == 0)
         return QStringLiteral("--month and --year are required");
+    o.out = line.value(QStringLiteral("out"));
     if (o.out.isEmpty())
         return QStringLiteral("--out is required");
     const bool pdf = o.out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
@@ -72,8 +61,7 @@ QString parse(const QStringList& args, Options& o) {
         return QStringLiteral("--out must name a .xlsx or .pdf file: ") + o.out;
     if (pdf && o.sheet != u"shifts")
         return QStringLiteral("only the shifts sheet is printed (.pdf); the others are workbooks (.xlsx)");
-    if (o.positional.size() > 2)
-        return QStringLiteral("too many arguments: ") + o.positional.join(u' ');
+    o.positional = line.positional.mid(1);
     return {};
 }
 
@@ -87,7 +75,7 @@ SheetMode modeOf(const QString& sheet) {
     return SheetMode::Piecework;
 }
 
-int run(const Options& o) {
+int write(const Options& o) {
     Connection connection;
     connection.setParams(connectionParams(o.positional));
     connection.open();
@@ -133,35 +121,29 @@ int run(const Options& o) {
     say(QStringLiteral("%1 lines written to %2").arg(sheet.recordCount()).arg(o.out));
     return 0;
 }
+int run(const CommandLine& line) {
+    Options o;
+    const QString error = check(line, o);
+    if (!error.isEmpty())
+        return line.wrong(error);
+    return write(o);
+}
 } // namespace
 
-QString timesheetCommandHelp() {
-    return QStringLiteral(
-        "  tabel timesheet <piecework|household|average|general|shifts> --month M --year Y\n"
-        "                  --out FILE.xlsx|FILE.pdf [<database> <server>]\n"
-        "      A monthly time sheet written to a file as its window exports it (.xlsx): piece work,\n"
-        "      household work, average piecework, the general sheet, or the sheet by shifts with every\n"
-        "      row added up per worker; the sheet by shifts also as its window prints it (.pdf).\n"
-        "      Runs without a login.\n");
-}
-
-int timesheetCommand(int argc, char** argv) {
-    // No window is ever shown: fonts and the PDF writer need only the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    Options o;
-    const QString error = parse(QCoreApplication::arguments().mid(2), o);
-    if (!error.isEmpty()) {
-        say(QStringLiteral("tabel timesheet: ") + error);
-        std::fputs("usage:\n", stderr);
-        std::fputs(timesheetCommandHelp().toLocal8Bit().constData(), stderr);
-        return 2;
-    }
-    try {
-        return run(o);
-    } catch (const std::exception& e) {
-        say(QStringLiteral("tabel timesheet: ") + QString::fromUtf8(e.what()));
-        return 1;
-    }
+const Subcommand& timesheetSubcommand() {
+    static const Subcommand command{
+        QStringLiteral("timesheet"),
+        {QCommandLineOption(QStringLiteral("month"), QString(), QStringLiteral("M")),
+         QCommandLineOption(QStringLiteral("year"), QString(), QStringLiteral("Y")),
+         QCommandLineOption(QStringLiteral("out"), QString(), QStringLiteral("FILE.xlsx|FILE.pdf"))},
+        {QStringLiteral("sheet"), QStringLiteral("database"), QStringLiteral("server")},
+        QStringLiteral("  tabel timesheet <piecework|household|average|general|shifts> --month M --year Y\n"
+                       "                  --out FILE.xlsx|FILE.pdf [<database> <server>]\n"
+                       "      A monthly time sheet written to a file as its window exports it (.xlsx): piece work,\n"
+                       "      household work, average piecework, the general sheet, or the sheet by shifts with every\n"
+                       "      row added up per worker; the sheet by shifts also as its window prints it (.pdf).\n"
+                       "      Runs without a login.\n"),
+        true,
+        run};
+    return command;
 }

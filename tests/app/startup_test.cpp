@@ -86,8 +86,6 @@ protected:
 TEST_F(LoginTest, ActivationChecksTheStampAndSetsTheCaption) {
     login().FormActivate();
     EXPECT_EQ(login().windowTitle(), "Авторизация (build: 20240327.51584)");
-    EXPECT_EQ(main().BuildDate, 20240327);
-    EXPECT_EQ(main().BuildTime, 51584);
     EXPECT_EQ(h.db.scalar("select d from accounts_dep.ver").toInt(), 20240327);
     EXPECT_EQ(h.db.scalar("select t from accounts_dep.ver").toInt(), 51584);
     EXPECT_EQ(login().Edit1->echoMode(), QLineEdit::Password);
@@ -160,7 +158,6 @@ TEST_F(LoginTest, WrongCodeKeepsTheWindowOpen) {
         EXPECT_EQ(h.messenger.messages[0].text, "Введены неверные данные.");
         EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");
         EXPECT_EQ(login().Edit1->text(), QString::fromUtf8(code));
-        EXPECT_FALSE(main().N11->isEnabled());
     }
     EXPECT_TRUE(h.modal.shown.isEmpty());
     EXPECT_EQ(h.forms->DataModule6->Smena1.param("ok").toString(), "ta");
@@ -169,7 +166,6 @@ TEST_F(LoginTest, WrongCodeKeepsTheWindowOpen) {
 TEST_F(LoginTest, AdministratorShowsTheMainWindowAndTheProgramEndsAfterIt) {
     logIn(" 63527140 ");
     EXPECT_EQ(h.modal.shown, QStringList{"TForm1"});
-    EXPECT_EQ(main().AccessCode, "63527140");
     EXPECT_EQ(main().CurSmena, 1);
     EXPECT_TRUE(main().N11->isEnabled());
     EXPECT_TRUE(main().N2->isEnabled());

@@ -236,14 +236,14 @@ TEST_F(LegacyImportTest, TheCommandPrintsTheProgressAndEndsNonZeroOnFailure) {
     fillLegacy();
     QString out;
     QTextStream err(&out);
-    EXPECT_EQ(runImportCommand(db.args(), err), 0);
+    EXPECT_EQ(runSubcommand(importSubcommand(), db.args(), err), 0);
     EXPECT_TRUE(out.contains(QStringLiteral("WORKERS: 3 из 3 записей\n"))) << out.toStdString();
     EXPECT_TRUE(out.endsWith(QStringLiteral("smena: 3 из 3 записей\nИмпорт завершён\n"))) << out.toStdString();
     EXPECT_EQ(target->scalar(QStringLiteral("select count(*) from accounts_dep.smena")).toInt(), 3);
 
     out.clear();
     legacy->exec(QStringLiteral("drop table OPER"));
-    EXPECT_EQ(runImportCommand(db.args(), err), 1);
+    EXPECT_EQ(runSubcommand(importSubcommand(), db.args(), err), 1);
     EXPECT_TRUE(out.contains(QStringLiteral("OPER: источник не прочитан"))) << out.toStdString();
 }
 
@@ -319,7 +319,7 @@ TEST_F(LegacyImportTest, AValueThatDoesNotConvertStopsItsStepNamingTableRowAndVa
 
         QString out;
         QTextStream err(&out);
-        EXPECT_EQ(runImportCommand(db.args(), err), 1);
+        EXPECT_EQ(runSubcommand(importSubcommand(), db.args(), err), 1);
         for (const QString& part : c.named)
             EXPECT_TRUE(out.contains(part)) << out.toStdString();
         const QStringList after = targetTables(*target);

@@ -237,7 +237,7 @@ TEST_F(NomenclatureWindowTest, HeadlessCommandWritesTheSameWorkbook) {
     QString messages;
     QTextStream err(&messages);
     const QStringList args{"--month", "3", "--year", "2024", "--out", out, h.db.name(), "127.0.0.1"};
-    ASSERT_EQ(runNomenclatureSheetCommand(args, err), 0) << messages.toStdString();
+    ASSERT_EQ(runSubcommand(nomenclatureSheetSubcommand(), args, err), 0) << messages.toStdString();
     const XlsxFile book(out);
     ASSERT_EQ(book.error(), "");
     EXPECT_EQ(dump(book).toStdString(), reference("nomenclature_march_2024.txt").toStdString());
@@ -255,7 +255,7 @@ TEST_F(NomenclatureWindowTest, HeadlessCommandWritesTheSameWorkbook) {
     };
     for (const Case& c : cases) {
         messages.clear();
-        EXPECT_EQ(runNomenclatureSheetCommand(c.args, err), c.code) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(runSubcommand(nomenclatureSheetSubcommand(), c.args, err), c.code) << c.args.join(u' ').toStdString();
         EXPECT_FALSE(messages.isEmpty());
     }
 }

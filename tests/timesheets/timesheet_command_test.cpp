@@ -128,3 +128,58 @@ TEST_F(TimesheetCommandTest, AWrongLineSaysWhyAndWritesNothing) {
     const ProcessRun help = tabel({"--help"});
     EXPECT_TRUE(help.out.contains("tabel timesheet <piecework|household|average|general|shifts>"));
 }
+
+// Every headless command goes through the one table: "tabel --help" shows each command's lines,
+// "tabel <command> --help" only its own, and a line the table's parser refuses (an unknown option,
+// an option without its value, one argument too many) ends with 2 and the usage, writing nothing.
+TEST(HeadlessCommands, OneTableAnswersHelpAndRefusesStrangeLines) {
+    const ProcessRun help = tabel({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* synopsis :
+         {"  tabel [<database> <server>]\n", "  tabel --maintenance [<database> <server>]\n",
+          "  tabel report <worker|worker-detail|product|product-detail|excel>\n",
+          "  tabel timesheet <piecework|household|average|general|shifts> --month M --year Y\n",
+          "  tabel timesheet nomenclature --month M --year Y --out FILE.xlsx [<database> <server>]\n",
+          "  tabel import [<database> <server>]\n"})
+        EXPECT_TRUE(help.out.contains(QString::fromUtf8(synopsis))) << synopsis << help.out.toStdString();
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath("x.xlsx");
+    const struct {
+        QStringList args;
+        int exitCode{};
+        const char* says{};
+        const char* usage{};
+    } cases[] = {
+        {{"timesheet", "nomenclature", "--help"}, 0, "", "tabel timesheet nomenclature --month M"},
+        {{"report", "--help"}, 0, "", "tabel report <worker|"},
+        {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", out, "--colour", "red"},
+         2,
+         "tabel timesheet: Unknown option 'colour'",
+         "tabel timesheet <piecework|"},
+        {{"timesheet", "nomenclature", "--month", "2", "--year", "2024", "--out"},
+         2,
+         "tabel timesheet nomenclature: Missing value after '--out'",
+         "tabel timesheet nomenclature --month M"},
+        {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", out, "db", "127.0.0.1", "5432"},
+         2,
+         "tabel timesheet: too many arguments: general db 127.0.0.1 5432",
+         "tabel timesheet <piecework|"},
+        {{"import", "db", "127.0.0.1", "extra"}, 2, "tabel import: too many arguments", "tabel import [<database>"},
+        {{"report", "excel", "--from", "01.02.2024", "--to", "01.03.2024", "--out", out, "--kind"},
+         2,
+         "tabel report: Missing value after '--kind'",
+         "tabel report <worker|"},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun r = tabel(c.args);
+        const std::string line = c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << line << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << line << "\n" << r.err.toStdString();
+        // the usage goes with the reason to stderr; asked for, to stdout
+        EXPECT_TRUE((c.exitCode == 0 ? r.out : r.err).contains(QString::fromUtf8(c.usage)))
+            << line << "\n"
+            << r.out.toStdString() << r.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}

@@ -1,0 +1,50 @@
+#include "app/subcommand.h"
+
+#include "data/db_error.h"
+
+#include <QTextStream>
+
+QString CommandLine::value(const QString& option) const { return parser.value(option); }
+
+int CommandLine::wrong(const QString& reason) const {
+    err << "tabel " << command.words << ": " << reason << '\n' << "usage:\n" << command.help;
+    err.flush();
+    return 2;
+}
+
+bool Subcommand::matches(const QStringList& args) const {
+    const QStringList w = words.split(u' ');
+    return args.size() >= w.size() && args.mid(0, w.size()) == w;
+}
+
+int runSubcommand(const Subcommand& command, const QStringList& args, QTextStream& err) {
+    QCommandLineParser parser;
+    // "--out x.pdf" anywhere on the line, before or after the positional arguments.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(help);
+    parser.addOptions(command.options);
+    for (const QString& name : command.positional)
+        parser.addPositionalArgument(name, QString());
+    CommandLine line{command, parser, {}, err};
+    // The parser takes the first element for the program's name.
+    if (!parser.parse(QStringList{QStringLiteral("tabel")} + args))
+        return line.wrong(parser.errorText());
+    if (parser.isSet(help)) {
+        QTextStream out(stdout);
+        out << "usage:\n" << command.help;
+        return 0;
+    }
+    line.positional = parser.positionalArguments();
+    if (line.positional.size() > command.positional.size())
+        return line.wrong(QStringLiteral("too many arguments: ") + line.positional.join(u' '));
+    try {
+        return command.run(line);
+    } catch (const DbError& e) {
+        err << "tabel " << command.words << ": " << e.text() << '\n';
+    } catch (const std::exception& e) {
+        err << "tabel " << command.words << ": " << QString::fromUtf8(e.what()) << '\n';
+    }
+    err.flush();
+    return 1;
+}
