@@ -262,8 +262,10 @@ TEST_F(MonthlySheetTest, ExportWritesAllDaysAndCountsTheRows) {
     // Hours and money are number cells the spreadsheet adds up; names and kinds stay texts.
     for (const char* ref : {"C2", "G3", "AG3", "AH4", "AI3", "AJ4"})
         EXPECT_TRUE(book.cell(ref).value_or(XlsxFile::Cell{}).isNumber) << ref;
+    XlsxFile::Cell missing;
+    missing.isNumber = true; // a cell that is not there fails the check below
     for (const char* ref : {"A1", "A3", "B4", "AH2"})
-        EXPECT_FALSE(book.cell(ref).value_or(XlsxFile::Cell{.isNumber = true}).isNumber) << ref;
+        EXPECT_FALSE(book.cell(ref).value_or(missing).isNumber) << ref;
 }
 
 TEST_F(MonthlySheetTest, RebuildFromTheWindowShowsTheRebuiltRows) {
