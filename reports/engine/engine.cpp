@@ -349,8 +349,9 @@ private:
             newPage();
             p = build(band, row, sums); // on the new page's number
         }
+        const double height = p.height;
         put(std::move(p), y_);
-        y_ += p.height;
+        y_ += height;
     }
 
     void produce(const Band& band, double top, int row, const std::vector<Decimal>* sums) {

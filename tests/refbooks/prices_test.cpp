@@ -126,7 +126,6 @@ TEST_F(PriceStepsTest, DescriptionReadsMarkKindAndProductKind) {
 // ---------------------------------------------------------------------------- windows
 #include "app/main_window.h"
 #include "refbooks/norms_window.h"
-#include "refbooks/operation_prices_dialog.h"
 #include "refbooks/operation_prices_list.h"
 #include "shift/shift_record_dialog.h"
 

@@ -211,8 +211,6 @@ TEST(ProductNumber, ShownWithoutTrailingZerosAndFilteredWhileTyped) {
 // ---------------------------------------------------------------------------- windows
 #include "app/main_window.h"
 #include "refbooks/operation_prices_dialog.h"
-#include "refbooks/products_dialog.h"
-#include "refbooks/products_list.h"
 
 #include <QAction>
 #include <QComboBox>

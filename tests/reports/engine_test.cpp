@@ -178,12 +178,12 @@ TEST(Engine, TextsAreAlignedOnTheMeasuredWidths) {
 // text cut to fit keeps 0.6 mm from the next item (9 characters).
 TEST(Engine, TextsKeepToTheirItems) {
     struct Case {
-        const char* what;
+        const char* what = nullptr;
         Value value;
-        Fit fit;
-        int maxLines;
+        Fit fit = Fit::Auto;
+        int maxLines = 1;
         QStringList lines;
-        double pt;
+        double pt = 0;
     } cases[] = {
         {"a text that fits", Value("abcdefghij"), Fit::Auto, 1, {"abcdefghij"}, 10},
         {"a text is cut short", Value("abcdefghijkl"), Fit::Auto, 1, {"abcdefgh\u2026"}, 10},
