@@ -316,9 +316,9 @@ TEST_F(ShiftRecordTest, ARefusedRollUpLeavesNoRecordBehind) {
 
 TEST_F(ShiftRecordTest, ValuesNoRecordCanHaveAreRefusedBeforeAnythingIsWritten) {
     struct Case {
-        const char* quantity;
-        const char* rejects;
-        int hours;
+        const char* quantity = nullptr;
+        const char* rejects = nullptr;
+        int hours = 0;
         Outcome outcome;
     } cases[] = {
         {"2", "3", 4, Outcome::RejectsOverQuantity}, // worth less than nothing

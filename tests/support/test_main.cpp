@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TABEL_PGPORT"))
         qputenv("TABEL_PGPORT", "54329");
     QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -34,9 +34,9 @@ void fillMonthEnds(SheetPlant& plant) {
             {{"k", welding}});
     const struct {
         QDate day;
-        int hours;
-        int pieces;
-        const char* price;
+        int hours = 0;
+        int pieces = 0;
+        const char* price = nullptr;
     } days[] = {{{2024, 10, 31}, 1, 1000, "1000"},
                 {{2024, 11, 1}, 2, 100, "100"},
                 {{2024, 11, 30}, 3, 10, "10"},

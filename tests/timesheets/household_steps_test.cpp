@@ -224,8 +224,8 @@ TEST_F(HouseholdStepsTest, AWorkersDayHoldsNoMoreThan24HoursWithHisShiftRecords)
     ASSERT_EQ(saveHouseholdRecord(m.dm.ADO_DB, record(4, kHouseholdWork, true)), Outcome::Saved);
     const int night = lastId();
     struct Case {
-        int hours;
-        int kind;
+        int hours = 0;
+        int kind = 0;
         Outcome outcome;
     } cases[] = {
         {25, kAveragePiecework, Outcome::RecordOverDay},

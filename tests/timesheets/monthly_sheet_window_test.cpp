@@ -287,9 +287,9 @@ TEST_F(MonthlySheetTest, ACommittedChangeOfTheShownMonthIsReadAgainOnTheSameLine
     plant.row(12, 1, 0, 0, 3, 2024, {{5, 3}});
     plant.row(13, 1, 0, 0, 3, 2024, {{5, 4}});
     struct Case {
-        const char* what;
+        const char* what = nullptr;
         Change change;
-        bool reread;
+        bool reread = false;
     } cases[] = {
         {"records of a day of the month", Change::records(QDate(2024, 3, 31), 2), true},
         {"household records of a day of the month", Change::household(QDate(2024, 3, 1)), true},
