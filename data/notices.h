@@ -28,9 +28,15 @@ struct Change {
     static Change household(const QDate& day) { return {HouseholdRecords, 0, day, 0, 0, 0}; }
     static Change timesheet(int month, int year) { return {Timesheet, 0, {}, 0, month, year}; }
     static Change book(Kind kind, qint64 id = 0) { return {kind, id, {}, 0, 0, 0}; }
-    // The records' or household records' day falls into the month.
+    // A change of records, household records or time-sheet rows of the month; a book's change
+    // belongs to no month.
     bool inMonth(int m, int y) const {
-        return (day.isValid() && day.month() == m && day.year() == y) || (month == m && year == y);
+        switch (kind) {
+        case ShiftRecords:
+        case HouseholdRecords: return day.isValid() && day.month() == m && day.year() == y;
+        case Timesheet: return month == m && year == y;
+        default: return false;
+        }
     }
 };
 

@@ -140,12 +140,6 @@ void TForm27::reReadFor(const Change& change) {
     // Closed, or walked by an export that has let go of the grid: read again when it is shown.
     if (!CurTabel->isOpen() || DBGrid->dataset() != CurTabel)
         return;
-    switch (change.kind) {
-    case Change::ShiftRecords:
-    case Change::HouseholdRecords:
-    case Change::Timesheet: break;
-    default: return;
-    }
     const int month = selectedMonth();
     const int year = selectedYear();
     if (!change.inMonth(month, year))

@@ -140,12 +140,6 @@ void TForm31::reReadFor(const Change& change) {
     // Closed, or walked by an export: read again when it is shown.
     if (!H_Tabel.isOpen() || exporting_)
         return;
-    switch (change.kind) {
-    case Change::ShiftRecords:
-    case Change::HouseholdRecords:
-    case Change::Timesheet: break;
-    default: return;
-    }
     if (!change.inMonth(month_, year_))
         return;
     const int row = H_Tabel.recNo();

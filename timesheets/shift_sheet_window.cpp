@@ -130,12 +130,6 @@ TForm19::TForm19(Forms& forms) : QDialog(nullptr), forms_(forms) {
 }
 
 void TForm19::reReadFor(const Change& change) {
-    switch (change.kind) {
-    case Change::ShiftRecords:
-    case Change::HouseholdRecords:
-    case Change::Timesheet: break;
-    default: return;
-    }
     if (!change.inMonth(selectedMonth(), selectedYear()))
         return;
     TDataModule6& dm = *forms_.DataModule6;

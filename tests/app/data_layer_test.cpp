@@ -212,6 +212,9 @@ TEST_F(DatasetTest, NoticesGoOutAfterTheCommitAndNeverAfterARollback) {
     }
     ASSERT_EQ(seen.size(), 2);
     EXPECT_TRUE(seen[1].inMonth(3, 2024));
+    EXPECT_FALSE(seen[1].inMonth(4, 2024));
+    EXPECT_TRUE(Change::records(QDate(2024, 3, 31)).inMonth(3, 2024));
+    EXPECT_FALSE(Change::book(Change::Workers).inMonth(0, 0)) << "a book's change belongs to no month";
     {
         Transaction tx(dm.ADO_DB);
         dm.ADO_DB.announce(Change::book(Change::Workers, 7));
