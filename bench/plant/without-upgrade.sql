@@ -19,4 +19,15 @@ BEGIN
 END
 $$;
 DROP TRIGGER IF EXISTS vid_oper_keep_reserved ON accounts_dep.vid_oper;
+-- month close and change history
+DO $$
+DECLARE
+  t record;
+BEGIN
+  FOR t IN SELECT tgname, tgrelid::regclass AS tbl FROM pg_trigger WHERE tgname LIKE 'tabel\_%' LOOP
+    EXECUTE format('DROP TRIGGER %I ON %s', t.tgname, t.tbl);
+  END LOOP;
+END
+$$;
+DROP TABLE IF EXISTS accounts_dep.tabel_history, accounts_dep.tabel_month;
 ANALYZE;

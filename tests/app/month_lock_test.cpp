@@ -1,0 +1,136 @@
+// The closed month and the change history as the database keeps them (db/upgrade.sql): every
+// client obeys them, also one that writes with plain SQL and never heard of them.
+#include "tests/support/test_support.h"
+
+#include "data/db_error.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// What the server said to a refused statement, or "" when it went through.
+QString refusal(Connection& c, const QString& statement) {
+    try {
+        c.exec(statement);
+    } catch (const DbError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+// A November day of 2026 with one record and its time-sheet row, October closed.
+struct ClosedOctober {
+    TestDb db;
+    ClosedOctober() {
+        db.exec("insert into cmn_contractor.person (id, s_caption) values (12, 'Иванов И.И.')");
+        db.exec("insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time) values "
+                "(101, '2026-10-30', 1, 12, 1, 1, 2.5, 10, 0, 8), (102, '2026-11-02', 1, 12, 1, 1, 2.5, 10, 0, 8)");
+        db.exec("insert into accounts_dep.h_tabel (id, w_id, smena, month, year, d30) values (101, 12, 1, 10, 2026, 8)");
+        db.exec("insert into accounts_dep.fatigue (id, id_p, d_date, i_mnth, i_year, cnt) values (101, 12, '2026-10-30', "
+                "10, 2026, 3)");
+        db.exec("insert into accounts_dep.tabel_month (i_year, i_month, b_closed) values (2026, 10, true)");
+    }
+};
+} // namespace
+
+TEST(MonthLock, NoWriteReachesAClosedMonthFromAnyClient) {
+    ClosedOctober f;
+    struct Case {
+        const char* what;
+        const char* statement;
+    };
+    const Case refused[] = {
+        {"record added", "insert into accounts_dep.smena (data, w_id) values ('2026-10-31', 12)"},
+        {"record changed", "update accounts_dep.smena set kol_vo = 11 where id = 101"},
+        {"record moved out", "update accounts_dep.smena set data = '2026-11-03' where id = 101"},
+        {"record moved in", "update accounts_dep.smena set data = '2026-10-01' where id = 102"},
+        {"record deleted", "delete from accounts_dep.smena where id = 101"},
+        {"sheet row rebuilt", "delete from accounts_dep.h_tabel where month = 10 and year = 2026"},
+        {"sheet row added", "insert into accounts_dep.h_tabel (w_id, month, year) values (12, 10, 2026)"},
+        {"household record", "update accounts_dep.fatigue set cnt = 4 where id = 101"},
+        {"household added", "insert into accounts_dep.fatigue (id_p, d_date) values (12, '2026-10-02')"},
+    };
+    for (const Case& c : refused) {
+        const QString said = refusal(f.db.sql(), c.statement);
+        EXPECT_TRUE(said.contains("Месяц 10.2026 закрыт")) << c.what << ": " << said.toStdString();
+    }
+    EXPECT_EQ(f.db.scalar("select string_agg(concat_ws(':', id, data, kol_vo), ',' order by id) from accounts_dep.smena")
+                  .toString(),
+              "101:2026-10-30:10,102:2026-11-02:10");
+
+    // November stays open, and a statement that touches no row of October is not refused
+    EXPECT_EQ(refusal(f.db.sql(), "update accounts_dep.smena set kol_vo = 12 where id = 102"), "");
+    EXPECT_EQ(refusal(f.db.sql(), "update accounts_dep.smena set kol_vo = 12 where data = '2026-10-05'"), "");
+    EXPECT_EQ(refusal(f.db.sql(), "insert into accounts_dep.h_tabel (w_id, month, year) values (12, 11, 2026)"), "");
+}
+
+TEST(MonthLock, AMonthIsReopenedOnlyWithAReasonAndBothStepsStayInTheHistory) {
+    ClosedOctober f;
+    f.db.exec("select set_config('tabel.role', 'Администратор', false), set_config('tabel.os_user', 'buh', false)");
+    EXPECT_FALSE(refusal(f.db.sql(), "update accounts_dep.tabel_month set b_closed = false").isEmpty());
+    EXPECT_FALSE(refusal(f.db.sql(), "update accounts_dep.tabel_month set b_closed = false, s_reason = ' '").isEmpty());
+    EXPECT_FALSE(refusal(f.db.sql(), "delete from accounts_dep.tabel_month").isEmpty());
+    f.db.exec("update accounts_dep.tabel_month set b_closed = false, s_reason = 'ошибка в табеле'");
+    EXPECT_EQ(refusal(f.db.sql(), "update accounts_dep.smena set kol_vo = 11 where id = 101"), "");
+    EXPECT_EQ(f.db.scalar("select concat_ws('|', s_who, s_reason) from accounts_dep.tabel_month").toString(),
+              "Администратор|ошибка в табеле");
+    EXPECT_EQ(f.db.scalar("select string_agg(concat_ws(':', c_action, s_role, s_os_user, d_day, "
+                          "j_new ->> 's_reason'), ',' order by id) from accounts_dep.tabel_history "
+                          "where s_table = 'accounts_dep.tabel_month'")
+                  .toString(),
+              "C:2026-10-01,O:Администратор:buh:2026-10-01:ошибка в табеле");
+}
+
+TEST(ChangeHistory, KeepsWhoChangedWhichFieldFromWhatToWhat) {
+    TestDb db;
+    db.exec("insert into cmn_contractor.person (id, s_caption) values (12, 'Иванов И.И.')");
+    // an older client: nothing set for the session, the server still knows the user and the program
+    db.exec("insert into accounts_dep.smena (id, data, smena, w_id, kol_vo, brak) values (5, '2024-02-29', 2, 12, 10, 0)");
+    db.exec("select set_config('tabel.role', 'Бригадир', false), set_config('tabel.os_user', 'petrov', false), "
+            "set_config('tabel.host', 'desk-7', false)");
+    db.exec("update accounts_dep.smena set kol_vo = 12, brak = 1 where id = 5");
+    db.exec("update accounts_dep.smena set kol_vo = 12 where id = 5"); // the same values: no trace
+    db.exec("delete from accounts_dep.smena where id = 5");
+    EXPECT_EQ(db.scalar("select string_agg(concat_ws('|', c_action, i_row, i_worker, d_day, s_role, s_os_user, s_host, "
+                        "j_old, j_new), E'\\n' order by id) from accounts_dep.tabel_history")
+                  .toString(),
+              "I|5|12|2024-02-29|127.0.0.1|"
+              R"({"id": 5, "ok": null, "brak": 0, "cena": null, "data": "2024-02-29", "i_id": null, "o_id": null, )"
+              R"("time": null, "vvod": null, "w_id": 12, "color": null, "prize": null, "smena": 2, "id_doc": null, )"
+              R"("kol_vo": 10, "id_gds_use": null, "id_cons_use": null, "id_doc_item": null, "f_gds_qty_use": null})"
+              "\nU|5|12|2024-02-29|Бригадир|petrov|desk-7|"
+              R"({"brak": 0, "kol_vo": 10}|{"brak": 1, "kol_vo": 12})"
+              "\nD|5|12|2024-02-29|Бригадир|petrov|desk-7|"
+              R"({"id": 5, "ok": null, "brak": 1, "cena": null, "data": "2024-02-29", "i_id": null, "o_id": null, )"
+              R"("time": null, "vvod": null, "w_id": 12, "color": null, "prize": null, "smena": 2, "id_doc": null, )"
+              R"("kol_vo": 12, "id_gds_use": null, "id_cons_use": null, "id_doc_item": null, "f_gds_qty_use": null})");
+    EXPECT_EQ(db.scalar("select count(distinct s_db_user) from accounts_dep.tabel_history where s_db_user <> ''").toInt(), 1);
+
+    // the host ERP's own tables: only the program's writes are kept, the ERP's are its own business
+    db.exec("select set_config('tabel.role', '', false)");
+    db.exec("insert into cmn_classifier.item (id, s_caption) values (50, 'Чужая группа')");
+    db.exec("select set_config('tabel.role', 'Администратор', false)");
+    db.exec("insert into cmn_classifier.item (id, s_caption) values (51, 'Наша группа')");
+    EXPECT_EQ(db.scalar("select string_agg(concat_ws(':', s_table, i_row), ',') from accounts_dep.tabel_history "
+                        "where s_table like 'cmn_%'")
+                  .toString(),
+              "cmn_classifier.item:51");
+}
+
+TEST(ChangeHistory, TheUpgradeRunsAgainWithoutDoublingItsTriggersOrTouchingRows) {
+    TestDb db;
+    db.exec("insert into accounts_dep.tabel_month (i_year, i_month, b_closed) values (2026, 10, true)");
+    db.exec("insert into accounts_dep.smena (id, data, w_id) values (7, '2026-11-02', 1)");
+    const QString before = db.scalar("select concat_ws('|', (select count(*) from accounts_dep.tabel_history), "
+                                     "(select count(*) from pg_trigger where tgname like 'tabel_%'), "
+                                     "(select string_agg(concat(i_year, i_month, b_closed), ',') "
+                                     "from accounts_dep.tabel_month))")
+                               .toString();
+    db.load(QStringLiteral(TABEL_SOURCE_DIR "/db/upgrade.sql"));
+    db.load(QStringLiteral(TABEL_SOURCE_DIR "/db/upgrade.sql"));
+    EXPECT_EQ(db.scalar("select concat_ws('|', (select count(*) from accounts_dep.tabel_history), "
+                        "(select count(*) from pg_trigger where tgname like 'tabel_%'), "
+                        "(select string_agg(concat(i_year, i_month, b_closed), ',') from accounts_dep.tabel_month))")
+                  .toString(),
+              before);
+    EXPECT_TRUE(before.startsWith("2|28|")) << before.toStdString();
+}
