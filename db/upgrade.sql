@@ -1,7 +1,9 @@
 -- Tabel: optional extras for a live plant database.
 --
 -- The client works on a database that has only the objects it reads and
--- writes; what this file adds only speeds it up or guards its data.  It is
+-- writes; what this file adds speeds it up, guards its data, and keeps the
+-- month close and the change history (without them the client works as
+-- before and says what these need).  It is
 -- idempotent and never drops, rewrites or deletes rows: run it again after
 -- every upgrade of the client, as the database owner (or a superuser):
 --
