@@ -12,3 +12,14 @@ Role roleForCode(const QString& typed) {
         return Role::Warehouse;
     return Role::None;
 }
+
+QString roleCaption(Role role) {
+    switch (role) {
+    case Role::Administrator: return QStringLiteral("Администратор");
+    case Role::Planner: return QStringLiteral("Плановик");
+    case Role::Foreman: return QStringLiteral("Бригадир");
+    case Role::Warehouse: return QStringLiteral("Кладовщик");
+    case Role::None: break;
+    }
+    return {};
+}

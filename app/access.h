@@ -15,3 +15,5 @@ inline constexpr const char* kWarehouse = "tromb";
 // The role of a code typed at login: trimmed, compared exactly and with letter case.
 Role roleForCode(const QString& typed);
 inline bool isAdministratorCode(const QString& code) { return roleForCode(code) == Role::Administrator; }
+// The role as the change history names it.
+QString roleCaption(Role role);

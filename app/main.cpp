@@ -5,6 +5,7 @@
 #include "app/local_zone.h"
 #include "app/login_window.h"
 #include "app/subcommand.h"
+#include "closing/month_command.h"
 #include "maintenance/import_command.h"
 #include "reports/excel_export.h"
 #include "reports/report_command.h"
@@ -40,7 +41,7 @@ private:
 // Headless commands: "tabel <words> ..." runs without windows and without a login. Each command
 // declares its words, options, positional arguments, help and run function; this is their table.
 const Subcommand& (*const kSubcommands[])() = {reportSubcommand, nomenclatureSheetSubcommand, timesheetSubcommand,
-                                               importSubcommand};
+                                               importSubcommand, monthSubcommand};
 
 // The command the arguments (after the program's name) select: the one with the most words that
 // match ("timesheet nomenclature" before "timesheet").

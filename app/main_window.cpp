@@ -465,6 +465,9 @@ void TForm1::N10Click() {
 
 void TForm1::applyRole(Role role) {
     role_ = role;
+    SessionIdentity who = forms_.DataModule6->ADO_DB.identity();
+    who.role = roleCaption(role);
+    forms_.DataModule6->ADO_DB.setIdentity(who);
     N11->setEnabled(role == Role::Administrator);
     auto disable = [](std::initializer_list<QWidget*> ws) {
         for (QWidget* w : ws)

@@ -14,6 +14,8 @@ const char* outcomeName(Outcome::Kind kind) {
     case Outcome::RejectsOverQuantity: return "RejectsOverQuantity";
     case Outcome::RecordOverDay: return "RecordOverDay";
     case Outcome::DayOverfull: return "DayOverfull";
+    case Outcome::MonthClosed: return "MonthClosed";
+    case Outcome::Unavailable: return "Unavailable";
     }
     return "?";
 }

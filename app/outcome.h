@@ -18,6 +18,8 @@ struct Outcome {
         RejectsOverQuantity, // more rejects than pieces: the record would be worth less than nothing
         RecordOverDay,       // more hours in one record than a day has
         DayOverfull,         // the record would take its worker's day past 24 hours
+        MonthClosed,         // the row's month is closed; nothing written
+        Unavailable,         // the database lacks what the step needs (db/upgrade.sql not run)
     };
     Kind kind = Saved;
     // Saved: the row written (a new row's id).

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSysInfo>
 #include <utility>
 
 namespace {
@@ -102,6 +103,32 @@ void Connection::prepareSession() {
         db_.close();
         throw DbError(msg);
     }
+    tellIdentity();
+}
+
+SessionIdentity deskIdentity() {
+    SessionIdentity who;
+    who.osUser = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    who.host = QSysInfo::machineHostName();
+    return who;
+}
+
+void Connection::setIdentity(const SessionIdentity& who) {
+    identity_ = who;
+    if (driver_ == Driver::PostgreSQL && db_.isOpen() && !lost_)
+        tellIdentity();
+}
+
+void Connection::tellIdentity() {
+    // Settings of the session (not of a transaction): they outlive a rollback. A database without
+    // the history takes them as unused settings.
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("select set_config('tabel.role', ?, false), set_config('tabel.person', ?, false), "
+                             "set_config('tabel.os_user', ?, false), set_config('tabel.host', ?, false)"));
+    for (const QString* v : {&identity_.role, &identity_.person, &identity_.osUser, &identity_.host})
+        q.addBindValue(v->isNull() ? QStringLiteral("") : *v);
+    if (!q.exec())
+        throw DbError(serverMessage(q.lastError()));
 }
 
 namespace {

@@ -28,6 +28,17 @@ struct ConnectionParams {
     QString password = QStringLiteral("tumbrex");
     QString sslMode = QStringLiteral("allow");
 };
+// Who works through a connection, for the change history the database keeps (db/upgrade.sql):
+// given to every session right after it is made, also after a reconnect.
+struct SessionIdentity {
+    QString role;   // the role chosen at login; empty before it and in the commands without windows
+    QString person; // the person's name, where the login knows it
+    QString osUser; // the desk's user
+    QString host;   // the desk
+};
+// The desk's user and host, no role yet.
+SessionIdentity deskIdentity();
+
 // The parameters for the two optional positional arguments (database, server): both take effect
 // only when the server is given. The port comes from the environment override when it is set.
 ConnectionParams connectionParams(const QString& database, const QString& server);
@@ -52,6 +63,9 @@ public:
     // The data source text of an ODBC connection, passed on to the driver.
     void setConnectionText(const QString& text) { text_ = text; }
     const QString& connectionText() const { return text_; }
+    // Who works through it; applied to the open session at once and to every later one.
+    void setIdentity(const SessionIdentity& who);
+    const SessionIdentity& identity() const { return identity_; }
 
     void open();
     void close();
@@ -119,6 +133,8 @@ private:
     void run(QSqlQuery& q, const QString& sql, const QVariantMap& params);
     // What every session of the program relies on, set right after connecting.
     void prepareSession();
+    // Gives the session its identity (the history triggers read it).
+    void tellIdentity();
     void connectToServer();
     bool linkBroken() const;
     // The client library's handle of the open session (throws when there is none).
@@ -130,6 +146,7 @@ private:
     QString name_;
     ConnectionParams params_;
     QString text_; // ODBC only
+    SessionIdentity identity_ = deskIdentity();
     QSqlDatabase db_;
     int txDepth_ = 0;
     int session_ = 0;

@@ -16,6 +16,7 @@ struct Change {
         Norms,              // the norms of an operation price (id: the price's)
         OperationKinds,     // the operation kinds book (id)
         NomenclatureGroups, // the nomenclature groups book (id)
+        MonthClose,         // a month closed or reopened (month, year)
     };
     Kind kind = ShiftRecords;
     qint64 id = 0;
@@ -28,13 +29,15 @@ struct Change {
     static Change household(const QDate& day) { return {HouseholdRecords, 0, day, 0, 0, 0}; }
     static Change timesheet(int month, int year) { return {Timesheet, 0, {}, 0, month, year}; }
     static Change book(Kind kind, qint64 id = 0) { return {kind, id, {}, 0, 0, 0}; }
+    static Change monthClose(int month, int year) { return {MonthClose, 0, {}, 0, month, year}; }
     // A change of records, household records or time-sheet rows of the month; a book's change
     // belongs to no month.
     bool inMonth(int m, int y) const {
         switch (kind) {
         case ShiftRecords:
         case HouseholdRecords: return day.isValid() && day.month() == m && day.year() == y;
-        case Timesheet: return month == m && year == y;
+        case Timesheet:
+        case MonthClose: return month == m && year == y;
         default: return false;
         }
     }

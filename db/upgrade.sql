@@ -254,20 +254,29 @@ BEGIN
 END
 $$;
 
--- Closing and reopening a month are in the history too.
-CREATE OR REPLACE FUNCTION accounts_dep.tabel_month_watch() RETURNS trigger
+-- Closing and reopening a month are in the history too.  The row says who
+-- did it last; an insert that meets an existing row (a month closed again)
+-- writes nothing, so the history is written after the row, not before.
+CREATE OR REPLACE FUNCTION accounts_dep.tabel_month_stamp() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, accounts_dep AS $$
 BEGIN
   IF TG_OP = 'DELETE' THEN
     RAISE EXCEPTION 'Состояние месяца не удаляется: месяц открывают с указанием причины'
       USING ERRCODE = 'TB002';
   END IF;
-  IF TG_OP = 'UPDATE' AND NEW.b_closed = OLD.b_closed THEN
-    RETURN NEW;
-  END IF;
   NEW.d_changed := clock_timestamp();
   NEW.s_who := coalesce(accounts_dep.tabel_session('person'), accounts_dep.tabel_session('role'), session_user);
   NEW.s_host := accounts_dep.tabel_session('host');
+  RETURN NEW;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION accounts_dep.tabel_month_watch() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, accounts_dep AS $$
+BEGIN
+  IF TG_OP = 'UPDATE' AND NEW.b_closed = OLD.b_closed THEN
+    RETURN NULL;
+  END IF;
   INSERT INTO accounts_dep.tabel_history
          (s_role, s_person, s_os_user, s_host, s_program, s_table, i_row, c_action, d_day, j_old, j_new)
   VALUES (accounts_dep.tabel_session('role'), accounts_dep.tabel_session('person'),
@@ -277,7 +286,7 @@ BEGIN
           make_date(NEW.i_year, NEW.i_month, 1),
           CASE WHEN TG_OP = 'UPDATE' THEN jsonb_build_object('b_closed', OLD.b_closed, 's_reason', OLD.s_reason) END,
           jsonb_build_object('b_closed', NEW.b_closed, 's_reason', NEW.s_reason));
-  RETURN NEW;
+  RETURN NULL;
 END
 $$;
 
@@ -286,9 +295,14 @@ DECLARE
   t text[];
   op text;
 BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'tabel_month_stamp'
+                  AND tgrelid = 'accounts_dep.tabel_month'::regclass) THEN
+    CREATE TRIGGER tabel_month_stamp BEFORE INSERT OR UPDATE OR DELETE ON accounts_dep.tabel_month
+      FOR EACH ROW EXECUTE FUNCTION accounts_dep.tabel_month_stamp();
+  END IF;
   IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'tabel_month_watch'
                   AND tgrelid = 'accounts_dep.tabel_month'::regclass) THEN
-    CREATE TRIGGER tabel_month_watch BEFORE INSERT OR UPDATE OR DELETE ON accounts_dep.tabel_month
+    CREATE TRIGGER tabel_month_watch AFTER INSERT OR UPDATE ON accounts_dep.tabel_month
       FOR EACH ROW EXECUTE FUNCTION accounts_dep.tabel_month_watch();
   END IF;
 

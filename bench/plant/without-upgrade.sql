@@ -1,6 +1,5 @@
 -- Takes db/upgrade.sql's objects out of a database again, as at a plant that never ran it: every
 -- index that no constraint owns on the tables the program reads, and the safety-net triggers.
-\set ON_ERROR_STOP on
 DO $$
 DECLARE
   ix record;

@@ -24,9 +24,11 @@ struct ClosedOctober {
         db.exec("insert into cmn_contractor.person (id, s_caption) values (12, 'Иванов И.И.')");
         db.exec("insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time) values "
                 "(101, '2026-10-30', 1, 12, 1, 1, 2.5, 10, 0, 8), (102, '2026-11-02', 1, 12, 1, 1, 2.5, 10, 0, 8)");
-        db.exec("insert into accounts_dep.h_tabel (id, w_id, smena, month, year, d30) values (101, 12, 1, 10, 2026, 8)");
-        db.exec("insert into accounts_dep.fatigue (id, id_p, d_date, i_mnth, i_year, cnt) values (101, 12, '2026-10-30', "
-                "10, 2026, 3)");
+        db.exec(
+            "insert into accounts_dep.h_tabel (id, w_id, smena, month, year, d30) values (101, 12, 1, 10, 2026, 8)");
+        db.exec(
+            "insert into accounts_dep.fatigue (id, id_p, d_date, i_mnth, i_year, cnt) values (101, 12, '2026-10-30', "
+            "10, 2026, 3)");
         db.exec("insert into accounts_dep.tabel_month (i_year, i_month, b_closed) values (2026, 10, true)");
     }
 };
@@ -53,9 +55,10 @@ TEST(MonthLock, NoWriteReachesAClosedMonthFromAnyClient) {
         const QString said = refusal(f.db.sql(), c.statement);
         EXPECT_TRUE(said.contains("Месяц 10.2026 закрыт")) << c.what << ": " << said.toStdString();
     }
-    EXPECT_EQ(f.db.scalar("select string_agg(concat_ws(':', id, data, kol_vo), ',' order by id) from accounts_dep.smena")
-                  .toString(),
-              "101:2026-10-30:10,102:2026-11-02:10");
+    EXPECT_EQ(
+        f.db.scalar("select string_agg(concat_ws(':', id, data, kol_vo), ',' order by id) from accounts_dep.smena")
+            .toString(),
+        "101:2026-10-30:10,102:2026-11-02:10");
 
     // November stays open, and a statement that touches no row of October is not refused
     EXPECT_EQ(refusal(f.db.sql(), "update accounts_dep.smena set kol_vo = 12 where id = 102"), "");
@@ -84,7 +87,9 @@ TEST(ChangeHistory, KeepsWhoChangedWhichFieldFromWhatToWhat) {
     TestDb db;
     db.exec("insert into cmn_contractor.person (id, s_caption) values (12, 'Иванов И.И.')");
     // an older client: nothing set for the session, the server still knows the user and the program
-    db.exec("insert into accounts_dep.smena (id, data, smena, w_id, kol_vo, brak) values (5, '2024-02-29', 2, 12, 10, 0)");
+    db.exec("select set_config('tabel.os_user', '', false), set_config('tabel.host', '', false)");
+    db.exec(
+        "insert into accounts_dep.smena (id, data, smena, w_id, kol_vo, brak) values (5, '2024-02-29', 2, 12, 10, 0)");
     db.exec("select set_config('tabel.role', 'Бригадир', false), set_config('tabel.os_user', 'petrov', false), "
             "set_config('tabel.host', 'desk-7', false)");
     db.exec("update accounts_dep.smena set kol_vo = 12, brak = 1 where id = 5");
@@ -103,7 +108,8 @@ TEST(ChangeHistory, KeepsWhoChangedWhichFieldFromWhatToWhat) {
               R"({"id": 5, "ok": null, "brak": 1, "cena": null, "data": "2024-02-29", "i_id": null, "o_id": null, )"
               R"("time": null, "vvod": null, "w_id": 12, "color": null, "prize": null, "smena": 2, "id_doc": null, )"
               R"("kol_vo": 12, "id_gds_use": null, "id_cons_use": null, "id_doc_item": null, "f_gds_qty_use": null})");
-    EXPECT_EQ(db.scalar("select count(distinct s_db_user) from accounts_dep.tabel_history where s_db_user <> ''").toInt(), 1);
+    EXPECT_EQ(
+        db.scalar("select count(distinct s_db_user) from accounts_dep.tabel_history where s_db_user <> ''").toInt(), 1);
 
     // the host ERP's own tables: only the program's writes are kept, the ERP's are its own business
     db.exec("select set_config('tabel.role', '', false)");
@@ -132,5 +138,5 @@ TEST(ChangeHistory, TheUpgradeRunsAgainWithoutDoublingItsTriggersOrTouchingRows)
                         "(select string_agg(concat(i_year, i_month, b_closed), ',') from accounts_dep.tabel_month))")
                   .toString(),
               before);
-    EXPECT_TRUE(before.startsWith("2|28|")) << before.toStdString();
+    EXPECT_TRUE(before.startsWith("2|29|")) << before.toStdString();
 }
