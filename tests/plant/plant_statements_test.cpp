@@ -70,7 +70,8 @@ QString referenceSheetSql(SheetMode mode) {
                               "group by p.id, p.s_caption, h.i_type\n"
                               "order by fio");
     case SheetMode::Household: return referenceHouseholdHead(7777) + referenceDaySums() + referenceHouseholdTail(7777);
-    case SheetMode::AveragePiecework: return referenceHouseholdHead(7778) + referenceDaySums() + referenceHouseholdTail(7778);
+    case SheetMode::AveragePiecework:
+        return referenceHouseholdHead(7778) + referenceDaySums() + referenceHouseholdTail(7778);
     case SheetMode::General:
         return QStringLiteral(
                    "select p.s_caption fio, p.id,\n"
@@ -254,10 +255,14 @@ std::vector<Sheet> sheets() {
 
 std::vector<Statement> reports() {
     return {
-        {"report by worker", QString::fromUtf8(kWorkerSummarySql), QString::fromUtf8(kReferenceWorkerSummarySql),
+        {"report by worker",
+         QString::fromUtf8(kWorkerSummarySql),
+         QString::fromUtf8(kReferenceWorkerSummarySql),
          {"fio", "nom"}},
-        {"detailed report by worker", QString::fromUtf8(kWorkerDetailSql),
-         QString::fromUtf8(kReferenceWorkerDetailSql), {"fio", "marka", "vid", "naimen"}},
+        {"detailed report by worker",
+         QString::fromUtf8(kWorkerDetailSql),
+         QString::fromUtf8(kReferenceWorkerDetailSql),
+         {"fio", "marka", "vid", "naimen"}},
     };
 }
 
@@ -293,10 +298,10 @@ void dropOptionalObjects(Connection& c) {
 
 TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
     FreshDatabase db(QStringLiteral("tabel_test_plant_statements"));
-    const ProcessRun made = runProcess(QStringLiteral("bash"), {QStringLiteral(TABEL_SOURCE_DIR "/bench/make-plant"),
-                                                               QStringLiteral("--small"), QStringLiteral("--months"),
-                                                               QStringLiteral("3"), QStringLiteral("--last"),
-                                                               QStringLiteral("2024-03-31"), db.name()});
+    const ProcessRun made =
+        runProcess(QStringLiteral("bash"), {QStringLiteral(TABEL_SOURCE_DIR "/bench/make-plant"),
+                                            QStringLiteral("--small"), QStringLiteral("--months"), QStringLiteral("3"),
+                                            QStringLiteral("--last"), QStringLiteral("2024-03-31"), db.name()});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const std::unique_ptr<Connection> connection = connectToCluster(db.name());
     Connection& c = *connection;
@@ -309,9 +314,7 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
                   .toInt(),
               0);
 
-    const struct {
-        int month, year;
-    } months[] = {{12, 2023}, {1, 2024}, {2, 2024}, {3, 2024}, {4, 2024}};
+    const struct { int month, year; } months[] = {{12, 2023}, {1, 2024}, {2, 2024}, {3, 2024}, {4, 2024}};
     // The reference reads a quarter's report without the indexes for many seconds: the quarter is
     // compared with them only.
     const struct {
@@ -338,8 +341,9 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
                 // one pass over the records, not one per line
                 EXPECT_FALSE(plan(c, s.sql, params).contains(QStringLiteral("SubPlan")));
                 if (leapFebruary) {
-                    EXPECT_TRUE(anyRow(got, sheet.mode == SheetMode::Piecework ? QStringLiteral("fio=Безработный Б.Б.|")
-                                                                               : QStringLiteral("fio=Хозяйкина А.А.|")));
+                    EXPECT_TRUE(anyRow(got, sheet.mode == SheetMode::Piecework
+                                                ? QStringLiteral("fio=Безработный Б.Б.|")
+                                                : QStringLiteral("fio=Хозяйкина А.А.|")));
                 }
             }
         }
