@@ -103,6 +103,11 @@ void Connection::prepareSession() {
         db_.close();
         throw DbError(msg);
     }
+    // A statement with a sub-query per line carries a plan cost in the millions, which makes the
+    // server compile it to machine code first, at full optimisation: most of the time of a month's
+    // sheet or report went there, for statements that then run in milliseconds. A server without
+    // the setting (before PostgreSQL 11) refuses it, which changes nothing there.
+    q.exec(QStringLiteral("set jit = off"));
     tellIdentity();
 }
 

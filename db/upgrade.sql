@@ -42,6 +42,9 @@ BEGIN
     ['fatigue_id_p_d_date', 'accounts_dep.fatigue', '(id_p, d_date)'],
     ['fatigue_month', 'accounts_dep.fatigue', '(i_year, i_mnth, id_o)'],
     ['fatigue_id_nom', 'accounts_dep.fatigue', '(id_nom)'],
+    -- a worker's household sums of a group, and of a kind by day or night, over a period
+    ['fatigue_id_p_id_nom_d_date', 'accounts_dep.fatigue', '(id_p, id_nom, d_date)'],
+    ['fatigue_id_p_id_o_night_d_date', 'accounts_dep.fatigue', '(id_p, id_o, i_night, d_date)'],
     ['oper_i_id', 'accounts_dep.oper', '(i_id)'],
     ['oper_vid', 'accounts_dep.oper', '(vid)'],
     ['norm_o_id', 'accounts_dep.norm', '(o_id)']

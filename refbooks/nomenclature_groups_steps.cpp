@@ -8,12 +8,15 @@ const char* const kGroupsSql = "select *, case when b_excluded=1  then 'V' else 
 const char* const kInsertGroupSql =
     "INSERT INTO cmn_classifier.item(s_caption, b_excluded) VALUES(:name, :excluded) returning id";
 const char* const kUpdateGroupSql = "UPDATE cmn_classifier.item SET s_caption=:name, b_excluded=:excluded where id=:id";
-// What still uses a group: products, household records and shift records of its products.
+// What still uses a group: products, household records and shift records of its products. Only
+// whether any exists matters, so each stops at the first; the product id is brought to the shift
+// records' integer, not their product column to the product's numeric, so that an index on it
+// serves (ids beyond an integer have no shift records).
 const char* const kGroupUseSql =
-    "select (select count(gds.*) from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = :id) as cnt_gds, "
-    "(select count(f.*) from accounts_dep.fatigue f where f.id_nom = :id) as cnt_f, "
-    "(select count(s.*) from accounts_dep.smena s, cmn_gds_and_srv.gds_and_srv gds "
-    "where gds.id = s.i_id and gds.id_class_item = :id) as cnt_s";
+    "select exists(select 1 from cmn_gds_and_srv.gds_and_srv gds where gds.id_class_item = :id) as in_products, "
+    "exists(select 1 from accounts_dep.fatigue f where f.id_nom = :id) as in_household, "
+    "exists(select 1 from cmn_gds_and_srv.gds_and_srv gds join accounts_dep.smena s on s.i_id = gds.id::integer "
+    "where gds.id_class_item = :id and gds.id between -2147483648 and 2147483647) as in_shifts";
 const char* const kDeleteGroupSql = "DELETE FROM cmn_classifier.item WHERE id=:id";
 
 QString sql(const char* text) { return QString::fromLatin1(text); }
@@ -40,10 +43,10 @@ Outcome deleteNomenclatureGroup(Connection& connection, int id) {
     const QVariantMap key{{QStringLiteral("id"), id}};
     Transaction tx(connection);
     const Rows use = connection.rows(sql(kGroupUseSql), key);
-    const Rows::Row counts = use.first();
-    if (counts.integer64(QStringLiteral("cnt_gds")) > 0)
+    const Rows::Row found = use.first();
+    if (found.value(QStringLiteral("in_products")).toBool())
         return Outcome::InUseByProducts;
-    if (counts.integer64(QStringLiteral("cnt_f")) > 0 || counts.integer64(QStringLiteral("cnt_s")) > 0)
+    if (found.value(QStringLiteral("in_household")).toBool() || found.value(QStringLiteral("in_shifts")).toBool())
         return Outcome::InUse;
     connection.exec(sql(kDeleteGroupSql), key);
     connection.announce(Change::book(Change::NomenclatureGroups, id));

@@ -6,58 +6,64 @@
 #include <QDate>
 #include <QRegularExpression>
 
-// The statements are the contract with the shared database, kept as the program has them. The bonus
-// of the detailed report names the shift record's price (smena.cena): oper has a cena column too.
+// The statements are the contract with the shared database: their columns, names and order are
+// those the program has always read. The bonus of the detailed report names the shift record's
+// price (smena.cena): oper has a cena column too.
+//
+// The household sums of a line are the worker's (and in the summary the product group's) totals of
+// the period. They are read in one pass over the period's household records (f), totalled per
+// worker and group, and joined to the lines: a sub-query per line would read the records once per
+// line, which without an index on the worker is a scan of every year's records per line.
 const char* const kWorkerSummarySql =
-    "select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, \n"
-    "sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where "
-    "f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where "
-    "f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where "
-    "f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where "
-    "f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where "
-    "f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)\n"
+    "with f as (select f.id_p, f.id_nom, sum(case when f.id_o=7777 then f.cnt*f.price end) s7,\n"
+    "sum(case when f.id_o=7778 then f.cnt*f.price end) s8, sum(f.cnt*f.price) s78\n"
+    "from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p, f.id_nom)\n"
+    "select r.fio, r.kolvo, r.vid, r.summa, r.nom, r.naimen, r.color,\n"
+    "coalesce(n.s7,0)::numeric(10,2) f_sum7, coalesce(n.s8,0)::numeric(10,2) f_sum8,\n"
+    "coalesce(w.s78,0)::numeric(10,2) f_sum78, a.f_sum7_all, a.f_sum8_all\n"
+    "from (select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, \n"
+    "sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color, smena.w_id, izdel.id_nom\n"
     "from cmn_contractor.person person,accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper,\n"
     "accounts_dep.oper where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid\n"
     "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1\n"
-    "group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color\n"
-    "order by fio, izdel.nom";
+    "group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color) r\n"
+    "left join f n on n.id_p=r.w_id and n.id_nom=r.id_nom\n"
+    "left join (select f.id_p, sum(f.s78) s78 from f group by f.id_p) w on w.id_p=r.w_id\n"
+    "cross join (select coalesce(sum(f.s7),0)::numeric(10,2) f_sum7_all, coalesce(sum(f.s8),0)::numeric(10,2) "
+    "f_sum8_all from f) a\n"
+    "order by r.fio, r.nom";
 const char* const kWorkerDetailSql =
-    "select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,\n"
+    "with f as (select f.id_p,\n"
+    "sum(case when f.id_o=7777 and coalesce(f.i_night,0)=0 then f.cnt*f.price end) m7,\n"
+    "sum(case when f.id_o=7777 and f.i_night=1 then f.cnt*f.price end) m7n,\n"
+    "sum(case when f.id_o=7778 and coalesce(f.i_night,0)=0 then f.cnt*f.price end) m8,\n"
+    "sum(case when f.id_o=7778 and f.i_night=1 then f.cnt*f.price end) m8n,\n"
+    "sum(case when f.id_o=7777 and coalesce(f.i_night,0)=0 then f.cnt end) h7,\n"
+    "sum(case when f.id_o=7777 and f.i_night=1 then f.cnt end) h7n,\n"
+    "sum(case when f.id_o=7778 and coalesce(f.i_night,0)=0 then f.cnt end) h8,\n"
+    "sum(case when f.id_o=7778 and f.i_night=1 then f.cnt end) h8n,\n"
+    "sum(case when f.id_o=7777 then f.cnt*f.price end) a7,\n"
+    "sum(case when f.id_o=7778 then f.cnt*f.price end) a8\n"
+    "from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p)\n"
+    "select r.fio, r.marka, r.vid, r.naimen, r.sum_time, r.kolvo, r.brk, r.summa, r.color, r.s_prize,\n"
+    "coalesce(w.m7,0)::numeric(10,2) f_sum7, coalesce(w.m7n,0)::numeric(10,2) f_sum7_n,\n"
+    "coalesce(w.m8,0)::numeric(10,2) f_sum8, coalesce(w.m8n,0)::numeric(10,2) f_sum8_n,\n"
+    "coalesce(w.h7,0)::numeric(10,2) f_sum7h, coalesce(w.h7n,0)::numeric(10,2) f_sum7h_n,\n"
+    "coalesce(w.h8,0)::numeric(10,2) f_sum8h, coalesce(w.h8n,0)::numeric(10,2) f_sum8h_n,\n"
+    "a.f_sum7_all, a.f_sum8_all\n"
+    "from (select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,\n"
     "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*\n"
     "smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*smena.cena/100)::numeric(10,2) as "
-    "s_prize,\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where "
-    "f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o=7777 and coalesce(f.i_night,0)=0),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where "
-    "f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where "
-    "f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_o=7778 and coalesce(f.i_night,0)=0),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where "
-    "f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),\n"
-    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where "
-    "f.d_date<:data12 and f.d_date>=:data11 and f.id_p=smena.w_id and f.id_o=7777 and coalesce(f.i_night,0)=0),\n"
-    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where "
-    "f.d_date<:data14 and f.d_date>=:data13 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),\n"
-    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where "
-    "f.d_date<:data16 and f.d_date>=:data15 and f.id_p=smena.w_id and f.id_o=7778 and coalesce(f.i_night,0)=0),\n"
-    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where "
-    "f.d_date<:data18 and f.d_date>=:data17 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where "
-    "f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),\n"
-    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where "
-    "f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)\n"
+    "s_prize, w_id\n"
     "from cmn_contractor.person "
     "person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper \n"
     "where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id \n"
-    "and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id \n"
-    "and smena.data<:data10 and smena.data>=:data9 \n"
-    "group by fio, marka,vid_oper.vid, oper.naimen, color, w_id \n"
-    "order by fio, marka, vid_oper.vid, oper.naimen";
+    "and oper.vid=vid_oper.id and smena.data<:data2 and smena.data>=:data1 \n"
+    "group by fio, marka,vid_oper.vid, oper.naimen, color, w_id) r\n"
+    "left join f w on w.id_p=r.w_id\n"
+    "cross join (select coalesce(sum(f.a7),0)::numeric(10,2) f_sum7_all, coalesce(sum(f.a8),0)::numeric(10,2) "
+    "f_sum8_all from f) a\n"
+    "order by r.fio, r.marka, r.vid, r.naimen";
 const char* const kProductSummarySql =
     "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid,\n"
     "izdel.nom, oper.naimen, color,  round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass\n"

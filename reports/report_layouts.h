@@ -11,8 +11,8 @@
 
 class Connection;
 
-extern const char* const kWorkerSummarySql;  // t_Report of TForm16, data1..data12
-extern const char* const kWorkerDetailSql;   // w_Report of TForm20, data1..data22
+extern const char* const kWorkerSummarySql;  // t_Report of TForm16, data1, data2
+extern const char* const kWorkerDetailSql;   // w_Report of TForm20, data1, data2
 extern const char* const kProductSummarySql; // t_Report of TForm17, data1, data2
 extern const char* const kProductDetailSql;  // i_Report of TForm21, data1, data2
 

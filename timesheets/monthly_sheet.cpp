@@ -23,28 +23,40 @@ QString daySums() {
     return lines.join(QLatin1Char('\n'));
 }
 
+// Each worker's month is totalled once, in a derived table joined to his time-sheet rows: a
+// sub-query per row would read the month's records once per worker, which without an index on the
+// worker means a scan of every record of every year per line. A worker without records in the
+// month gets no totals (empty hours and money) and an average of 0, as a sum over no rows gives.
+QString pieceworkTotals(bool average) {
+    QString sql =
+        QStringLiteral("(select s.w_id, sum(s.time) i_time, sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2) f_price");
+    if (average)
+        sql += QStringLiteral(",\n"
+                              "case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
+                              "coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(s.time),0)::numeric(10,2) end average_price");
+    return sql + QStringLiteral("\nfrom accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 "
+                                "group by s.w_id) s on s.w_id=p.id\n");
+}
+
 // The month's subtotals of a household row come from the records of its kind and night flag; a
 // record without a night flag is day work, as the rebuild and the entry count it.
-QString householdHead(int kind) {
-    const QString k = QString::number(kind);
-    return QStringLiteral(
-               "select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, "
-               "h.i_night,\n"
-               "(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "
-               "f.id_p=p.id and f.id_o=%1 and coalesce(f.i_night,0)=h.i_night) i_time,\n"
-               "(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and "
-               "f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=%1 and coalesce(f.i_night,0)=h.i_night) f_price,\n"
-               "(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
-               "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end \n"
-               "from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and "
-               "f.id_o=%1 and coalesce(f.i_night,0)=h.i_night) average_price,\n")
-        .arg(k);
+QString householdHead() {
+    return QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end "
+                          "as s_night, h.i_night,\n"
+                          "f.i_time, f.f_price, coalesce(f.average_price,0) average_price,\n");
 }
 
 QString householdTail(int kind) {
-    return QStringLiteral("\nfrom  cmn_contractor.person p, accounts_dep.h_tabel h\n"
-                          "where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=%1 \n"
-                          "group by p.id, p.s_caption, h.i_type, h.i_night\n"
+    return QStringLiteral("\nfrom cmn_contractor.person p\n"
+                          "join accounts_dep.h_tabel h on h.w_id=p.id\n"
+                          "left join (select f.id_p, coalesce(f.i_night,0) i_night, sum(f.cnt) i_time, "
+                          "sum(f.cnt*f.price)::numeric(10,2) f_price,\n"
+                          "case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
+                          "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end average_price\n"
+                          "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_o=%1\n"
+                          "group by f.id_p, coalesce(f.i_night,0)) f on f.id_p=p.id and f.i_night=h.i_night\n"
+                          "where h.year=:i_year and h.month=:i_month and h.i_type=%1\n"
+                          "group by p.id, p.s_caption, h.i_type, h.i_night, f.i_time, f.f_price, f.average_price\n"
                           "order by fio")
         .arg(kind);
 }
@@ -60,37 +72,32 @@ const SheetModeInfo& sheetModeInfo(SheetMode mode) {
 QString monthlySheetSql(SheetMode mode) {
     switch (mode) {
     case SheetMode::Piecework:
-        return QStringLiteral(
-                   "select p.s_caption fio, p.id,h.i_type,\n"
-                   "(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and "
-                   "s.w_id=p.id) i_time,\n"
-                   "(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
-                   "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,\n"
-                   "(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
-                   "coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s "
-                   "where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,\n") +
+        return QStringLiteral("select p.s_caption fio, p.id,h.i_type,\n"
+                              "s.i_time, s.f_price, coalesce(s.average_price,0) average_price,\n") +
                daySums() +
-               QStringLiteral("\nfrom  cmn_contractor.person p, accounts_dep.h_tabel h\n"
-                              "where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=0\n"
-                              "group by p.id, p.s_caption, h.i_type\n"
+               QStringLiteral("\nfrom cmn_contractor.person p\n"
+                              "join accounts_dep.h_tabel h on h.w_id=p.id\n"
+                              "left join ") +
+               pieceworkTotals(true) +
+               QStringLiteral("where h.year=:i_year and h.month=:i_month and h.i_type=0\n"
+                              "group by p.id, p.s_caption, h.i_type, s.i_time, s.f_price, s.average_price\n"
                               "order by fio");
-    case SheetMode::Household: return householdHead(7777) + daySums() + householdTail(7777);
-    case SheetMode::AveragePiecework: return householdHead(7778) + daySums() + householdTail(7778);
+    case SheetMode::Household: return householdHead() + daySums() + householdTail(7777);
+    case SheetMode::AveragePiecework: return householdHead() + daySums() + householdTail(7778);
     case SheetMode::General:
-        return QStringLiteral(
-                   "select p.s_caption fio, p.id,\n"
-                   "coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and "
-                   "s.data>=:d_date2 and s.w_id=p.id),0)+\n"
-                   "coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and "
-                   "f.d_date>=:d_date8 and f.id_p=p.id),0) i_time,\n"
-                   "coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
-                   "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ \n"
-                   "coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where "
-                   "f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,\n") +
+        return QStringLiteral("select p.s_caption fio, p.id,\n"
+                              "coalesce(s.i_time,0)+coalesce(f.i_time,0) i_time,\n"
+                              "coalesce(s.f_price,0)+coalesce(f.f_price,0) f_price,\n") +
                daySums() +
-               QStringLiteral("\nfrom  cmn_contractor.person p, accounts_dep.h_tabel h\n"
-                              "where h.year=:i_year and h.month=:i_month and h.w_id=p.id\n"
-                              "group by p.id, p.s_caption\n"
+               QStringLiteral("\nfrom cmn_contractor.person p\n"
+                              "join accounts_dep.h_tabel h on h.w_id=p.id\n"
+                              "left join ") +
+               pieceworkTotals(false) +
+               QStringLiteral("left join (select f.id_p, sum(f.cnt) i_time, sum(f.cnt*f.price)::numeric(10,2) f_price\n"
+                              "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 "
+                              "group by f.id_p) f on f.id_p=p.id\n"
+                              "where h.year=:i_year and h.month=:i_month\n"
+                              "group by p.id, p.s_caption, s.i_time, s.f_price, f.i_time, f.f_price\n"
                               "order by fio");
     }
     return {};

@@ -390,3 +390,10 @@ TEST(DeskZone, DatesAndDateTimesKeepTheirDayAndTimeOnEveryServer) {
         }
     }
 }
+
+// Every session of the program plans without compiling: a statement with a costly plan would
+// otherwise spend most of its time being compiled to machine code by the server.
+TEST_F(DatasetTest, SessionsDoNotCompilePlans) {
+    EXPECT_EQ(dm.ADO_DB.scalar("select current_setting('jit')").toString(), "off");
+    EXPECT_EQ(dm.ADO_DB.scalar("select current_setting('DateStyle')").toString(), "ISO, DMY");
+}

@@ -29,6 +29,8 @@ TEST(UpgradeScript, AddsItsIndexesAgainAndAgainWithoutTouchingRows) {
     const QString all = indexes(db);
     ASSERT_TRUE(all.contains("person_s_code_tid")) << all.toStdString();
     ASSERT_TRUE(all.contains("smena_data_smena")) << all.toStdString();
+    ASSERT_TRUE(all.contains("fatigue_id_p_id_nom_d_date")) << all.toStdString();
+    ASSERT_TRUE(all.contains("fatigue_id_p_id_o_night_d_date")) << all.toStdString();
     db.exec("insert into cmn_contractor.person (id, s_caption) values (12, 'Иванов И.И.'), (13, 'Петров П.П.')");
     const QString before = rows(db);
     // a plant database without the extras

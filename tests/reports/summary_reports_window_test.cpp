@@ -3,6 +3,7 @@
 #include "app/data_module.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "data/sql_params.h"
 #include "reports/report_layout_windows.h"
 #include "reports/report_preview.h"
 #include "reports/summary_excel.h"
@@ -182,8 +183,12 @@ TEST_F(SummaryReportsWindowTest, EachButtonPreviewsItsLayoutForThePeriodAndKind)
         EXPECT_EQ(items.valueAt(r, QStringLiteral("naimen")).toInt(), 1) << r;
     items.close();
     // every date parameter: odd ones the first day, even ones the day after the period
-    EXPECT_EQ(h.forms->Form20->w_Report.param(QStringLiteral("data21")).toDate(), ReportPlant::from());
-    EXPECT_EQ(h.forms->Form20->w_Report.param(QStringLiteral("data22")).toDate(), ReportPlant::to());
+    Dataset& detail = h.forms->Form20->w_Report;
+    const QStringList periodParams = sqlParameterNames(detail.sql());
+    ASSERT_FALSE(periodParams.isEmpty());
+    for (const QString& name : periodParams)
+        EXPECT_EQ(detail.param(name).toDate(), name.mid(4).toInt() % 2 == 1 ? ReportPlant::from() : ReportPlant::to())
+            << name.toStdString();
 
     // "Все" switches the filter off again
     w->RadioGroup1->setItemIndex(0);

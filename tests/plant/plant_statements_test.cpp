@@ -1,0 +1,364 @@
+// The monthly sheets and the worker reports total each worker's period once and join it to the
+// lines. On a plant made by bench/make-plant (a small one: the quarter up to March 2024, with a leap February,
+// with an old worker whose records carry his code) and a few odd workers added here, they must read
+// the same rows, in the same order, as the statements with a sub-query per line that they replaced
+// (kept below as the reference), with the indexes of db/upgrade.sql and without them.
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/sql_params.h"
+#include "reports/report_layouts.h"
+#include "tests/support/processes.h"
+#include "tests/support/test_support.h"
+#include "timesheets/monthly_sheet.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// ---- the reference: the statements with a sub-query per line ----------------------------------
+QString referenceDaySums() {
+    QStringList lines;
+    for (int d = 1; d <= 31; ++d)
+        lines << QStringLiteral("sum(h.d%1) as d%1%2").arg(d).arg(d < 31 ? QStringLiteral(",") : QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The month's subtotals of a household row come from the records of its kind and night flag; a
+// record without a night flag is day work, as the rebuild and the entry count it.
+QString referenceHouseholdHead(int kind) {
+    const QString k = QString::number(kind);
+    return QStringLiteral(
+               "select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end as s_night, "
+               "h.i_night,\n"
+               "(select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and "
+               "f.id_p=p.id and f.id_o=%1 and coalesce(f.i_night,0)=h.i_night) i_time,\n"
+               "(select sum(f.cnt*f.price)::numeric(10,2) from accounts_dep.fatigue f where f.d_date<:d_date3 and "
+               "f.d_date>=:d_date4 and f.id_p=p.id and f.id_o=%1 and coalesce(f.i_night,0)=h.i_night) f_price,\n"
+               "(select case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
+               "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end \n"
+               "from accounts_dep.fatigue f where f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id and "
+               "f.id_o=%1 and coalesce(f.i_night,0)=h.i_night) average_price,\n")
+        .arg(k);
+}
+
+QString referenceHouseholdTail(int kind) {
+    return QStringLiteral("\nfrom  cmn_contractor.person p, accounts_dep.h_tabel h\n"
+                          "where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=%1 \n"
+                          "group by p.id, p.s_caption, h.i_type, h.i_night\n"
+                          "order by fio")
+        .arg(kind);
+}
+QString referenceSheetSql(SheetMode mode) {
+    switch (mode) {
+    case SheetMode::Piecework:
+        return QStringLiteral(
+                   "select p.s_caption fio, p.id,h.i_type,\n"
+                   "(select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 and "
+                   "s.w_id=p.id) i_time,\n"
+                   "(select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
+                   "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id) f_price,\n"
+                   "(select case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
+                   "coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(time),0)::numeric(10,2) end from accounts_dep.smena s "
+                   "where s.data<:d_date5 and s.data>=:d_date6 and s.w_id=p.id) average_price,\n") +
+               referenceDaySums() +
+               QStringLiteral("\nfrom  cmn_contractor.person p, accounts_dep.h_tabel h\n"
+                              "where h.year=:i_year and h.month=:i_month and h.w_id=p.id and i_type=0\n"
+                              "group by p.id, p.s_caption, h.i_type\n"
+                              "order by fio");
+    case SheetMode::Household: return referenceHouseholdHead(7777) + referenceDaySums() + referenceHouseholdTail(7777);
+    case SheetMode::AveragePiecework:
+        return referenceHouseholdHead(7778) + referenceDaySums() + referenceHouseholdTail(7778);
+    case SheetMode::General:
+        return QStringLiteral(
+                   "select p.s_caption fio, p.id,\n"
+                   "coalesce((select sum(s.time) from accounts_dep.smena s where s.data<:d_date1 and "
+                   "s.data>=:d_date2 and s.w_id=p.id),0)+\n"
+                   "coalesce((select sum(f.cnt) from accounts_dep.fatigue f where f.d_date<:d_date7 and "
+                   "f.d_date>=:d_date8 and f.id_p=p.id),0) i_time,\n"
+                   "coalesce((select sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2)from accounts_dep.smena s where "
+                   "s.data<:d_date3 and s.data>=:d_date4 and s.w_id=p.id),0)+ \n"
+                   "coalesce((select sum(f.cnt*f.price)::numeric(10,2)from accounts_dep.fatigue f where "
+                   "f.d_date<:d_date5 and f.d_date>=:d_date6 and f.id_p=p.id),0) f_price,\n") +
+               referenceDaySums() +
+               QStringLiteral("\nfrom  cmn_contractor.person p, accounts_dep.h_tabel h\n"
+                              "where h.year=:i_year and h.month=:i_month and h.w_id=p.id\n"
+                              "group by p.id, p.s_caption\n"
+                              "order by fio");
+    }
+    return {};
+}
+
+const char* const kReferenceWorkerSummarySql =
+    "select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, \n"
+    "sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where "
+    "f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7777),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where "
+    "f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and f.id_o=7778),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where "
+    "f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where "
+    "f.d_date<:data10 and f.d_date>=:data9 and f.id_o=7777),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where "
+    "f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)\n"
+    "from cmn_contractor.person person,accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper,\n"
+    "accounts_dep.oper where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid\n"
+    "and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1\n"
+    "group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, oper.naimen, color\n"
+    "order by fio, izdel.nom";
+const char* const kReferenceWorkerDetailSql =
+    "select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,\n"
+    "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*\n"
+    "smena.cena)::numeric(10,2) as summa, color, sum(prize*(kol_vo-brak)*smena.cena/100)::numeric(10,2) as "
+    "s_prize,\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where "
+    "f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o=7777 and coalesce(f.i_night,0)=0),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_n from accounts_dep.fatigue f where "
+    "f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from accounts_dep.fatigue f where "
+    "f.d_date<:data6 and f.d_date>=:data5 and f.id_p=smena.w_id and f.id_o=7778 and coalesce(f.i_night,0)=0),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_n from accounts_dep.fatigue f where "
+    "f.d_date<:data8 and f.d_date>=:data7 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),\n"
+    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h from accounts_dep.fatigue f where "
+    "f.d_date<:data12 and f.d_date>=:data11 and f.id_p=smena.w_id and f.id_o=7777 and coalesce(f.i_night,0)=0),\n"
+    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum7h_n from accounts_dep.fatigue f where "
+    "f.d_date<:data14 and f.d_date>=:data13 and f.id_p=smena.w_id and f.id_o=7777 and f.i_night=1),\n"
+    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h from accounts_dep.fatigue f where "
+    "f.d_date<:data16 and f.d_date>=:data15 and f.id_p=smena.w_id and f.id_o=7778 and coalesce(f.i_night,0)=0),\n"
+    "(select coalesce(sum(f.cnt),0)::numeric(10,2) f_sum8h_n from accounts_dep.fatigue f where "
+    "f.d_date<:data18 and f.d_date>=:data17 and f.id_p=smena.w_id and f.id_o=7778 and f.i_night=1),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f where "
+    "f.d_date<:data20 and f.d_date>=:data19 and f.id_o=7777),\n"
+    "(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where "
+    "f.d_date<:data22 and f.d_date>=:data21 and f.id_o=7778)\n"
+    "from cmn_contractor.person "
+    "person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper \n"
+    "where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id \n"
+    "and smena.o_id=oper.id and w_id=s_code::integer and oper.vid=vid_oper.id \n"
+    "and smena.data<:data10 and smena.data>=:data9 \n"
+    "group by fio, marka,vid_oper.vid, oper.naimen, color, w_id \n"
+    "order by fio, marka, vid_oper.vid, oper.naimen";
+
+// ---- the plant --------------------------------------------------------------------------------
+
+// Workers the generator does not make at this size, and records on the edges of the months.
+const char* const kOddRows[] = {
+    // household work only, day and night, average piecework, a record without a night flag or group
+    "insert into cmn_contractor.person (s_caption, s_staffpos_hl) values ('Хозяйкина А.А.', 'Участок 1')",
+    "insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
+    "i_holiday, i_night) select k, p.id, g, d, extract(month from d), extract(year from d), 1, c, pr, 0, n "
+    "from cmn_contractor.person p, (values "
+    "(7777, (select min(id) from cmn_classifier.item), date '2024-02-29', 5, 150.5, 0), "
+    "(7777, (select min(id) from cmn_classifier.item), date '2024-02-01', 3, 180.6, 1), "
+    "(7778, (select max(id) from cmn_classifier.item), date '2024-02-15', 4, 0, 0), "
+    "(7777, null, date '2024-03-31', 2, 150, null), "
+    "(7778, (select min(id) from cmn_classifier.item), date '2024-03-01', 6, 210.25, 1)) v(k, g, d, c, pr, n) "
+    "where p.s_caption = 'Хозяйкина А.А.'",
+    "insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d1, d15, d29, d31) "
+    "select p.id, m, 2024, t, n, d1, d15, d29, d31 from cmn_contractor.person p, (values "
+    "(2, 7777, 0, null, null, 5, null), (2, 7777, 1, 3, null, null, null), (2, 7778, 0, null, 4, null, null), "
+    "(3, 7777, 0, null, null, null, 2), (3, 7778, 1, 6, null, null, null)) v(m, t, n, d1, d15, d29, d31) "
+    "where p.s_caption = 'Хозяйкина А.А.'",
+    // in the book with a piece-work row of February, but no records at all
+    "insert into cmn_contractor.person (s_caption, s_staffpos_hl) values ('Безработный Б.Б.', 'Участок 2')",
+    "insert into accounts_dep.h_tabel (w_id, month, year, i_type) "
+    "select id, 2, 2024, 0 from cmn_contractor.person where s_caption = 'Безработный Б.Б.'",
+    // an ordinary worker's records on the last day of March (with a bonus) and the first of April
+    "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, prize) "
+    "select d, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, 10 from (select * from accounts_dep.smena "
+    "where w_id = (select min(w_id) from accounts_dep.smena) order by id limit 1) s, "
+    "(values (date '2024-03-31'), (date '2024-04-01')) v(d)",
+    // household records of ordinary workers: no night flag, an odd one, no group
+    "insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
+    "i_holiday, i_night) select 7777, w_id, null, date '2024-02-29', 2, 2024, 1, 1, 99.99, 0, null "
+    "from (select distinct w_id from accounts_dep.smena where data = date '2024-02-29' order by w_id limit 3) s",
+    "insert into accounts_dep.fatigue (id_o, id_p, id_nom, d_date, i_mnth, i_year, i_smena, cnt, price, "
+    "i_holiday, i_night) select 7778, w_id, (select max(id) from cmn_classifier.item), date '2024-02-28', 2, 2024, "
+    "1, 2, 77.7, 1, 2 from (select distinct w_id from accounts_dep.smena where data = date '2024-02-28' "
+    "order by w_id desc limit 2) s",
+};
+
+// What one statement reads: the field names, every row as "field=value|...", and row by row the
+// values of the fields it orders by.
+struct Read {
+    QStringList fields;
+    QStringList rows;
+    QStringList keys;
+};
+
+Read read(Connection& c, const QString& sql, const std::function<void(Dataset&)>& params, const QStringList& order) {
+    Dataset ds(c, QStringLiteral("statement"), sql);
+    params(ds);
+    ds.open();
+    Read r{ds.fieldNames(), datasetRows(ds), {}};
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        QStringList key;
+        for (const QString& f : order)
+            key << ds.valueAt(row, f).toString();
+        r.keys << key.join(u'|');
+    }
+    return r;
+}
+
+// The plan of a statement as the server would run it with these parameters (written in, as a
+// statement with parameters cannot be explained).
+QString plan(Connection& c, const QString& sql, const std::function<void(Dataset&)>& params) {
+    Dataset values(c, QStringLiteral("values"), sql);
+    params(values);
+    QStringList names = sqlParameterNames(sql);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QString text = sql;
+    for (const QString& n : names) {
+        const QVariant v = values.param(n);
+        const QString literal = v.typeId() == QMetaType::QDate
+                                    ? QStringLiteral("date '%1'").arg(v.toDate().toString(Qt::ISODate))
+                                    : QString::number(v.toLongLong());
+        text.replace(QRegularExpression(u':' + n + QStringLiteral("\\b")), literal);
+    }
+    const Rows rows = c.rows(QStringLiteral("explain ") + text);
+    QStringList lines;
+    for (int row = 0; row < rows.size(); ++row)
+        lines << rows[row].value(QStringLiteral("QUERY PLAN")).toString();
+    return lines.join(u'\n');
+}
+
+struct Statement {
+    const char* name;
+    QString sql;
+    QString reference;
+    QStringList order; // rows equal in these fields may come in any order
+};
+
+struct Sheet {
+    SheetMode mode;
+    Statement statement;
+};
+
+std::vector<Sheet> sheets() {
+    std::vector<Sheet> s;
+    const struct {
+        SheetMode mode;
+        const char* name;
+        QStringList order;
+    } modes[] = {{SheetMode::Piecework, "piece work sheet", {"fio"}},
+                 {SheetMode::Household, "household sheet", {"fio"}},
+                 {SheetMode::AveragePiecework, "average piecework sheet", {"fio"}},
+                 {SheetMode::General, "general sheet", {"fio"}}};
+    for (const auto& m : modes)
+        s.push_back({m.mode, {m.name, monthlySheetSql(m.mode), referenceSheetSql(m.mode), m.order}});
+    return s;
+}
+
+std::vector<Statement> reports() {
+    return {
+        {"report by worker",
+         QString::fromUtf8(kWorkerSummarySql),
+         QString::fromUtf8(kReferenceWorkerSummarySql),
+         {"fio", "nom"}},
+        {"detailed report by worker",
+         QString::fromUtf8(kWorkerDetailSql),
+         QString::fromUtf8(kReferenceWorkerDetailSql),
+         {"fio", "marka", "vid", "naimen"}},
+    };
+}
+
+// The same rows, in the same order as far as the statement sets one.
+void expectSameRead(const Read& got, const Read& reference) {
+    EXPECT_TRUE(got.fields == reference.fields) << firstDifference(got.fields, reference.fields);
+    EXPECT_TRUE(got.keys == reference.keys) << firstDifference(got.keys, reference.keys);
+    QStringList a = got.rows, b = reference.rows;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_TRUE(a == b) << firstDifference(a, b);
+}
+
+bool anyRow(const Read& r, const QString& part) {
+    return std::any_of(r.rows.begin(), r.rows.end(), [&](const QString& row) { return row.contains(part); });
+}
+
+// db/upgrade.sql's objects taken out again, as bench/make-plant --without-upgrade does (its psql
+// commands left out).
+void dropOptionalObjects(Connection& c) {
+    QFile f(QStringLiteral(TABEL_SOURCE_DIR "/bench/plant/without-upgrade.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    text.remove(QRegularExpression(QStringLiteral("^\\\\[^\\n]*\\n"), QRegularExpression::MultilineOption));
+    c.exec(text);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from pg_indexes where schemaname = 'accounts_dep' "
+                                      "and tablename = 'fatigue'"))
+                  .toInt(),
+              1); // its primary key
+}
+
+} // namespace
+
+TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
+    FreshDatabase db(QStringLiteral("tabel_test_plant_statements"));
+    const ProcessRun made =
+        runProcess(QStringLiteral("bash"), {QStringLiteral(TABEL_SOURCE_DIR "/bench/make-plant"),
+                                            QStringLiteral("--small"), QStringLiteral("--months"), QStringLiteral("3"),
+                                            QStringLiteral("--last"), QStringLiteral("2024-03-31"), db.name()});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const std::unique_ptr<Connection> connection = connectToCluster(db.name());
+    Connection& c = *connection;
+    for (const char* statement : kOddRows)
+        c.exec(QString::fromUtf8(statement));
+    c.exec(QStringLiteral("analyze"));
+    // the old worker's records carry his code, not his id
+    ASSERT_GT(c.scalar(QStringLiteral("select count(*) from accounts_dep.smena s join cmn_contractor.person p "
+                                      "on s.w_id = p.s_code::integer and s.w_id <> p.id"))
+                  .toInt(),
+              0);
+
+    const struct { int month, year; } months[] = {{12, 2023}, {1, 2024}, {2, 2024}, {3, 2024}, {4, 2024}};
+    // The reference reads a quarter's report without the indexes for many seconds: the quarter is
+    // compared with them only.
+    const struct {
+        QDate from, to;
+        bool bare;
+    } periods[] = {{QDate(2024, 2, 1), QDate(2024, 3, 1), true},
+                   {QDate(2024, 3, 1), QDate(2024, 4, 1), true},
+                   {QDate(2024, 1, 1), QDate(2024, 4, 1), false}};
+
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "with db/upgrade.sql" : "without db/upgrade.sql");
+        if (!indexed)
+            dropOptionalObjects(c);
+        for (const auto& m : months) {
+            SCOPED_TRACE(QStringLiteral("%1.%2").arg(m.month).arg(m.year).toStdString());
+            const bool leapFebruary = m.month == 2 && m.year == 2024;
+            for (const Sheet& sheet : sheets()) {
+                const Statement& s = sheet.statement;
+                SCOPED_TRACE(s.name);
+                const auto params = [&](Dataset& ds) { setSheetParams(ds, sheet.mode, m.month, m.year); };
+                const Read got = read(c, s.sql, params, s.order);
+                expectSameRead(got, read(c, s.reference, params, s.order));
+                EXPECT_EQ(got.rows.isEmpty(), m.year == 2023 || m.month == 4); // before and after the records
+                // one pass over the records, not one per line
+                EXPECT_FALSE(plan(c, s.sql, params).contains(QStringLiteral("SubPlan")));
+                if (leapFebruary) {
+                    EXPECT_TRUE(anyRow(got, sheet.mode == SheetMode::Piecework
+                                                ? QStringLiteral("fio=Безработный Б.Б.|")
+                                                : QStringLiteral("fio=Хозяйкина А.А.|")));
+                }
+            }
+        }
+        for (const auto& p : periods) {
+            if (!indexed && !p.bare)
+                continue;
+            SCOPED_TRACE((p.from.toString(Qt::ISODate) + u' ' + p.to.toString(Qt::ISODate)).toStdString());
+            for (const Statement& s : reports()) {
+                SCOPED_TRACE(s.name);
+                const auto params = [&](Dataset& ds) { setPeriodParams(ds, p.from, p.to); };
+                const Read got = read(c, s.sql, params, s.order);
+                expectSameRead(got, read(c, s.reference, params, s.order));
+                EXPECT_TRUE(anyRow(got, QStringLiteral("fio=Рабочий 0020 "))); // matched through his code
+                EXPECT_FALSE(plan(c, s.sql, params).contains(QStringLiteral("SubPlan")));
+            }
+        }
+    }
+}
