@@ -10,6 +10,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/db_error.h"
+#include "maintenance/db_structure.h"
 #include "refbooks/nomenclature_groups_steps.h"
 #include "reports/report_layouts.h"
 #include "shift/shift_record.h"
@@ -56,7 +57,8 @@ using Ms = std::optional<double>;
 QString msText(const Ms& ms, int timeoutSeconds) {
     if (!ms)
         return QStringLiteral("> %1 s (stopped)").arg(timeoutSeconds);
-    return *ms >= 1000 ? QStringLiteral("%1 s").arg(*ms / 1000, 0, 'f', 2) : QStringLiteral("%1 ms").arg(*ms, 0, 'f', 1);
+    return *ms >= 1000 ? QStringLiteral("%1 s").arg(*ms / 1000, 0, 'f', 2)
+                       : QStringLiteral("%1 ms").arg(*ms, 0, 'f', 1);
 }
 
 // One line in the table's form: figure: what | time | baseline | baseline time | ratio | goal.
@@ -160,15 +162,16 @@ QString referenceSheet(SheetMode mode, const QDate& from, const QDate& to) {
         QStringLiteral("piece as (select w_id, sum((kol_vo - brak) * cena) as money, sum(time) as hours from "
                        "accounts_dep.smena where data >= %1 and data < %2 group by w_id)")
             .arg(lit(from), lit(to));
-    const QString household = QStringLiteral(
-                                  "household as (select id_p, id_o, sum(cnt * price) as money, sum(cnt) as hours from "
-                                  "accounts_dep.fatigue where d_date >= %1 and d_date < %2 group by id_p, id_o)")
-                                  .arg(lit(from), lit(to));
+    const QString household =
+        QStringLiteral("household as (select id_p, id_o, sum(cnt * price) as money, sum(cnt) as hours from "
+                       "accounts_dep.fatigue where d_date >= %1 and d_date < %2 group by id_p, id_o)")
+            .arg(lit(from), lit(to));
     switch (mode) {
     case SheetMode::Piecework:
-        return QStringLiteral("with %1, %2 select h.*, p.s_caption, piece.money, piece.hours from accounts_dep.h_tabel h "
-                              "join codes c on c.code = h.w_id join cmn_contractor.person p on p.id = c.id "
-                              "left join piece on piece.w_id = h.w_id where %3 and h.smena > 0 order by p.s_caption")
+        return QStringLiteral(
+                   "with %1, %2 select h.*, p.s_caption, piece.money, piece.hours from accounts_dep.h_tabel h "
+                   "join codes c on c.code = h.w_id join cmn_contractor.person p on p.id = c.id "
+                   "left join piece on piece.w_id = h.w_id where %3 and h.smena > 0 order by p.s_caption")
             .arg(QString::fromLatin1(kCodes), piece, month);
     case SheetMode::Household:
     case SheetMode::AveragePiecework: {
@@ -180,8 +183,7 @@ QString referenceSheet(SheetMode mode, const QDate& from, const QDate& to) {
             .arg(QString::fromLatin1(kCodes), household, month)
             .arg(kind);
     }
-    case SheetMode::General:
-        break;
+    case SheetMode::General: break;
     }
     QStringList days;
     for (int d = 1; d <= 31; ++d)
@@ -315,7 +317,6 @@ int main(int argc, char** argv) {
     if (s.tabel.isEmpty())
         s.tabel = QCoreApplication::applicationDirPath() + QStringLiteral("/../tabel");
     onLocalCluster(s.database);
-    const bool indexed = s.label.startsWith(QLatin1String("with"));
 
     std::unique_ptr<Connection> connection = connectToCluster(s.database);
     Connection& c = *connection;
@@ -333,6 +334,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Reference ref(pg, s.timeoutSeconds);
+    // The goals differ for a plant that ran db/upgrade.sql and one that did not.
+    const bool indexed = missingOptionalIndexes(c).isEmpty();
     std::fprintf(stderr, "%s: %s shift records, %s household records, %s time-sheet rows\n", qPrintable(s.database),
                  qPrintable(c.scalar(QStringLiteral("select count(*) from accounts_dep.smena")).toString()),
                  qPrintable(c.scalar(QStringLiteral("select count(*) from accounts_dep.fatigue")).toString()),
