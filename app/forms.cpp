@@ -7,6 +7,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/window_creators.h"
+#include "maintenance/db_structure.h"
 #include "maintenance/maintenance_menu.h"
 #include "reports/excel_export.h"
 
@@ -53,6 +54,8 @@ void Forms::createLogin() {
     // The login gives the role; the main window applies it and is shown until it closes.
     Form23 = adopt(owned_->windows, creationOrder, new TForm23(*this, [this](Role role) {
                        Form1->applyRole(role);
+                       if (role == Role::Administrator)
+                           Form1->showNotice(optionalIndexNotice(DataModule6->ADO_DB));
                        services.modal.showModal(*Form1);
                    }));
 }

@@ -139,6 +139,10 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setMinimumWidth(320);
+    LabelNotice = new QLabel(this);
+    LabelNotice->setObjectName(QStringLiteral("LabelNotice"));
+    LabelNotice->setWordWrap(true);
+    LabelNotice->setVisible(false);
 
     auto* top = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2),
@@ -161,6 +165,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     layout->addLayout(top);
     layout->addWidget(DBGrid2);
     layout->addLayout(bottom);
+    layout->addWidget(LabelNotice);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Messenger& m = forms_.services.messenger;
@@ -461,6 +466,11 @@ void TForm1::N5Click() { close(); }
 void TForm1::N10Click() {
     forms_.Form18->presetPreviousMonth(forms_.services.clock.today());
     forms_.services.modal.showModal(*forms_.Form18);
+}
+
+void TForm1::showNotice(const QString& text) {
+    LabelNotice->setText(text);
+    LabelNotice->setVisible(!text.isEmpty());
 }
 
 void TForm1::applyRole(Role role) {

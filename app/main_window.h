@@ -65,6 +65,8 @@ public:
     QAction* N12 = nullptr;
     QAction* N16 = nullptr;
     QLabel* Label1; // progress of the legacy import
+    // A line under the buttons for what the user should know but need not answer (hidden when empty).
+    QLabel* LabelNotice;
     QTimer* Timer1;
 
     // Start-up, once the data module exists: wires this window to its datasets and starts the
@@ -91,6 +93,8 @@ public:
 
     // The restrictions of the role the login gave on this window and the menu.
     void applyRole(Role role);
+    // Shows a text in the notice line without stopping work (an empty text hides the line).
+    void showNotice(const QString& text);
     // The shift dataset of a shift number (anything but 2..4 gives shift 1).
     Dataset& smenaQuery(int shift);
 

@@ -30,7 +30,7 @@ struct ItemBusy {
 MaintenanceMenu::MaintenanceMenu(QAction* importItem, QAction* structureItem, QLabel* progress, Connection& connection,
                                  Messenger& messenger, bool shown)
     : QObject(importItem), importItem_(importItem), structureItem_(structureItem), progress_(progress),
-      connection_(connection) {
+      connection_(connection), messenger_(messenger) {
     importItem_->setVisible(shown);
     structureItem_->setVisible(shown);
     connectGuarded(messenger, importItem_, &QAction::triggered, this, [this] { N12Click(); });
@@ -50,4 +50,11 @@ void MaintenanceMenu::N12Click() {
     legacyImport.run();
 }
 
-void MaintenanceMenu::N16Click() { runDbStructure(connection_); }
+void MaintenanceMenu::N16Click() {
+    QString done;
+    {
+        ItemBusy busy(structureItem_);
+        done = runDbStructure(connection_);
+    }
+    messenger_.information(done, QStringLiteral("Структура БД"));
+}

@@ -7,7 +7,8 @@ class QAction;
 class QLabel;
 
 // The main window's two maintainer items, "Импорт" (N12) and "Структура БД" (N16): shown only when
-// the program runs with --maintenance. The import writes its progress into the window's label.
+// the program runs with --maintenance. The import writes its progress into the window's label; the
+// structure command says which of the optional indexes it made.
 // Lives as long as the items (a child of the import item).
 class MaintenanceMenu : public QObject {
     Q_OBJECT
@@ -23,4 +24,5 @@ private:
     QAction* structureItem_;
     QLabel* progress_;
     Connection& connection_;
+    Messenger& messenger_;
 };

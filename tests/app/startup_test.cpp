@@ -2,11 +2,13 @@
 #include "app/data_module.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "maintenance/db_structure.h"
 #include "tests/support/test_support.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -208,6 +210,48 @@ TEST(LoginRoles, EachRoleDisablesItsControls) {
             }
             EXPECT_EQ(enabled, !c.disabled.contains(name)) << c.code << " " << name.toStdString();
         }
+    }
+}
+
+// An administrator is told once, at login, in a line of the main window (no box to answer), when
+// the database lacks optional indexes; other roles are not, and nothing is said when all are there.
+TEST(LoginNotice, AnAdministratorLearnsOfMissingIndexesWithoutABox) {
+    struct Case {
+        const char* code;
+        bool dropTwo;
+        bool told;
+    } cases[] = {
+        {"63527140", true, true}, {"4096", true, true},    {"63527140", false, false},
+        {"vindoku", true, false}, {"plutar", true, false},
+    };
+    for (const Case& c : cases) {
+        AppHarness h;
+        const QString total = QString::number(optionalIndexes().size());
+        if (c.dropTwo) {
+            h.db.exec("drop index accounts_dep.smena_w_id_data");
+            h.db.exec("drop index accounts_dep.h_tabel_row");
+        }
+        bool shown = false;
+        QString seen;
+        h.modal.actions.push_back([&](QDialog& w) {
+            auto* line = w.findChild<QLabel*>(QStringLiteral("LabelNotice"));
+            shown = line && line->isVisible();
+            seen = line ? line->text() : QStringLiteral("no LabelNotice");
+            return QDialog::Rejected;
+        });
+        h.forms->Form23->Edit1->setText(QString::fromUtf8(c.code));
+        h.forms->Form23->Button1Click();
+        ASSERT_EQ(h.modal.shown, QStringList{"TForm1"}) << c.code;
+        EXPECT_TRUE(h.messenger.messages.empty()) << c.code << h.messenger.texts().join(u'\n').toStdString();
+        EXPECT_EQ(shown, c.told) << c.code << " " << c.dropTwo;
+        if (c.told)
+            EXPECT_EQ(seen, QStringLiteral("В базе данных не хватает индексов (2 из %1), работа с ней медленнее. Их "
+                                           "создаёт пункт меню \"Структура БД\" (программа, запущенная с ключом "
+                                           "--maintenance).")
+                                .arg(total))
+                << c.code;
+        else
+            EXPECT_EQ(seen, QString()) << c.code;
     }
 }
 

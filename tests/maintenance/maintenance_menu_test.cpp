@@ -81,25 +81,41 @@ TEST_F(MaintenanceMenuTest, AFailedImportIsShownAndTheWindowGoesOn) {
     EXPECT_TRUE(p.item("N12")->isEnabled());
 }
 
-TEST_F(MaintenanceMenuTest, StructureItemCreatesTheShiftLogIndexAndCanRunAgain) {
-    db.exec(QStringLiteral("drop index if exists accounts_dep.smena_data_smena"));
+TEST_F(MaintenanceMenuTest, StructureItemMakesTheMissingOptionalIndexesSaysWhichAndCanRunAgain) {
+    db.exec(QStringLiteral("drop index accounts_dep.smena_data_smena"));
+    db.exec(QStringLiteral("drop index accounts_dep.fatigue_id_p_d_date"));
+    db.exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, "
+                           "time, ok) values (date '2024-03-01', 1, 1, 1, 1, 1, 1, 0, 0, 8, 'ok')"));
     Program p(db, true);
-    const QString exists = QStringLiteral(
-        "select count(*) from pg_indexes where schemaname = 'accounts_dep' and indexname = 'smena_data_smena'");
-    EXPECT_EQ(db.scalar(exists).toInt(), 0);
+    const QString present = QStringLiteral(
+        "select string_agg(indexname, ',' order by indexname) from pg_indexes where schemaname = 'accounts_dep' "
+        "and indexname in ('smena_data_smena', 'fatigue_id_p_d_date')");
+    EXPECT_TRUE(db.scalar(present).isNull());
     p.item("N16")->trigger();
-    EXPECT_EQ(db.scalar(exists).toInt(), 1);
+    EXPECT_EQ(db.scalar(present).toString(), QStringLiteral("fatigue_id_p_d_date,smena_data_smena"));
     p.item("N16")->trigger();
-    EXPECT_EQ(db.scalar(exists).toInt(), 1);
-    EXPECT_TRUE(p.messenger.messages.empty()) << p.messenger.texts().join(u'\n').toStdString();
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from accounts_dep.smena")).toInt(), 0);
+    ASSERT_EQ(p.messenger.messages.size(), 2u) << p.messenger.texts().join(u'\n').toStdString();
+    EXPECT_EQ(p.messenger.messages[0].kind, Message::Information);
+    EXPECT_EQ(p.messenger.messages[0].text,
+              QStringLiteral("Структура БД: созданы индексы: accounts_dep.smena_data_smena, "
+                             "accounts_dep.fatigue_id_p_d_date."));
+    EXPECT_EQ(p.messenger.messages[1].text, QStringLiteral("Структура БД: все индексы на месте, ничего не создано."));
+    EXPECT_TRUE(p.item("N16")->isEnabled());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from accounts_dep.smena")).toInt(), 1);
 }
 
 TEST_F(MaintenanceMenuTest, AFailingStructureCommandIsShownToTheMaintainer) {
     Program p(db, true);
+    db.exec(QStringLiteral("drop index accounts_dep.smena_data_smena"));
+    db.exec(QStringLiteral("drop index accounts_dep.fatigue_d_date"));
     db.exec(QStringLiteral("alter table accounts_dep.smena rename to smena_away"));
     p.item("N16")->trigger();
     ASSERT_EQ(p.messenger.messages.size(), 1u);
+    // the one that could be made is made all the same, and said
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from pg_indexes where indexname = 'fatigue_d_date'")).toInt(),
+              1);
+    EXPECT_TRUE(p.messenger.messages[0].text.contains(QStringLiteral("созданы индексы: accounts_dep.fatigue_d_date")))
+        << p.messenger.messages[0].text.toStdString();
     EXPECT_EQ(p.messenger.messages[0].kind, Message::Error);
     EXPECT_TRUE(p.messenger.messages[0].text.startsWith(QStringLiteral("Структура БД: команда не выполнена: ")))
         << p.messenger.messages[0].text.toStdString();

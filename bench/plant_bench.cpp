@@ -1,0 +1,586 @@
+// Everything that opens a month or a year, on a plant database of many years made by bench/make-plant
+// (bench/run-all --plant makes it): the statements each window runs, through the program's own
+// connection and datasets, and the headless commands as child processes. Each beside a reference
+// measured in the same run: the same figures computed by one set-based statement written here (a
+// period's records totalled once per worker, product or group), sent through libpq.
+//   bench_plant <database> <label> [--quick] [--tabel PATH] [--timeout SECONDS]
+// label names the database in the figures ("with upgrade.sql", "without"). A statement or command
+// that takes longer than the timeout is stopped (its server statement cancelled) and shown as such.
+#include "bench/bench_support.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
+#include "maintenance/db_structure.h"
+#include "refbooks/nomenclature_groups_steps.h"
+#include "reports/report_layouts.h"
+#include "shift/shift_record.h"
+#include "timesheets/household_steps.h"
+#include "timesheets/monthly_sheet.h"
+#include "timesheets/nomenclature_sheet.h"
+#include "timesheets/shift_sheet.h"
+#include "app/data_module.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <libpq-fe.h>
+#include <optional>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+// The last full month and year of the plant make-plant makes by default.
+constexpr int kMonth = 11, kYear = 2026, kYearOfReports = 2025;
+const QDate kDay(2026, 11, 16); // a Monday
+
+struct Settings {
+    QString database, label, tabel;
+    bool quick = false;
+    int timeoutSeconds = 60;
+    int runs() const { return quick ? 1 : 3; }
+};
+
+// A timing that may have been stopped: nullopt.
+using Ms = std::optional<double>;
+
+QString msText(const Ms& ms, int timeoutSeconds) {
+    if (!ms)
+        return QStringLiteral("> %1 s (stopped)").arg(timeoutSeconds);
+    return *ms >= 1000 ? QStringLiteral("%1 s").arg(*ms / 1000, 0, 'f', 2)
+                       : QStringLiteral("%1 ms").arg(*ms, 0, 'f', 1);
+}
+
+// One line in the table's form: figure: what | time | baseline | baseline time | ratio | goal.
+void figure(const Settings& s, const QString& what, const Ms& ms, const QString& baseline, const Ms& baseMs,
+            const QString& goal) {
+    QString ratio = QStringLiteral("-");
+    if (ms && baseMs && *baseMs > 0)
+        ratio = QString::number(*ms / *baseMs, 'f', 2);
+    else if (!ms && baseMs && *baseMs > 0)
+        ratio = QStringLiteral("> %1").arg(s.timeoutSeconds * 1000.0 / *baseMs, 0, 'f', 0);
+    std::printf("figure: %s (%s) | %s | %s | %s | %s | %s\n", qPrintable(what), qPrintable(s.label),
+                qPrintable(msText(ms, s.timeoutSeconds)), qPrintable(baseline),
+                baseline == QLatin1String("-") ? "-" : qPrintable(msText(baseMs, s.timeoutSeconds)), qPrintable(ratio),
+                qPrintable(goal));
+    std::fflush(stdout);
+}
+
+// The median of runs of f; nullopt as soon as one run was stopped.
+Ms timed(const Settings& s, const std::function<bool()>& f) {
+    std::vector<double> times;
+    for (int i = 0; i < s.runs(); ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (!f())
+            return std::nullopt;
+        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
+// The reference side: libpq, every value read as text.
+class Reference {
+public:
+    explicit Reference(PGconn* pg, int timeoutSeconds) : pg_(pg) {
+        exec(QStringLiteral("set statement_timeout = %1").arg(timeoutSeconds * 1000));
+    }
+    // Runs the statements (several separated by ';' allowed), reading every row; false when stopped.
+    bool exec(const QString& sql) {
+        if (!PQsendQuery(pg_, sql.toUtf8().constData()))
+            return fail();
+        bool ok = true;
+        while (PGresult* r = PQgetResult(pg_)) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_TUPLES_OK) {
+                for (int row = 0; row < PQntuples(r); ++row)
+                    for (int col = 0; col < PQnfields(r); ++col)
+                        (void)PQgetvalue(r, row, col);
+                rows_ = PQntuples(r);
+            } else if (st != PGRES_COMMAND_OK) {
+                const QString state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+                if (state != QLatin1String("57014"))
+                    std::fprintf(stderr, "reference: %s\n", PQresultErrorMessage(r));
+                ok = false;
+            }
+            PQclear(r);
+        }
+        return ok;
+    }
+    int rows() const { return rows_; }
+
+private:
+    bool fail() {
+        std::fprintf(stderr, "reference: %s\n", PQerrorMessage(pg_));
+        return false;
+    }
+    PGconn* pg_;
+    int rows_ = 0;
+};
+
+// The program's side: a statement the server stopped at the timeout reads as false.
+bool program(Connection& c, const std::function<void()>& f) {
+    try {
+        f();
+        return true;
+    } catch (const DbError& e) {
+        if (c.inTransaction())
+            c.rollback();
+        if (!e.text().contains(QStringLiteral("statement timeout")) && !e.text().contains(QStringLiteral("тайм-аут")) &&
+            !e.text().contains(QStringLiteral("57014")))
+            std::fprintf(stderr, "program: %s\n", qPrintable(e.text()));
+        return false;
+    }
+}
+
+void openDataset(Dataset& ds) {
+    ds.close();
+    ds.open();
+}
+
+QString lit(const QDate& d) { return QStringLiteral("date '%1'").arg(d.toString(Qt::ISODate)); }
+
+// Worker codes: a worker's records carry his id or, for an old worker, his old code.
+const char* const kCodes =
+    "codes as (select id, id as code from cmn_contractor.person union all select id, s_code::integer from "
+    "cmn_contractor.person where s_code ~ '^[0-9]+$' and s_code::integer <> id)";
+
+// The month's time-sheet rows of a kind with each worker's name and his month's money and hours.
+QString referenceSheet(SheetMode mode, const QDate& from, const QDate& to) {
+    const QString month = QStringLiteral("h.month = %1 and h.year = %2").arg(from.month()).arg(from.year());
+    const QString piece =
+        QStringLiteral("piece as (select w_id, sum((kol_vo - brak) * cena) as money, sum(time) as hours from "
+                       "accounts_dep.smena where data >= %1 and data < %2 group by w_id)")
+            .arg(lit(from), lit(to));
+    const QString household =
+        QStringLiteral("household as (select id_p, id_o, sum(cnt * price) as money, sum(cnt) as hours from "
+                       "accounts_dep.fatigue where d_date >= %1 and d_date < %2 group by id_p, id_o)")
+            .arg(lit(from), lit(to));
+    switch (mode) {
+    case SheetMode::Piecework:
+        return QStringLiteral(
+                   "with %1, %2 select h.*, p.s_caption, piece.money, piece.hours from accounts_dep.h_tabel h "
+                   "join codes c on c.code = h.w_id join cmn_contractor.person p on p.id = c.id "
+                   "left join piece on piece.w_id = h.w_id where %3 and h.smena > 0 order by p.s_caption")
+            .arg(QString::fromLatin1(kCodes), piece, month);
+    case SheetMode::Household:
+    case SheetMode::AveragePiecework: {
+        const int kind = mode == SheetMode::Household ? 7777 : 7778;
+        return QStringLiteral("with %1, %2 select h.*, p.s_caption, household.money, household.hours from "
+                              "accounts_dep.h_tabel h join codes c on c.code = h.w_id join cmn_contractor.person p "
+                              "on p.id = c.id left join household on household.id_p = h.w_id and household.id_o = "
+                              "h.i_type where %3 and h.i_type = %4 order by p.s_caption")
+            .arg(QString::fromLatin1(kCodes), household, month)
+            .arg(kind);
+    }
+    case SheetMode::General: break;
+    }
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("sum(h.d%1)").arg(d);
+    return QStringLiteral("with %1, %2, %3, money as (select w_id, money, hours from piece union all select id_p, "
+                          "money, hours from household), total as (select w_id, sum(money) as money, sum(hours) as "
+                          "hours from money group by w_id) select h.w_id, p.s_caption, %4, total.money, total.hours "
+                          "from accounts_dep.h_tabel h join codes c on c.code = h.w_id join cmn_contractor.person p on "
+                          "p.id = c.id left join total on total.w_id = h.w_id where %5 group by h.w_id, p.s_caption, "
+                          "total.money, total.hours order by p.s_caption")
+        .arg(QString::fromLatin1(kCodes), piece, household, days.join(QStringLiteral(", ")), month);
+}
+
+// A period's records totalled once: by worker and operation (worker reports), by product and
+// operation (product reports), and the household work by worker, kind and group.
+QString referenceReport(bool byWorker, bool detailed, const QDate& from, const QDate& to) {
+    const QString period = QStringLiteral("s.data >= %1 and s.data < %2").arg(lit(from), lit(to));
+    if (!byWorker)
+        return QStringLiteral("select g.s_caption, v.vid, o.naimen, s.color%1, sum(s.kol_vo - s.brak) as pieces, "
+                              "sum((s.kol_vo - s.brak) * s.cena) as money, sum(s.time) as hours, sum((s.kol_vo - "
+                              "s.brak) * g.massa) as mass from accounts_dep.smena s join cmn_gds_and_srv.gds_and_srv g "
+                              "on g.id = s.i_id join accounts_dep.oper o on o.id = s.o_id join accounts_dep.vid_oper v "
+                              "on v.id = o.vid where %2 group by g.s_caption, v.vid, o.naimen, s.color%1 order by 1, 2")
+            .arg(detailed ? QStringLiteral(", s.w_id") : QString(), period);
+    return QStringLiteral(
+               "with %1, work as (select s.w_id, s.i_id, s.o_id, s.color%2, sum(s.kol_vo - s.brak) as pieces, "
+               "sum((s.kol_vo - s.brak) * s.cena) as money, sum(s.time) as hours from accounts_dep.smena s where %3 "
+               "group by s.w_id, s.i_id, s.o_id, s.color%2), household as (select f.id_p, f.id_o, f.i_night, "
+               "f.id_nom, sum(f.cnt) as hours, sum(f.cnt * f.price) as money from accounts_dep.fatigue f where "
+               "f.d_date >= %4 and f.d_date < %5 group by f.id_p, f.id_o, f.i_night, f.id_nom) "
+               "select p.s_caption, g.s_caption as marka, v.vid, w.* from work w join codes c on c.code = w.w_id "
+               "join cmn_contractor.person p on p.id = c.id join cmn_gds_and_srv.gds_and_srv g on g.id = w.i_id "
+               "join accounts_dep.oper o on o.id = w.o_id join accounts_dep.vid_oper v on v.id = o.vid "
+               "union all select p.s_caption, i.s_caption, '', f.id_p, 0, f.id_o, f.i_night%6, f.hours, f.money, "
+               "f.hours from household f join codes c on c.code = f.id_p join cmn_contractor.person p on p.id = "
+               "c.id left join cmn_classifier.item i on i.id = f.id_nom order by 1, 2")
+        .arg(QString::fromLatin1(kCodes), detailed ? QStringLiteral(", s.data") : QString(), period, lit(from), lit(to),
+             detailed ? QStringLiteral(", null::date") : QString());
+}
+
+// A child process: wall time, peak resident memory and exit status; stopped at the timeout.
+struct ChildRun {
+    Ms ms;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+ChildRun runChild(const Settings& s, const QStringList& args) {
+    std::vector<QByteArray> bytes;
+    bytes.push_back(s.tabel.toLocal8Bit());
+    for (const QString& a : args)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+        return {};
+    }
+    ChildRun run;
+    for (;;) {
+        int status = 0;
+        rusage usage{};
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) {
+            run.ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+            run.peakKb = usage.ru_maxrss;
+            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (!run.ok)
+                std::fprintf(stderr, "tabel %s: exit status %d\n", qPrintable(args.join(u' ')), status);
+            return run;
+        }
+        if (t.elapsed() > s.timeoutSeconds * 1000LL) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return run;
+        }
+        usleep(20000);
+    }
+}
+
+// Median of the runs of a headless command; stopped at the first run that was stopped.
+ChildRun headless(const Settings& s, const QStringList& args, PGconn* admin) {
+    std::vector<double> times;
+    ChildRun last;
+    for (int i = 0; i < s.runs(); ++i) {
+        last = runChild(s, args);
+        if (!last.ms) {
+            // A killed client leaves its statement running on the server: end it there too.
+            PQclear(PQexec(admin, QStringLiteral("select pg_cancel_backend(pid) from pg_stat_activity where datname = "
+                                                 "'%1' and pid <> pg_backend_pid()")
+                                      .arg(s.database)
+                                      .toUtf8()
+                                      .constData()));
+            return last;
+        }
+        times.push_back(*last.ms);
+    }
+    last.ms = median(times);
+    return last;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Settings s;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--quick"))
+            s.quick = true;
+        else if (a == QLatin1String("--tabel") && i + 1 < args.size())
+            s.tabel = args[++i];
+        else if (a == QLatin1String("--timeout") && i + 1 < args.size())
+            s.timeoutSeconds = args[++i].toInt();
+        else if (s.database.isEmpty())
+            s.database = a;
+        else
+            s.label = a;
+    }
+    if (s.database.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_plant <database> <label> [--quick] [--tabel PATH] [--timeout S]\n");
+        return 2;
+    }
+    if (s.label.isEmpty())
+        s.label = s.database;
+    if (s.tabel.isEmpty())
+        s.tabel = QCoreApplication::applicationDirPath() + QStringLiteral("/../tabel");
+    onLocalCluster(s.database);
+
+    std::unique_ptr<Connection> connection = connectToCluster(s.database);
+    Connection& c = *connection;
+    c.exec(QStringLiteral("set statement_timeout = %1").arg(s.timeoutSeconds * 1000));
+    const ConnectionParams p = connectionParams(s.database, QStringLiteral("127.0.0.1"));
+    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                                    .arg(p.server)
+                                    .arg(p.port)
+                                    .arg(p.database, p.user, p.password)
+                                    .toUtf8();
+    PGconn* pg = PQconnectdb(conninfo.constData());
+    PGconn* admin = PQconnectdb(conninfo.constData());
+    if (PQstatus(pg) != CONNECTION_OK || PQstatus(admin) != CONNECTION_OK) {
+        std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(pg));
+        return 1;
+    }
+    Reference ref(pg, s.timeoutSeconds);
+    // The goals differ for a plant that ran db/upgrade.sql and one that did not.
+    const bool indexed = missingOptionalIndexes(c).isEmpty();
+    std::fprintf(stderr, "%s: %s shift records, %s household records, %s time-sheet rows\n", qPrintable(s.database),
+                 qPrintable(c.scalar(QStringLiteral("select count(*) from accounts_dep.smena")).toString()),
+                 qPrintable(c.scalar(QStringLiteral("select count(*) from accounts_dep.fatigue")).toString()),
+                 qPrintable(c.scalar(QStringLiteral("select count(*) from accounts_dep.h_tabel")).toString()));
+
+    const QDate monthFrom(kYear, kMonth, 1), monthTo = monthFrom.addMonths(1);
+    const QDate yearFrom(kYearOfReports, 1, 1), yearTo = yearFrom.addYears(1);
+    const QString monthGoal = indexed ? QStringLiteral("≤ 1.5, < 1 s") : QStringLiteral("< 3 s");
+    const QString yearGoal = indexed ? QStringLiteral("≤ 2") : QStringLiteral("-");
+    const QString setBased = QStringLiteral("one set-based statement");
+
+    // The four monthly sheets: the sheet and the footer totals the window reads.
+    const struct {
+        SheetMode mode;
+        const char* name;
+        const char* command;
+    } sheets[] = {{SheetMode::Piecework, "monthly sheet, piece work", "piecework"},
+                  {SheetMode::Household, "monthly sheet, household work", "household"},
+                  {SheetMode::AveragePiecework, "monthly sheet, average piecework", "average"},
+                  {SheetMode::General, "monthly sheet, general", "general"}};
+    QTemporaryDir out;
+    std::map<QString, Ms> references;
+    for (const auto& sheet : sheets) {
+        Dataset ds(c, QStringLiteral("sheet"), monthlySheetSql(sheet.mode));
+        std::vector<std::unique_ptr<Dataset>> footers;
+        footers.push_back(std::make_unique<Dataset>(c, QStringLiteral("price"), footerPieceworkSql()));
+        footers.push_back(std::make_unique<Dataset>(c, QStringLiteral("price7"), footerKindSql(7777)));
+        footers.push_back(std::make_unique<Dataset>(c, QStringLiteral("price8"), footerKindSql(7778)));
+        footers.push_back(std::make_unique<Dataset>(c, QStringLiteral("all_price"), footerTotalSql()));
+        const Ms mine = timed(s, [&] {
+            return program(c, [&] {
+                setSheetParams(ds, sheet.mode, kMonth, kYear);
+                openDataset(ds);
+                for (size_t i = 0; i < footers.size(); ++i) {
+                    setFooterParams(*footers[i], kMonth, kYear, i == 3 ? 2 : 1);
+                    openDataset(*footers[i]);
+                }
+            });
+        });
+        const QString refSql = referenceSheet(sheet.mode, monthFrom, monthTo);
+        const Ms base = timed(s, [&] { return ref.exec(refSql); });
+        references[QString::fromLatin1(sheet.command)] = base;
+        figure(s, QStringLiteral("%1: window statements").arg(QString::fromLatin1(sheet.name)), mine, setBased, base,
+               monthGoal);
+    }
+    // The sheet by shifts and the average piecework by nomenclature group.
+    {
+        std::vector<std::unique_ptr<Dataset>> shifts;
+        for (int shift = 1; shift <= 4; ++shift)
+            shifts.push_back(std::make_unique<Dataset>(c, QStringLiteral("shift"), shiftSheetSql(shift)));
+        Dataset totals(c, QStringLiteral("totals"), monthTotalsSql());
+        const Ms mine = timed(s, [&] {
+            return program(c, [&] {
+                for (auto& d : shifts) {
+                    setShiftSheetParams(*d, kMonth, kYear);
+                    openDataset(*d);
+                }
+                setMonthTotalsParams(totals, kMonth, kYear);
+                openDataset(totals);
+            });
+        });
+        const QString refSql =
+            QStringLiteral("with %1 select s.smena, p.s_caption, sum(s.time) as hours, sum((s.kol_vo - s.brak) * "
+                           "s.cena) as money, sum((s.kol_vo - s.brak) * s.cena) / nullif(sum(s.time), 0) as price "
+                           "from accounts_dep.smena s join codes c on c.code = s.w_id join cmn_contractor.person p on "
+                           "p.id = c.id where s.data >= %2 and s.data < %3 group by grouping sets ((s.smena, "
+                           "p.s_caption), (p.s_caption)) order by 1, 2")
+                .arg(QString::fromLatin1(kCodes), lit(monthFrom), lit(monthTo));
+        const Ms base = timed(s, [&] { return ref.exec(refSql); });
+        references[QStringLiteral("shifts")] = base;
+        figure(s, QStringLiteral("sheet by shifts: window statements"), mine, setBased, base, monthGoal);
+
+        Dataset groups(c, QStringLiteral("groups"), nomenclatureSheetSql());
+        const Ms mineGroups = timed(s, [&] {
+            return program(c, [&] {
+                setNomenclatureSheetMonth(groups, kMonth, kYear);
+                openDataset(groups);
+            });
+        });
+        const QString groupSql =
+            QStringLiteral("with %1 select i.s_caption, p.s_caption, sum(f.cnt) as hours, sum(f.cnt * f.price) as "
+                           "money from accounts_dep.fatigue f join codes c on c.code = f.id_p join "
+                           "cmn_contractor.person p on p.id = c.id join cmn_classifier.item i on i.id = f.id_nom where "
+                           "f.id_o = 7778 and f.d_date >= %2 and f.d_date < %3 group by i.s_caption, p.s_caption "
+                           "order by 1, 2")
+                .arg(QString::fromLatin1(kCodes), lit(monthFrom), lit(monthTo));
+        const Ms baseGroups = timed(s, [&] { return ref.exec(groupSql); });
+        references[QStringLiteral("nomenclature")] = baseGroups;
+        figure(s, QStringLiteral("sheet by nomenclature group: window statement"), mineGroups, setBased, baseGroups,
+               monthGoal);
+    }
+    // The headless sheets, whole (statements, layout and the workbook written).
+    for (const char* command : {"piecework", "household", "average", "general", "shifts", "nomenclature"}) {
+        const QString file = out.filePath(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(command)));
+        const ChildRun run =
+            headless(s,
+                     {QStringLiteral("timesheet"), QString::fromLatin1(command), QStringLiteral("--month"),
+                      QString::number(kMonth), QStringLiteral("--year"), QString::number(kYear),
+                      QStringLiteral("--out"), file, s.database, QStringLiteral("127.0.0.1")},
+                     admin);
+        figure(s, QStringLiteral("tabel timesheet %1 (headless)").arg(QString::fromLatin1(command)), run.ms, setBased,
+               references[QString::fromLatin1(command)], monthGoal);
+    }
+
+    // The period reports: their statements through the layouts' datasets, then the headless commands.
+    const struct {
+        ReportKind kind;
+        const char* command;
+        bool byWorker, detailed;
+    } reports[] = {{ReportKind::WorkerSummary, "worker", true, false},
+                   {ReportKind::WorkerDetail, "worker-detail", true, true},
+                   {ReportKind::ProductSummary, "product", false, false},
+                   {ReportKind::ProductDetail, "product-detail", false, true}};
+    for (const bool year : {false, true}) {
+        const QDate from = year ? yearFrom : monthFrom, to = year ? yearTo : monthTo;
+        const QString period = year ? QStringLiteral("a year") : QStringLiteral("a month");
+        const QString goal = year ? yearGoal : monthGoal;
+        for (const auto& r : reports) {
+            ReportLayout layout(c, r.kind);
+            const Ms mine = timed(s, [&] {
+                return program(c, [&] {
+                    Dataset& ds = layout.dataset();
+                    ds.close();
+                    setPeriodParams(ds, from, to);
+                    ds.open();
+                });
+            });
+            layout.dataset().close();
+            const QString refSql = referenceReport(r.byWorker, r.detailed, from, to);
+            const Ms base = timed(s, [&] { return ref.exec(refSql); });
+            figure(s, QStringLiteral("report %1, %2: statement").arg(QString::fromLatin1(r.command), period), mine,
+                   setBased, base, goal);
+            const QString file = out.filePath(QStringLiteral("%1.pdf").arg(QString::fromLatin1(r.command)));
+            const ChildRun run = headless(s,
+                                          {QStringLiteral("report"), QString::fromLatin1(r.command),
+                                           QStringLiteral("--from"), from.toString(QStringLiteral("dd.MM.yyyy")),
+                                           QStringLiteral("--to"), to.toString(QStringLiteral("dd.MM.yyyy")),
+                                           QStringLiteral("--out"), file, s.database, QStringLiteral("127.0.0.1")},
+                                          admin);
+            figure(s, QStringLiteral("tabel report %1, %2 (headless)").arg(QString::fromLatin1(r.command), period),
+                   run.ms, setBased, base, goal);
+            if (year && r.kind == ReportKind::WorkerSummary && run.ms) {
+                const double pdfMb = static_cast<double>(QFileInfo(file).size()) / 1048576.0;
+                const double peakMb = static_cast<double>(run.peakKb) / 1024.0;
+                std::printf("figure: tabel report worker, a year: peak RSS (%s) | %.1f MB | its PDF file | %.1f MB | "
+                            "%.2f | ≤ 2\n",
+                            qPrintable(s.label), peakMb, pdfMb, pdfMb > 0 ? peakMb / pdfMb : 0.0);
+                std::fflush(stdout);
+            }
+        }
+    }
+
+    // "Расчитать ср.сд." of the month, rolled back after each run.
+    {
+        const Ms mine = timed(s, [&] {
+            return program(c, [&] {
+                c.begin();
+                recomputeAveragePiecework(c, kMonth, kYear);
+                c.rollback();
+            });
+        });
+        const QString refSql =
+            QStringLiteral("begin; with rate as (select w_id, sum((kol_vo - brak) * cena) as money, sum(kol_vo - brak) "
+                           "as pieces, sum(time) as hours from accounts_dep.smena where data >= %1 and data < %2 group "
+                           "by w_id) update accounts_dep.fatigue f set price = coalesce(case when coalesce(r.hours, 0) "
+                           "= 0 then 0 else (r.money * (1 + coalesce(f.i_holiday, 0) + coalesce(f.i_night, 0) * 0.2) "
+                           "/ r.hours) end, 0)::numeric(10, 2) from accounts_dep.fatigue f0 left join rate r on "
+                           "r.w_id = f0.id_p where f0.id = f.id and f.i_mnth = %3 and f.i_year = %4 and f.id_o = "
+                           "7778; rollback")
+                .arg(lit(monthFrom), lit(monthTo))
+                .arg(kMonth)
+                .arg(kYear);
+        const Ms base = timed(s, [&] { return ref.exec(refSql); });
+        figure(s, QStringLiteral("\"Расчитать ср.сд.\", a month"), mine, setBased, base,
+               indexed ? QStringLiteral("≤ 2") : QStringLiteral("< 3 s"));
+    }
+    // The shift log of a day: the four shifts' lists as the main window reads them.
+    {
+        std::vector<std::unique_ptr<Dataset>> logs;
+        for (int shift = 1; shift <= 4; ++shift) {
+            logs.push_back(std::make_unique<Dataset>(c, QStringLiteral("Smena"), TDataModule6::smenaSql(shift)));
+            logs.back()->setParam(QStringLiteral("data"), kDay);
+            logs.back()->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
+        }
+        const Ms mine = timed(s, [&] {
+            return program(c, [&] {
+                for (auto& d : logs)
+                    openDataset(*d);
+            });
+        });
+        const QString refSql =
+            QStringLiteral("with %1 select s.*, p.s_caption, g.s_caption, v.vid, o.naimen from accounts_dep.smena s "
+                           "join codes c on c.code = s.w_id join cmn_contractor.person p on p.id = c.id join "
+                           "cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id join accounts_dep.oper o on o.id = s.o_id "
+                           "join accounts_dep.vid_oper v on v.id = o.vid where s.data = %2 and s.ok <> 'ta' order by "
+                           "s.smena, p.s_caption")
+                .arg(QString::fromLatin1(kCodes), lit(kDay));
+        const Ms base = timed(s, [&] { return ref.exec(refSql); });
+        figure(s, QStringLiteral("shift log of a day, 4 shifts"), mine, setBased, base, monthGoal);
+    }
+    // A record saved unchanged (its day rolled up again), rolled back after each run.
+    {
+        const int id = c.scalar(QStringLiteral("select min(id) from accounts_dep.smena where data = :d and smena = 1"),
+                                {{QStringLiteral("d"), kDay}})
+                           .toInt();
+        const std::optional<ShiftRecordView> view = readShiftRecord(c, id);
+        if (view) {
+            const Ms mine = timed(s, [&] {
+                return program(c, [&] {
+                    c.begin();
+                    (void)saveShiftRecord(c, view->record);
+                    c.rollback();
+                });
+            });
+            const ShiftRecord& r = view->record;
+            const QString refSql =
+                QStringLiteral("begin; update accounts_dep.smena set time = time where id = %1; update "
+                               "accounts_dep.h_tabel set d%2 = (select sum(time) from accounts_dep.smena where w_id = "
+                               "%3 and data = %4 and smena = %5) where w_id = %3 and smena = %5 and month = %6 and "
+                               "year = %7; rollback")
+                    .arg(id)
+                    .arg(r.date.day())
+                    .arg(r.workerId)
+                    .arg(lit(r.date))
+                    .arg(r.shift)
+                    .arg(r.date.month())
+                    .arg(r.date.year());
+            const Ms base = timed(s, [&] { return ref.exec(refSql); });
+            figure(s, QStringLiteral("shift record save with its roll-up"), mine, setBased, base, monthGoal);
+        }
+    }
+    // The nomenclature-group delete check on a group in use (refused, nothing deleted).
+    {
+        const int group = c.scalar(QStringLiteral("select min(id_nom) from accounts_dep.fatigue")).toInt();
+        const Ms mine = timed(s, [&] { return program(c, [&] { (void)deleteNomenclatureGroup(c, group); }); });
+        const QString refSql =
+            QStringLiteral("select exists (select 1 from cmn_gds_and_srv.gds_and_srv where id_class_item = %1), "
+                           "exists (select 1 from accounts_dep.fatigue where id_nom = %1), exists (select 1 from "
+                           "accounts_dep.smena s join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id where "
+                           "g.id_class_item = %1)")
+                .arg(group);
+        const Ms base = timed(s, [&] { return ref.exec(refSql); });
+        figure(s, QStringLiteral("nomenclature-group delete check"), mine, setBased, base, QStringLiteral("-"));
+    }
+    PQfinish(pg);
+    PQfinish(admin);
+    return 0;
+}

@@ -1,0 +1,73 @@
+// The optional indexes the structure command and the login notice know of: read from the upgrade
+// file's text, and the same set the file makes on a database.
+#include "tests/support/test_support.h"
+
+#include "data/connection.h"
+#include "maintenance/db_structure.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+struct ParseCase {
+    const char* what;
+    const char* text;
+    const char* expected; // qualified name => statement, one per line
+};
+
+QString described(const std::vector<OptionalIndex>& found) {
+    QStringList lines;
+    for (const OptionalIndex& ix : found)
+        lines << ix.qualifiedName() + QStringLiteral(" => ") + ix.statement;
+    return lines.join(u'\n');
+}
+
+const ParseCase kParseCases[] = {
+    {"a row of the index list", "    ['smena_w_id_data', 'accounts_dep.smena', '(w_id, data)'],\n",
+     "accounts_dep.smena_w_id_data => CREATE INDEX IF NOT EXISTS smena_w_id_data ON accounts_dep.smena (w_id, data)"},
+    {"an expression with a doubled quote and a condition",
+     "['smena_open', 'accounts_dep.smena', '((w_id::integer)) WHERE ok = ''no''']",
+     "accounts_dep.smena_open => CREATE INDEX IF NOT EXISTS smena_open ON accounts_dep.smena ((w_id::integer)) WHERE "
+     "ok = 'no'"},
+    {"a commented-out row is retired",
+     "--  ['old_one', 'accounts_dep.smena', '(ok)'],\n['new_one', 'accounts_dep.norm', '(o_id, price)']",
+     "accounts_dep.new_one => CREATE INDEX IF NOT EXISTS new_one ON accounts_dep.norm (o_id, price)"},
+    {"a statement of its own, any case, several lines",
+     "create index if not exists fatigue_p_nom\n  on accounts_dep.fatigue (id_p, id_nom, d_date);\n",
+     "accounts_dep.fatigue_p_nom => create index if not exists fatigue_p_nom\n  on accounts_dep.fatigue (id_p, id_nom, "
+     "d_date)"},
+    {"the list's own loop statement is no index",
+     "EXECUTE format('CREATE INDEX IF NOT EXISTS %I ON %s %s', ix[1], ix[2], ix[3]);", ""},
+    {"arrays that are not index rows", "ARRAY[9010, 3020]; ARRAY['a', 'b']", ""},
+};
+
+TEST(OptionalIndexes, AreReadFromTheUpgradeFilesText) {
+    for (const ParseCase& c : kParseCases)
+        EXPECT_EQ(described(parseOptionalIndexes(QString::fromUtf8(c.text))), QString::fromUtf8(c.expected)) << c.what;
+}
+
+// What the program carries is what db/upgrade.sql makes: every index a fresh database has beyond
+// its keys and constraints, no more and no fewer.
+TEST(OptionalIndexes, AreTheIndexesTheUpgradeFileMakes) {
+    TestDb db;
+    const QStringList made =
+        db.scalar(QStringLiteral(
+                      "select string_agg(i.indexrelid::regclass::text, ',') from pg_index i "
+                      "join pg_class t on t.oid = i.indrelid join pg_namespace n on n.oid = t.relnamespace "
+                      "where n.nspname in ('accounts_dep', 'cmn_contractor', 'cmn_classifier', 'cmn_gds_and_srv') "
+                      "and t.relname <> 'ver' "
+                      "and not exists (select 1 from pg_constraint c where c.conindid = i.indexrelid)"))
+            .toString()
+            .split(u',');
+    QSet<QString> known;
+    for (const OptionalIndex& ix : optionalIndexes())
+        known << ix.qualifiedName();
+    EXPECT_EQ(known, QSet<QString>(made.begin(), made.end()));
+    EXPECT_TRUE(missingOptionalIndexes(db.sql()).isEmpty());
+
+    db.exec(QStringLiteral("drop index accounts_dep.norm_o_id"));
+    db.exec(QStringLiteral("drop index cmn_contractor.person_s_caption"));
+    EXPECT_EQ(missingOptionalIndexes(db.sql()),
+              QStringList({QStringLiteral("cmn_contractor.person_s_caption"), QStringLiteral("accounts_dep.norm_o_id")}));
+}
+} // namespace
