@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "app/data_module.h"
 #include "data/db_error.h"
+#include "data/number_text.h"
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
@@ -100,7 +101,8 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
         {QStringLiteral("time"), QStringLiteral("Часы")},
         {QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), 57},
         {QStringLiteral("brak"), QStringLiteral("Брак"), 49},
-        {QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 78},
+        {QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 78, Qt::AlignLeft | Qt::AlignVCenter, true,
+         [](const QVariant& v) { return moneyText(v); }},
         {QStringLiteral("prize"), QStringLiteral("Премия (%)"), -1, Qt::AlignLeft | Qt::AlignVCenter, false},
         {QStringLiteral("ok"), QStringLiteral("OK"), 37, centred},
         {QStringLiteral("vvod"), QStringLiteral("Заведен"), 72, centred},

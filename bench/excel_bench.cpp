@@ -44,7 +44,8 @@ public:
     void information(const QString&, const QString&) override {}
 };
 
-// The cells of one row, as an export handler makes them: texts, a code kept as typed, numbers as text.
+// The cells of one row, as an export handler makes them: texts, a code kept as typed, numbers (written
+// typed, with the text the program shows).
 QString cellText(int row, int column) {
     switch (column) {
     case 1: return QString::number(row);
@@ -67,8 +68,14 @@ double throughComponent(ExcelExport::Variant variant, QString& file) {
     for (int c = 1; c <= kColumns; ++c)
         excel.ExcelWrite(1, c, 1, QStringLiteral("Столбец %1").arg(c), false, true, true, handle);
     for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kColumns; ++c)
-            excel.ExcelWrite(1, c, r + 1, cellText(r, c), c == 3, true, false, handle);
+        for (int c = 1; c <= kColumns; ++c) {
+            const QString text = cellText(r, c);
+            if (c == 1 || c == 5)
+                excel.ExcelWriteNumber(1, c, r + 1, QString(text).replace(u',', u'.').toDouble(), text, true, false,
+                                       handle, c == 5 ? QStringLiteral("0.00") : QString());
+            else
+                excel.ExcelWrite(1, c, r + 1, text, c == 3, true, false, handle);
+        }
     excel.ExcelVisible(true, handle);
     const double ms = t.nsecsElapsed() / 1e6;
     if (messenger.errors)

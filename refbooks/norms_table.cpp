@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/decimal.h"
+#include "data/number_text.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -190,15 +191,4 @@ void NormTable::deleteRow(int row) {
     conn_.announce(Change::book(Change::Norms, operId_));
 }
 
-QString formatNormPrice(const QVariant& price) {
-    if (!price.isValid() || price.isNull())
-        return {};
-    const std::optional<Decimal> value =
-        price.typeId() == QMetaType::Double ? Decimal::fromDouble(price.toDouble()) : Decimal::parse(price.toString());
-    if (!value)
-        return price.toString().trimmed();
-    QString r = value->toFixed(3, Decimal::Rounding::HalfUp);
-    if (r.endsWith(u'0'))
-        r.chop(1);
-    return r;
-}
+QString formatNormPrice(const QVariant& price) { return pieceRateText(price); }

@@ -6,6 +6,7 @@
 #include "app/gui_services.h"
 #include "app/named_control.h"
 #include "data/connection.h"
+#include "data/number_text.h"
 #include "refbooks/list_notices.h"
 #include "refbooks/norms_window.h"
 #include "refbooks/operation_prices_dialog.h"
@@ -26,7 +27,7 @@ TForm4::TForm4(Forms& forms) : ReferenceList(forms, QStringLiteral("TForm4"), fo
         GridColumn(QStringLiteral("MARKA"), QStringLiteral("Марка"), 260),
         GridColumn(QStringLiteral("VID"), QStringLiteral("Опреция"), 200),
         GridColumn(QStringLiteral("cena"), QStringLiteral("Цена (min)"), 80, Qt::AlignRight | Qt::AlignVCenter, true,
-                   [](const QVariant& v) { return v.isNull() ? QString() : systemNumberText(v.toString()); }),
+                   [](const QVariant& v) { return pieceRateText(v); }),
         GridColumn(QStringLiteral("nmn"), QStringLiteral("Вид"), 130),
         GridColumn(QStringLiteral("norma"), QStringLiteral("Нормы (шт.)"), 80, Qt::AlignRight | Qt::AlignVCenter),
         GridColumn(QStringLiteral("id"), QStringLiteral("id"), -1, left, false),

@@ -4,13 +4,13 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cmath>
+#include <map>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -51,12 +51,10 @@ QString fileNamePart(const QString& title) {
     return out.left(80);
 }
 
-// Reserves a new file "<title> <date time>[ (n)].xlsx" in the folder; an existing file is never
-// reused, so two exports (of this program or another one) cannot overwrite each other.
+// Reserves a new file "<title>[ (n)].xlsx" in the folder; an existing file is never reused, so two
+// exports (of this program or another one) cannot overwrite each other.
 QString reserveFile(const QString& folder, const QString& title) {
-    const QString base =
-        QDir(folder).filePath(fileNamePart(title) + QLatin1Char(' ') +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+    const QString base = QDir(folder).filePath(fileNamePart(title));
     for (int n = 1; n <= 1000; ++n) {
         QString path = n == 1 ? base + QStringLiteral(".xlsx") : base + QStringLiteral(" (%1).xlsx").arg(n);
         QFile f(path);
@@ -77,66 +75,25 @@ bool usableFolder(const QString& folder) {
 
 // ---------------------------------------------------------------------------------------------------
 
-namespace {
-bool isDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
-bool isGroupSeparator(QChar ch) { return ch == u' ' || ch == QChar(0x00A0) || ch == QChar(0x202F); }
-} // namespace
+QString workbookMonth(int month, int year) {
+    static const char* const names[] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
+                                        "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
+    if (month < 1 || month > 12)
+        return QString::number(year);
+    return QString::fromUtf8(names[month - 1]) + QLatin1Char(' ') + QString::number(year);
+}
 
-std::optional<double> spreadsheetNumber(const QString& text) {
-    // Called for every cell written, so it scans by hand what this pattern says:
-    //   [+-]? ( ( d{1,3} ([ NBSP NNBSP] d{3})+ | d+ ) ([.,] d*)? | [.,] d+ ) ([eE] [+-]? d+)?
-    const QStringView t = QStringView(text).trimmed();
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    auto digits = [&] {
-        const qsizetype from = i;
-        while (i < n && isDigit(t[i]))
-            ++i;
-        return i - from;
-    };
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        ++i;
-    bool grouped = false;
-    const qsizetype lead = digits();
-    if (lead > 0) {
-        if (lead <= 3 && i < n && isGroupSeparator(t[i])) {
-            grouped = true;
-            while (i < n && isGroupSeparator(t[i])) {
-                ++i;
-                if (digits() != 3)
-                    return std::nullopt;
-            }
-        }
-        if (i < n && (t[i] == u'.' || t[i] == u','))
-            ++i, digits();
-    } else {
-        if (!(i < n && (t[i] == u'.' || t[i] == u',')))
-            return std::nullopt;
-        ++i;
-        if (digits() == 0)
-            return std::nullopt;
-    }
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        ++i;
-        if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            ++i;
-        if (digits() == 0)
-            return std::nullopt;
-    }
-    if (i != n)
-        return std::nullopt;
-    QString plain = t.toString();
-    if (grouped) {
-        plain.remove(QLatin1Char(' '));
-        plain.remove(QChar(0x00A0));
-        plain.remove(QChar(0x202F));
-    }
-    plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+QString workbookPeriod(const QDate& from, const QDate& to) {
+    if (from.isValid() && from.day() == 1 && to == from.addMonths(1))
+        return workbookMonth(from.month(), from.year());
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    if (to <= from.addDays(1))
+        return from.toString(format);
+    return from.toString(format) + QChar(0x2013) + to.addDays(-1).toString(format);
+}
+
+QString workbookTitle(const QString& what, const QString& when) {
+    return when.isEmpty() ? what : what + QStringLiteral(" \u2014 ") + when;
 }
 
 double fittedColumnWidth(int characters, bool bold) {
@@ -193,17 +150,29 @@ QString SpreadsheetWorkbook::save(const QString& path) const {
         return rc == LXW_NO_ERROR;
     };
 
-    lxw_format* textFormat = workbook_add_format(wb);
-    lxw_format* boldFormat = workbook_add_format(wb);
-    lxw_format* boldTextFormat = workbook_add_format(wb);
-    if (!textFormat || !boldFormat || !boldTextFormat) {
-        failure = QStringLiteral("no memory for cell formats");
-    } else {
-        format_set_num_format_index(textFormat, 49); // the spreadsheet's built-in Text format, "@"
-        format_set_bold(boldFormat);
-        format_set_num_format_index(boldTextFormat, 49);
-        format_set_bold(boldTextFormat);
-    }
+    // One format per combination of number format and weight that the cells use.
+    std::map<std::pair<QString, bool>, lxw_format*> formats;
+    auto formatOf = [&](const Cell& cell, bool bold) -> lxw_format* {
+        const QString number = cell.textFormat ? QStringLiteral("@") : cell.numberFormat;
+        if (number.isEmpty() && !bold)
+            return nullptr;
+        auto& format = formats[{number, bold}];
+        if (!format) {
+            format = workbook_add_format(wb);
+            if (!format) {
+                if (failure.isEmpty())
+                    failure = QStringLiteral("no memory for cell formats");
+                return nullptr;
+            }
+            if (number == u"@")
+                format_set_num_format_index(format, 49); // the spreadsheet's built-in Text format
+            else if (!number.isEmpty())
+                format_set_num_format(format, number.toUtf8().constData());
+            if (bold)
+                format_set_bold(format);
+        }
+        return format;
+    };
 
     for (const Sheet& s : sheets_) {
         if (!failure.isEmpty())
@@ -213,11 +182,22 @@ QString SpreadsheetWorkbook::save(const QString& path) const {
             failure = QStringLiteral("the worksheet cannot be added");
             break;
         }
+        const bool finished = s.headerRow > 0;
         for (size_t c = 0; c < s.columns.size() && failure.isEmpty(); ++c) {
-            if (s.columns[c].fitWidth >= 0)
-                check(worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                           s.columns[c].fitWidth, nullptr),
+            const double width =
+                finished ? std::max(s.columns[c].fitWidth, s.columns[c].widest) : s.columns[c].fitWidth;
+            if (width > 0 || (!finished && width >= 0))
+                check(worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr),
                       "column width");
+        }
+        if (finished) {
+            // The titles and names stay in view while the days and sums scroll, and each printed page
+            // repeats the titles above its rows.
+            const auto header = static_cast<lxw_row_t>(s.headerRow);
+            worksheet_freeze_panes(ws, header, 1);
+            worksheet_set_landscape(ws);
+            worksheet_fit_to_pages(ws, 1, 0);
+            check(worksheet_repeat_rows(ws, 0, header - 1), "header rows");
         }
         for (size_t r = 0; r < s.rows.size() && failure.isEmpty(); ++r) {
             const auto& cells = s.rows[r];
@@ -225,8 +205,9 @@ QString SpreadsheetWorkbook::save(const QString& path) const {
                 const Cell& cell = cells[c];
                 if (!cell.isSet)
                     continue;
-                lxw_format* format =
-                    cell.textFormat ? (cell.bold ? boldTextFormat : textFormat) : (cell.bold ? boldFormat : nullptr);
+                lxw_format* format = formatOf(cell, cell.bold || (finished && r < static_cast<size_t>(s.headerRow)));
+                if (!failure.isEmpty())
+                    break;
                 const auto row = static_cast<lxw_row_t>(r);
                 const auto col = static_cast<lxw_col_t>(c);
                 const bool ok =
@@ -316,8 +297,16 @@ int ExcelExport::ExcelOpen(const QString& fileName, ExcelApp& excelApp, const QS
         messenger_.error(QStringLiteral("Невозможно открыть Microsoft Excel."), kErrorTitle);
 
     // A workbook is made only where it can later be written; an existing file cannot be edited here.
+    // Without an application it is kept for the user all the same.
     bool made = false;
-    if (attached && fileName.isEmpty() && usableFolder(excelApp.app_->workbookFolder())) {
+    if (!attached && app_ && fileName.isEmpty() && usableFolder(app_->workbookFolder())) {
+        excelApp.app_ = app_;
+        excelApp.saveOnly_ = true;
+    } else if (attached) {
+        excelApp.saveOnly_ = false;
+    }
+    if (!excelApp.isEmpty() && (attached || excelApp.saveOnly_) && fileName.isEmpty() &&
+        usableFolder(excelApp.app_->workbookFolder())) {
         if (excelApp.active_ && (!excelApp.activeHandedOver_ || excelApp.active_->modified))
             excelApp.pending_.push_back(std::move(excelApp.active_));
         excelApp.active_ = std::make_unique<SpreadsheetWorkbook>(title.isEmpty() ? QStringLiteral("Книга") : title);
@@ -344,6 +333,13 @@ void ExcelExport::handOver(SpreadsheetWorkbook& book, ExcelApp& excelApp) {
     }
     book.modified = false;
     excelApp.written_.push_back(path);
+    if (excelApp.saveOnly_) {
+        messenger_.information(
+            QStringLiteral("Программа для открытия книг Excel не найдена. Книга сохранена в файле\n%1")
+                .arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("Excel"));
+        return;
+    }
     if (!excelApp.app_->open(path))
         throw SpreadsheetError(
             QStringLiteral("Не удалось открыть книгу %1 в табличном редакторе: откройте её вручную.").arg(path));
@@ -378,21 +374,29 @@ int ExcelExport::ExcelVisible(bool visible, ExcelApp& excelApp) {
 
 int ExcelExport::ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit, bool bold,
                             ExcelApp& excelApp) {
-    return write(sheet, column, row, text, asText, false, autoFit, bold, excelApp);
+    return write(sheet, column, row, text, asText, autoFit, bold, excelApp);
 }
 
 int ExcelExport::ExcelWriteText(int sheet, int column, int row, const QString& text, ExcelApp& excelApp) {
-    return write(sheet, column, row, text, true, true, false, false, excelApp);
+    return write(sheet, column, row, text, true, false, false, excelApp);
 }
 
 int ExcelExport::ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown, bool autoFit,
-                                  bool bold, ExcelApp& excelApp) {
-    return write(sheet, column, row, shown.isEmpty() ? QString::number(value) : shown, false, false, autoFit, bold,
-                 excelApp, value);
+                                  bool bold, ExcelApp& excelApp, const QString& numberFormat) {
+    return write(sheet, column, row, shown.isEmpty() ? QString::number(value) : shown, false, autoFit, bold, excelApp,
+                 value, numberFormat);
 }
 
-int ExcelExport::write(int sheet, int column, int row, const QString& text, bool asText, bool keepText, bool autoFit,
-                       bool bold, ExcelApp& excelApp, std::optional<double> typed) {
+void ExcelExport::ExcelHeaderRow(int sheet, int row, ExcelApp& excelApp) {
+    SpreadsheetWorkbook* book = excelApp.isEmpty() ? nullptr : excelApp.active_.get();
+    if (book && sheet >= 1 && sheet <= book->sheetCount() && row >= 1 && row < SpreadsheetWorkbook::kMaxRows) {
+        book->sheet(sheet).headerRow = row;
+        book->modified = true;
+    }
+}
+
+int ExcelExport::write(int sheet, int column, int row, const QString& text, bool asText, bool autoFit, bool bold,
+                       ExcelApp& excelApp, std::optional<double> typed, const QString& numberFormat) {
     if (text.isEmpty())
         return 1;
     // Made only for a failure: this runs for every cell.
@@ -412,14 +416,12 @@ int ExcelExport::write(int sheet, int column, int row, const QString& text, bool
     const bool formatted = variant_ == Variant::Formatted;
     if (formatted && asText)
         cell->textFormat = true;
-    // A text-formatted cell keeps the value as typed; any other converts a number-looking value.
-    const std::optional<double> number = typed                          ? typed
-                                         : cell->textFormat || keepText ? std::nullopt
-                                                                        : spreadsheetNumber(text);
+    // A text stays a text: numbers are written as numbers, never guessed from their text.
     cell->isSet = true;
-    cell->isNumber = number.has_value();
-    cell->number = number.value_or(0);
-    cell->text = number ? QString() : text;
+    cell->isNumber = typed.has_value();
+    cell->number = typed.value_or(0);
+    cell->text = typed ? QString() : text;
+    cell->numberFormat = typed ? numberFormat : QString();
     if (formatted)
         cell->bold = bold;
     book->modified = true;
@@ -452,6 +454,13 @@ int PlainExcel::ExcelWriteText(int sheet, int column, int row, const QString& te
     return excel_.ExcelWriteText(sheet, column, row, text, handle());
 }
 
+int PlainExcel::ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown,
+                                 const QString& numberFormat) {
+    return excel_.ExcelWriteNumber(sheet, column, row, value, shown, false, false, handle(), numberFormat);
+}
+
+void PlainExcel::ExcelHeaderRow(int sheet, int row) { excel_.ExcelHeaderRow(sheet, row, handle()); }
+
 FormattedExcel::FormattedExcel(Messenger& messenger, SpreadsheetApp* app, ExcelHandles& handles)
     : excel_(ExcelExport::Variant::Formatted, messenger, app), app_(app), handles_(handles) {}
 
@@ -473,6 +482,8 @@ int FormattedExcel::ExcelWriteText(int sheet, int column, int row, const QString
 }
 
 int FormattedExcel::ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown, bool autoFit,
-                                     bool bold) {
-    return excel_.ExcelWriteNumber(sheet, column, row, value, shown, autoFit, bold, handle());
+                                     bool bold, const QString& numberFormat) {
+    return excel_.ExcelWriteNumber(sheet, column, row, value, shown, autoFit, bold, handle(), numberFormat);
 }
+
+void FormattedExcel::ExcelHeaderRow(int sheet, int row) { excel_.ExcelHeaderRow(sheet, row, handle()); }

@@ -7,6 +7,7 @@
 // opens it with the desktop's default handler for spreadsheets. The program never saves, closes or
 // reads back anything the application shows.
 
+#include <QDate>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -51,6 +52,8 @@ private:
     std::vector<std::unique_ptr<SpreadsheetWorkbook>> pending_; // made, not yet handed over
     std::unique_ptr<SpreadsheetWorkbook> active_;               // target of the writes
     bool activeHandedOver_ = false;
+    // No application opens workbooks on this desk: they are only written, and the user is told where.
+    bool saveOnly_ = false;
     std::vector<QString> written_;
 };
 
@@ -90,10 +93,14 @@ public:
     int openerWaitMs = 20000;
 };
 
-// The operations of the export, in the variant of a caller: plain writes store the value only (a text
-// that looks like a number becomes a number); formatted writes also apply the text format, the column
-// fit and the font weight. Every operation returns 1 on success (or nothing to do) and -1 for a failure
-// already shown to the user.
+// The operations of the export, in the variant of a caller: plain writes store the value only;
+// formatted writes also apply the text format, the column fit and the font weight. A text is always
+// stored as a text; numbers go out as numbers through ExcelWriteNumber. Every operation returns 1 on
+// success (or nothing to do) and -1 for a failure already shown to the user.
+//
+// Every workbook is finished when written (see SpreadsheetWorkbook::Sheet::headerRow): its header row
+// bold, frozen with the name column, repeated on each printed page, columns wide enough for their
+// contents, landscape pages one page wide.
 class ExcelExport {
 public:
     enum class Variant { Plain, Formatted };
@@ -101,7 +108,9 @@ public:
 
     // Attaches the handle to the application and makes a new workbook with one sheet; a non-empty
     // fileName asks for an existing file, which cannot be edited here, and so fails. The title names
-    // the written file.
+    // the written file ("<title>.xlsx", or "<title> (2).xlsx" beside an earlier one). Without an
+    // application the workbook is still made where it can be kept: it is written when made visible,
+    // and the user is told where.
     int ExcelOpen(const QString& fileName, ExcelApp& excelApp, const QString& title = {});
     // true writes every workbook made since the last time and opens it in the application; a failure
     // to do so raises SpreadsheetError. false keeps them hidden. Nothing while the handle is empty.
@@ -112,15 +121,18 @@ public:
     // stored as a string in every variant, in a text-formatted cell where the variant formats.
     int ExcelWriteText(int sheet, int column, int row, const QString& text, ExcelApp& excelApp);
     // Writes a number as a number cell, never through its text; shown is the text the user reads
-    // in the program (it sizes a fitted column).
+    // in the program (it sizes the column); numberFormat is the cell's number format (empty: general).
     int ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown, bool autoFit, bool bold,
-                         ExcelApp& excelApp);
+                         ExcelApp& excelApp, const QString& numberFormat = {});
+    // The row of the column titles: everything above and in it is repeated on each printed page and
+    // stays in view with the first column while the rest scrolls.
+    void ExcelHeaderRow(int sheet, int row, ExcelApp& excelApp);
 
     Variant variant() const { return variant_; }
 
 private:
-    int write(int sheet, int column, int row, const QString& text, bool asText, bool keepText, bool autoFit, bool bold,
-              ExcelApp& excelApp, std::optional<double> typed = std::nullopt);
+    int write(int sheet, int column, int row, const QString& text, bool asText, bool autoFit, bool bold,
+              ExcelApp& excelApp, std::optional<double> typed = std::nullopt, const QString& numberFormat = {});
     void handOver(SpreadsheetWorkbook& book, ExcelApp& excelApp);
     Variant variant_;
     Messenger& messenger_;
@@ -137,6 +149,9 @@ public:
     int ExcelWrite(int sheet, int column, int row, const QString& text, bool asText = false);
     // A mark or a name: never turned into a number.
     int ExcelWriteText(int sheet, int column, int row, const QString& text);
+    int ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown,
+                         const QString& numberFormat = {});
+    void ExcelHeaderRow(int sheet, int row);
     ExcelApp& handle();
 
 private:
@@ -155,7 +170,9 @@ public:
     int ExcelWrite(int sheet, int column, int row, const QString& text, bool asText, bool autoFit, bool bold);
     // A mark or a name: never turned into a number.
     int ExcelWriteText(int sheet, int column, int row, const QString& text);
-    int ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown, bool autoFit, bool bold);
+    int ExcelWriteNumber(int sheet, int column, int row, double value, const QString& shown, bool autoFit, bool bold,
+                         const QString& numberFormat = {});
+    void ExcelHeaderRow(int sheet, int row);
     ExcelApp& handle();
 
 private:
@@ -168,10 +185,12 @@ private:
 // Formatted writes on a handle the export handler creates, passes to every call and releases when
 // the export ends: use ExcelExport(ExcelExport::Variant::Formatted, ...) with a local ExcelApp.
 
-// How the spreadsheet stores a typed value that is not in a text-formatted cell: a number when it
-// reads as one (sign, digits, one decimal point or comma, thousands grouped by blanks, exponent),
-// otherwise the text itself.
-std::optional<double> spreadsheetNumber(const QString& text);
+// The "when" of a workbook's file name: "декабрь 2026" for a month, "01.03.2024–15.03.2024" for a
+// period from its first day up to, not including, its end ("март 2024" when that is one month).
+QString workbookMonth(int month, int year);
+QString workbookPeriod(const QDate& from, const QDate& to);
+// A workbook's title, its file name without the extension: what it is and for when.
+QString workbookTitle(const QString& what, const QString& when);
 
 // Width of a fitted column, in the spreadsheet's character units, for its widest text.
 double fittedColumnWidth(int characters, bool bold);
@@ -186,6 +205,7 @@ public:
         bool isSet = false;
         bool textFormat = false; // number format "@"
         bool bold = false;
+        QString numberFormat; // of a number; empty: the spreadsheet's general format
     };
     struct Column {
         double widest = 0;    // fitted width of the widest text written so far
@@ -195,6 +215,10 @@ public:
         QString name;
         std::vector<std::vector<Cell>> rows; // rows[row-1][column-1]
         std::vector<Column> columns;
+        // The row of the column titles, 0 when none was named. The written sheet has it (and the
+        // title rows above it) bold, frozen with the first column and repeated on each printed
+        // page, every column as wide as its widest text, landscape pages fitted one page wide.
+        int headerRow = 0;
     };
 
     static constexpr int kMaxRows = 1048576;

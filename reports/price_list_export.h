@@ -13,7 +13,3 @@ extern const char* const kXlsRepSql;
 // reports, then shown. Marks and operation names stay texts as typed ("0012" is never 12). Returns -1 when no workbook
 // could be made (the messages have been shown and nothing is exported; the window puts the cursor back), otherwise 1.
 int exportPriceList(TDataModule6& dm, PlainExcel& excel);
-
-// A numeric column's exact decimal text ("12.5000") as the system writes the number: its decimal
-// separator, no grouping, no trailing zeros ("12,5" under a Russian locale).
-QString systemNumberText(const QString& decimalText);

@@ -36,7 +36,7 @@ int exportSummaryExcel(Dataset& XLS_Rep, const QDate& from, const QDate& to, int
         Dataset& ds;
         ~Closer() { ds.close(); }
     } closer{XLS_Rep};
-    if (excel.ExcelOpen(QString(), QStringLiteral("Выпуск продукции")) == -1)
+    if (excel.ExcelOpen(QString(), workbookTitle(QStringLiteral("Выпуск продукции"), workbookPeriod(from, to))) == -1)
         return -1;
     const int total = XLS_Rep.recordCount();
     if (progress)
@@ -46,6 +46,7 @@ int exportSummaryExcel(Dataset& XLS_Rep, const QDate& from, const QDate& to, int
                                 QStringLiteral("Вид продукции"), QStringLiteral("Коробки"), QStringLiteral("Кол-во")};
     for (int c = 0; c < header.size(); ++c)
         excel.ExcelWrite(1, c + 1, 1, header[c], true);
+    excel.ExcelHeaderRow(1, 1);
     int row = 2;
     int written = 0;
     while (!XLS_Rep.eof()) {
@@ -56,9 +57,11 @@ int exportSummaryExcel(Dataset& XLS_Rep, const QDate& from, const QDate& to, int
             true);
         excel.ExcelWrite(1, 3, row, productKindText(XLS_Rep.asInt(QStringLiteral("naimen"))), true);
         const Decimal mass = Decimal::parseOrZero(XLS_Rep.asDecimal(QStringLiteral("mass")));
-        excel.ExcelWrite(1, 4, row, report::formatNumber(mass, QString()), false);
-        const Decimal kolvo = Decimal::parseOrZero(XLS_Rep.asDecimal(QStringLiteral("kolvo")));
-        excel.ExcelWrite(1, 5, row, kolvo.rounded(0, Decimal::Rounding::HalfEven).toString(), false);
+        const QString massShown = report::formatNumber(mass, QString());
+        excel.ExcelWriteNumber(1, 4, row, Decimal::parseOrZero(massShown).toDouble(), massShown);
+        const Decimal kolvo =
+            Decimal::parseOrZero(XLS_Rep.asDecimal(QStringLiteral("kolvo"))).rounded(0, Decimal::Rounding::HalfEven);
+        excel.ExcelWriteNumber(1, 5, row, kolvo.toDouble(), kolvo.toString());
         XLS_Rep.next();
         ++row;
         ++written;

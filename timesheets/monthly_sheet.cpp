@@ -3,8 +3,8 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/decimal.h"
+#include "data/number_text.h"
 #include "reports/excel_export.h"
-#include "reports/price_list_export.h"
 
 #include <QLocale>
 
@@ -155,10 +155,16 @@ void setSheetParams(Dataset& sheet, SheetMode mode, int month, int year) {
     sheet.setParam(QStringLiteral("i_year"), year);
 }
 
-int exportMonthlySheet(Dataset& sheet, SheetMode mode, const QString& title, ExcelExport& excel, ExcelApp& handle,
-                       const std::function<void(int, int)>& progress) {
+QString monthlySheetBookTitle(SheetMode mode, int month, int year) {
+    QString kind = QString::fromUtf8(sheetModeInfo(mode).caption);
+    kind.truncate(kind.lastIndexOf(QStringLiteral(" (")));
+    return workbookTitle(kind, workbookMonth(month, year));
+}
+
+int exportMonthlySheet(Dataset& sheet, SheetMode mode, const QString& title, const QString& bookTitle,
+                       ExcelExport& excel, ExcelApp& handle, const std::function<void(int, int)>& progress) {
     const int remembered = sheet.recNo();
-    if (excel.ExcelOpen(QString(), handle, title) == -1)
+    if (excel.ExcelOpen(QString(), handle, bookTitle) == -1)
         return -1;
     excel.ExcelVisible(false, handle);
     const int total = sheet.recordCount();
@@ -170,8 +176,8 @@ int exportMonthlySheet(Dataset& sheet, SheetMode mode, const QString& title, Exc
         excel.ExcelWrite(1, column, row, text, true, true, bold, handle);
     };
     // Hours and money go out as numbers; the fitted width follows the text the window shows.
-    auto number = [&](int column, int row, double value, const QString& shown, bool bold) {
-        excel.ExcelWriteNumber(1, column, row, value, shown, true, bold, handle);
+    auto number = [&](int column, int row, double value, const QString& shown, bool bold, const QString& format = {}) {
+        excel.ExcelWriteNumber(1, column, row, value, shown, true, bold, handle, format);
     };
     write(1, 1, title, true);
     write(1, 2, QStringLiteral("Фамилия И.О."), true);
@@ -181,6 +187,7 @@ int exportMonthlySheet(Dataset& sheet, SheetMode mode, const QString& title, Exc
     write(35, 2, QStringLiteral("Итого (р.)"), true);
     if (!general)
         write(36, 2, QStringLiteral("Час (р.)"), true);
+    excel.ExcelHeaderRow(1, 2, handle);
     auto hours = [&](int column, int row, const QString& field) {
         if (!sheet.isNull(field))
             number(column, row, sheet.asString(field).toDouble(), sheet.asString(field), false);
@@ -188,8 +195,8 @@ int exportMonthlySheet(Dataset& sheet, SheetMode mode, const QString& title, Exc
     auto money = [&](int column, int row, const QString& field) {
         if (sheet.isNull(field))
             return;
-        const QString decimal = sheet.asDecimal(field);
-        number(column, row, decimal.toDouble(), systemNumberText(decimal), false);
+        const Decimal amount = Decimal::parseOrZero(sheet.asDecimal(field));
+        number(column, row, amount.toDouble(), moneyText(amount), false, moneyNumberFormat(Thousands::Together));
     };
     int row = 3;
     int written = 0;

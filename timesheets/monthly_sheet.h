@@ -49,5 +49,8 @@ void setFooterParams(Dataset& footer, int month, int year, int pairs);
 // the title row, the header, one row per record with all 31 day columns. progress(k, n) follows
 // every record. Returns -1 when no workbook could be made (messages shown, nothing written).
 // The current record is left where it was.
-int exportMonthlySheet(Dataset& sheet, SheetMode mode, const QString& title, ExcelExport& excel, ExcelApp& handle,
-                       const std::function<void(int, int)>& progress = {});
+// bookTitle names the workbook (monthlySheetBookTitle).
+int exportMonthlySheet(Dataset& sheet, SheetMode mode, const QString& title, const QString& bookTitle,
+                       ExcelExport& excel, ExcelApp& handle, const std::function<void(int, int)>& progress = {});
+// "Табель сделка — декабрь 2026": the sheet's kind and month, the name of its workbook.
+QString monthlySheetBookTitle(SheetMode mode, int month, int year);

@@ -2,11 +2,11 @@
 
 #include "app/data_module.h"
 #include "data/dataset.h"
+#include "data/number_text.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
 #include "reports/excel_export.h"
-#include "reports/price_list_export.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/day_sheet_grid.h"
 #include "timesheets/timesheet_rebuild.h"
@@ -28,7 +28,7 @@ constexpr int kNightColumn = 1;
 constexpr int kHourPriceColumn = 35;
 constexpr int kClosedNameWidth = 208;
 
-QString moneyCell(const QVariant& v) { return v.isNull() ? QString() : systemNumberText(v.toString()); }
+QString moneyCell(const QVariant& v) { return moneyText(v); }
 } // namespace
 
 TForm27::TForm27(Forms& forms) : QDialog(nullptr), forms_(forms) {
@@ -223,7 +223,10 @@ void TForm27::readFooter() {
     auto text = [](Dataset& d) {
         return d.isEmpty() || d.isNull(QStringLiteral("price")) ? QString() : d.asDecimal(QStringLiteral("price"));
     };
-    auto shown = [](const QString& decimal) { return decimal.isEmpty() ? QString() : systemNumberText(decimal); };
+    // The month's totals have the room to set their thousands apart.
+    auto shown = [](const QString& decimal) {
+        return decimal.isEmpty() ? QString() : moneyText(Decimal::parseOrZero(decimal), Thousands::Grouped);
+    };
     DBText1->setText(shown(text(*price8)));
     DBText2->setText(shown(text(*price7)));
     DBText3->setText(shown(text(*price)));
@@ -269,16 +272,17 @@ void TForm27::Button2Click() {
         }
     };
     try {
-        exportMonthlySheet(*CurTabel, mode_, title, excel, handle, [&](int k, int n) {
-            if (!detached) {
-                detached = true;
-                for (QWidget* w : blocked)
-                    w->setEnabled(false);
-                DBGrid->setDataset(nullptr);
-            }
-            Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(k).arg(n));
-            QCoreApplication::processEvents();
-        });
+        exportMonthlySheet(*CurTabel, mode_, title, monthlySheetBookTitle(mode_, selectedMonth(), selectedYear()),
+                           excel, handle, [&](int k, int n) {
+                               if (!detached) {
+                                   detached = true;
+                                   for (QWidget* w : blocked)
+                                       w->setEnabled(false);
+                                   DBGrid->setDataset(nullptr);
+                               }
+                               Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(k).arg(n));
+                               QCoreApplication::processEvents();
+                           });
     } catch (...) {
         restore();
         throw;

@@ -68,7 +68,7 @@ int run(const CommandLine& line) {
     FileSpreadsheet app;
     ExcelApp book;
     ExcelExport excel(ExcelExport::Variant::Formatted, messenger, &app);
-    if (excel.ExcelOpen(QString(), book, QStringLiteral("Табель по номенклатурным группам")) == -1)
+    if (excel.ExcelOpen(QString(), book, nomenclatureSheetBookTitle(month, year)) == -1)
         return 1;
     if (!writeNomenclatureSheet(excel, book, sheet, month, year))
         return 1;

@@ -1,6 +1,7 @@
 #include "timesheets/nomenclature_sheet.h"
 
 #include "data/dataset.h"
+#include "data/number_text.h"
 #include "reports/engine/grouping.h"
 #include "reports/excel_export.h"
 
@@ -88,6 +89,10 @@ std::vector<GroupedLine> groupNomenclatureSheet(const Dataset& sheet) {
         [&sheet](int row) { return Decimal::parseOrZero(sheet.valueAt(row, QStringLiteral("f_price")).toString()); });
 }
 
+QString nomenclatureSheetBookTitle(int month, int year) {
+    return workbookTitle(QStringLiteral("Табель по номенклатурным группам"), workbookMonth(month, year));
+}
+
 bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sheet, int month, int year,
                             const std::function<void(int, int)>& progress) {
     auto write = [&](int column, int row, const QString& text, bool asText, bool bold) {
@@ -97,12 +102,18 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
     auto number = [&](int column, int row, const QString& text, bool bold) {
         return text.isEmpty() || excel.ExcelWriteNumber(1, column, row, text.toDouble(), text, true, bold, app) == 1;
     };
+    auto money = [&](int column, int row, const QString& text, bool bold) {
+        const Decimal amount = Decimal::parseOrZero(text);
+        return text.isEmpty() || excel.ExcelWriteNumber(1, column, row, amount.toDouble(), moneyText(amount), true,
+                                                        bold, app, moneyNumberFormat(Thousands::Together)) == 1;
+    };
     bool ok = write(1, 1, monthNames().value(month - 1) + QStringLiteral(" ") + QString::number(year), true, true) &&
               write(1, 2, QStringLiteral("Фамилия И.О."), true, true);
     for (int d = 1; ok && d <= 31; ++d)
         ok = number(d + 2, 2, QString::number(d), true);
     ok = ok && write(34, 2, QStringLiteral("Итого (ч.)"), true, true) &&
          write(35, 2, QStringLiteral("Итого (р.)"), true, true) && write(36, 2, QStringLiteral("Час (р.)"), true, true);
+    excel.ExcelHeaderRow(1, 2, app);
     const std::vector<GroupedLine> lines = groupNomenclatureSheet(sheet);
     const int total = sheet.recordCount();
     int row = 3;
@@ -112,7 +123,7 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
         switch (line.kind) {
         case GroupedLine::Kind::Heading: ok = write(1, row, line.group, true, true); break;
         case GroupedLine::Kind::Footer:
-            ok = write(1, row, QStringLiteral("ИТОГО:"), true, true) && number(35, row, line.sum.toFixed(2), true);
+            ok = write(1, row, QStringLiteral("ИТОГО:"), true, true) && money(35, row, line.sum.toFixed(2), true);
             break;
         case GroupedLine::Kind::Row: {
             ok = write(1, row, cellText(sheet, line.row, QStringLiteral("fio")), true, false) &&
@@ -120,8 +131,8 @@ bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& app, const Dataset& sh
             for (int d = 1; ok && d <= 31; ++d)
                 ok = number(d + 2, row, cellText(sheet, line.row, QStringLiteral("d%1").arg(d)), false);
             ok = ok && number(34, row, cellText(sheet, line.row, QStringLiteral("i_time")), false) &&
-                 number(35, row, cellText(sheet, line.row, QStringLiteral("f_price")), false) &&
-                 number(36, row, cellText(sheet, line.row, QStringLiteral("average_price")), false);
+                 money(35, row, cellText(sheet, line.row, QStringLiteral("f_price")), false) &&
+                 money(36, row, cellText(sheet, line.row, QStringLiteral("average_price")), false);
             if (ok && progress)
                 progress(++written, total);
             break;

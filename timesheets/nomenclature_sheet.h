@@ -43,5 +43,8 @@ std::vector<GroupedLine> groupNomenclatureSheet(const Dataset& sheet);
 // workers' lines and a bold "ИТОГО:" line with the group's money. progress(done, total) is
 // called after each worker's line (total: the sheet's rows). Returns false when a write failed (the message
 // has been shown).
+// "Табель по номенклатурным группам — декабрь 2026".
+QString nomenclatureSheetBookTitle(int month, int year);
+
 bool writeNomenclatureSheet(ExcelExport& excel, ExcelApp& excelApp, const Dataset& sheet, int month, int year,
                             const std::function<void(int, int)>& progress = {});

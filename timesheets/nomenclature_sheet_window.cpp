@@ -2,6 +2,7 @@
 
 #include "app/data_module.h"
 #include "data/decimal.h"
+#include "data/number_text.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
@@ -32,12 +33,7 @@ int dayOf(const QString& field) {
     return ok && d >= 1 && d <= 31 ? d : 0;
 }
 
-QString money(const QVariant& v) {
-    if (v.isNull())
-        return {};
-    const auto d = Decimal::parse(v.toString());
-    return d ? localeGeneral(*d) : v.toString();
-}
+QString money(const QVariant& v) { return moneyText(v); }
 } // namespace
 
 TForm31::TForm31(Forms& forms)
@@ -70,7 +66,7 @@ TForm31::TForm31(Forms& forms)
     cols.emplace_back(QStringLiteral("average_price"), QStringLiteral("Час (р.)"), 66, right, true, money);
     model.setColumns(std::move(cols));
     model.setGroupLines(QStringLiteral("fio"), QStringLiteral("ИТОГО:"), QStringLiteral("f_price"),
-                        [](const Decimal& sum) { return localeGeneral(sum.rounded(2)); });
+                        [](const Decimal& sum) { return moneyText(sum); });
     model.setGrouping([](const Dataset& ds) { return groupNomenclatureSheet(ds); });
     model.setHeaderStyler([this](int column) {
         CellStyle st;
@@ -194,7 +190,7 @@ void TForm31::Button2Click() {
     const int recNo = H_Tabel.recNo();
     ExcelApp excelApp;
     ExcelExport excel(ExcelExport::Variant::Formatted, forms_.services.messenger, forms_.services.spreadsheet);
-    if (excel.ExcelOpen(QString(), excelApp, QStringLiteral("Табель по номенклатурным группам")) == -1)
+    if (excel.ExcelOpen(QString(), excelApp, nomenclatureSheetBookTitle(month_, year_)) == -1)
         return;
     DBGridEh1->setUpdatesEnabled(false);
     exporting_ = true;

@@ -66,9 +66,13 @@ QString shiftSheetPeriodTitle(int month, const QString& yearText) {
     return monthNames().value(month - 1) + QStringLiteral(" ") + yearText + QStringLiteral(" г.");
 }
 
-int exportMonthTotals(Dataset& totals, const QString& title, FormattedExcel& excel,
+QString shiftSheetBookTitle(int month, int year) {
+    return workbookTitle(QStringLiteral("Табель по сменам"), workbookMonth(month, year));
+}
+
+int exportMonthTotals(Dataset& totals, const QString& title, const QString& bookTitle, FormattedExcel& excel,
                       const std::function<void(int, int)>& progress) {
-    if (excel.ExcelOpen(QString(), title) == -1)
+    if (excel.ExcelOpen(QString(), bookTitle) == -1)
         return -1;
     excel.ExcelVisible(false);
     const int total = totals.recordCount();
@@ -79,6 +83,7 @@ int exportMonthTotals(Dataset& totals, const QString& title, FormattedExcel& exc
     for (int d = 1; d <= 31; ++d)
         excel.ExcelWriteNumber(1, 1 + d, 2, d, QString::number(d), true, true);
     excel.ExcelWrite(1, 33, 2, QStringLiteral("Итого"), true, true, true);
+    excel.ExcelHeaderRow(1, 2);
     int row = 3;
     for (totals.first(); !totals.eof(); totals.next()) {
         excel.ExcelWrite(1, 1, row, totals.asString(QStringLiteral("fio")).trimmed(), true, true, false);

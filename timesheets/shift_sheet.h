@@ -22,8 +22,11 @@ QString shiftSheetPeriodTitle(int month, const QString& yearText);
 // Writes the open month totals into a new workbook with formatted writes on the time sheet by
 // shifts handle and shows it; progress(k, n) follows every record. Returns -1 when no workbook could
 // be made (messages shown).
-int exportMonthTotals(Dataset& totals, const QString& title, FormattedExcel& excel,
+// bookTitle names the workbook (shiftSheetBookTitle).
+int exportMonthTotals(Dataset& totals, const QString& title, const QString& bookTitle, FormattedExcel& excel,
                       const std::function<void(int, int)>& progress = {});
+// "Табель по сменам — декабрь 2026".
+QString shiftSheetBookTitle(int month, int year);
 
 namespace report {
 struct Layout;

@@ -228,7 +228,7 @@ void TForm19::Button2Click() {
     const auto closeAfter = qScopeGuard([&totals] { totals.close(); });
     FormattedExcel excel(forms_.services.messenger, forms_.services.spreadsheet, forms_.excelHandles());
     const QString title = ComboBox1->currentText() + QStringLiteral(" ") + ComboBox2->currentText();
-    exportMonthTotals(totals, title, excel, [this](int k, int n) {
+    exportMonthTotals(totals, title, shiftSheetBookTitle(selectedMonth(), selectedYear()), excel, [this](int k, int n) {
         Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(k).arg(n));
         QCoreApplication::processEvents();
     });

@@ -100,7 +100,7 @@ int write(const Options& o) {
         }
         ExcelHandles handles;
         FormattedExcel excel(messenger, &app, handles);
-        if (exportMonthTotals(H_Tabel, title, excel) == -1 || !app.written) {
+        if (exportMonthTotals(H_Tabel, title, shiftSheetBookTitle(o.month, o.year), excel) == -1 || !app.written) {
             say(QStringLiteral("the workbook could not be written: ") + o.out);
             return 1;
         }
@@ -114,7 +114,8 @@ int write(const Options& o) {
     sheet.open();
     ExcelExport excel(ExcelExport::Variant::Formatted, messenger, &app);
     ExcelApp handle;
-    if (exportMonthlySheet(sheet, mode, title, excel, handle) == -1 || !app.written) {
+    if (exportMonthlySheet(sheet, mode, title, monthlySheetBookTitle(mode, o.month, o.year), excel, handle) == -1 ||
+        !app.written) {
         say(QStringLiteral("the workbook could not be written: ") + o.out);
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "shift/shift_record_dialog.h"
 #include "tests/support/test_support.h"
 
+#include <QLocale>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -85,7 +86,8 @@ TEST_F(MainWindowTest, ShiftLogListsMarkedRecordsOfTheDayAndShift) {
         EXPECT_EQ(w().DateT->date(), day);
         EXPECT_EQ(column(*w().DBGrid2, "fio"), (QStringList{"Иванов И.И.", "Петров П.П."}));
         EXPECT_EQ(column(*w().DBGrid2, "ok"), (QStringList{"no", "ok"}));
-        EXPECT_EQ(column(*w().DBGrid2, "summa"), (QStringList{"22.50", "22.50"}));
+        const QString money = QStringLiteral("22") + QLocale().decimalPoint() + QStringLiteral("50");
+        EXPECT_EQ(column(*w().DBGrid2, "summa"), (QStringList{money, money}));
         EXPECT_EQ(column(*w().DBGrid2, "marka"), (QStringList{"СТ-120", "СТ-120"}));
         EXPECT_EQ(column(*w().DBGrid2, "nmn"), (QStringList{"Готовая продукция", "Готовая продукция"}));
         w().RadioButton2->click();

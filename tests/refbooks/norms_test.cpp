@@ -6,7 +6,11 @@
 #include "tests/refbooks/products_prices_fixture.h"
 
 #include <QCheckBox>
+#include <QLocale>
 #include <QTest>
+
+// A number as the user's locale writes it ("2,50" under a Russian locale).
+static QString localNumber(QString text) { return text.replace(u'.', QLocale().decimalPoint()); }
 
 TEST(NormPrice, ShownWithTwoOrThreeDecimals) {
     const std::pair<QVariant, QString> cases[] = {
@@ -23,8 +27,9 @@ TEST(NormPrice, ShownWithTwoOrThreeDecimals) {
         // a double is rounded on the digits it reads as, not on a ten-decimal printout of it
         {QVariant(2.00049999999999), "2.00"},
     };
+    // The user's decimal separator ("2,50" under a Russian locale).
     for (const auto& [value, shown] : cases)
-        EXPECT_EQ(formatNormPrice(value), shown) << value.toString().toStdString();
+        EXPECT_EQ(formatNormPrice(value), localNumber(shown)) << value.toString().toStdString();
 }
 
 class NormsWindowTest : public BookWindowTest {
@@ -74,12 +79,12 @@ protected:
 TEST_F(NormsWindowTest, ChangedCellIsSavedWhenTheCursorLeavesIt) {
     openNorms(oper, [&](QDialog&) {
         EXPECT_EQ(model().rowCount(), 2);
-        EXPECT_EQ(cell(0, 1), "10.00");
+        EXPECT_EQ(cell(0, 1), localNumber("10.00"));
         type(0, 1, "9,5");
         EXPECT_EQ(prices(oper), (QStringList{"1/10/0", "2/12/0"})); // not yet saved
         go(0, 2);
         EXPECT_EQ(prices(oper), (QStringList{"1/9.5/0", "2/12/0"}));
-        EXPECT_EQ(cell(0, 1), "9.50");
+        EXPECT_EQ(cell(0, 1), localNumber("9.50"));
         EXPECT_EQ(norms().DBGrid1->currentIndex(), model().index(0, 2));
         // moving the figure of the first norm past the second reorders the rows; the cursor
         // follows the row it was moved to
@@ -151,7 +156,7 @@ TEST_F(NormsWindowTest, DeleteAsksFirstAndKeepsTheLastNorm) {
         h.messenger.answers = {true};
         ctl(w, "Button2")->click(); // the last norm: nothing to ask about
         EXPECT_EQ(model().rowCount(), 1);
-        EXPECT_EQ(cell(0, 1), "10.00");
+        EXPECT_EQ(cell(0, 1), localNumber("10.00"));
     });
     EXPECT_EQ(prices(oper), QStringList{"1/10/0"});
     ASSERT_EQ(h.messenger.messages.size(), 2u);
@@ -172,7 +177,7 @@ TEST_F(NormsWindowTest, NegativePriceIsRefusedWithTheValueAndNothingIsWritten) {
             ASSERT_EQ(h.messenger.messages.size(), 1u) << typed;
             EXPECT_EQ(h.messenger.messages[0].text,
                       QStringLiteral("Цена норматива (%1) меньше нуля. Норматив не сохранён.").arg(typed));
-            EXPECT_EQ(cell(1, 1), "12.00") << "the grid shows what is stored";
+            EXPECT_EQ(cell(1, 1), localNumber("12.00")) << "the grid shows what is stored";
         }
         // zero is a price, and so is zero written with a sign
         h.messenger.clear();

@@ -129,6 +129,7 @@ TEST_F(PriceStepsTest, DescriptionReadsMarkKindAndProductKind) {
 #include "refbooks/operation_prices_list.h"
 #include "shift/shift_record_dialog.h"
 
+#include <QLocale>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,7 +197,8 @@ TEST_F(PriceWindowsTest, NewPriceMadeByPickingGetsItsFirstNormEnteredAtOnce) {
             auto* grid = named<QTableView>(&norms, "DBGrid1");
             ASSERT_NE(grid, nullptr);
             EXPECT_EQ(grid->model()->rowCount(), 1);
-            EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "12.50");
+            EXPECT_EQ(grid->model()->index(0, 1).data().toString(),
+                      QStringLiteral("12") + QLocale().decimalPoint() + QStringLiteral("50"));
         });
         ctl<QCheckBox>(prices, "CheckBox1")->setChecked(true);
         list().DBGrid1DblClick();

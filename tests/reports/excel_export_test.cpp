@@ -1,6 +1,7 @@
 // The spreadsheet export component: workbooks read back from the written files, the messages and
 // results of its failures, and the files it leaves.
 #include "reports/excel_export.h"
+#include "data/number_text.h"
 #include "tests/reports/xlsx_reader.h"
 #include "tests/support/test_support.h"
 
@@ -41,7 +42,7 @@ TEST_F(ExcelExportTest, FormattedWritesKeepTextBoldAndFitColumns) {
     EXPECT_EQ(formatted.ExcelWrite(1, 2, 1, "Таб. №", false, true, true, handle), 1);
     EXPECT_EQ(formatted.ExcelWrite(1, 1, 2, "Иванов", false, true, false, handle), 1);
     EXPECT_EQ(formatted.ExcelWrite(1, 2, 2, "007", true, true, false, handle), 1);   // as typed
-    EXPECT_EQ(formatted.ExcelWrite(1, 3, 2, "007", false, false, false, handle), 1); // converted
+    EXPECT_EQ(formatted.ExcelWrite(1, 3, 2, "007", false, false, false, handle), 1); // a text all the same
     EXPECT_EQ(formatted.ExcelWrite(1, 4, 2, "12,5", false, false, true, handle), 1);
     // A long value written without fitting widens the column at its next fit.
     EXPECT_EQ(formatted.ExcelWrite(1, 5, 2, "без подгонки, но длинный текст", false, false, false, handle), 1);
@@ -56,8 +57,7 @@ TEST_F(ExcelExportTest, FormattedWritesKeepTextBoldAndFitColumns) {
     EXPECT_TRUE(messenger.messages.empty()) << messenger.texts().join('\n').toStdString();
 
     ASSERT_EQ(app.opened.size(), 1);
-    EXPECT_TRUE(QFileInfo(app.opened[0]).fileName().startsWith("Табель "));
-    EXPECT_TRUE(app.opened[0].endsWith(".xlsx"));
+    EXPECT_EQ(QFileInfo(app.opened[0]).fileName(), "Табель.xlsx");
     XlsxFile x(app.opened[0]);
     ASSERT_TRUE(x.error().isEmpty()) << x.error().toStdString();
     EXPECT_EQ(x.sheetNames(), QStringList{"Лист1"});
@@ -72,8 +72,8 @@ TEST_F(ExcelExportTest, FormattedWritesKeepTextBoldAndFitColumns) {
         {"B1", "Таб. №", false, false, true},
         {"A2", "Иванов", false, false, false},
         {"B2", "0042", false, true, false},
-        {"C2", "7", true, false, false},
-        {"D2", "12.5", true, false, true},
+        {"C2", "007", false, false, false},
+        {"D2", "12,5", false, false, true},
         {"E2", "без подгонки, но длинный текст", false, false, false},
         {"E3", "x", false, false, false},
     };
@@ -118,103 +118,16 @@ TEST_F(ExcelExportTest, PlainWritesStoreValuesOnly) {
         EXPECT_FALSE(c->bold);
         EXPECT_FALSE(c->textFormat);
     }
-    EXPECT_TRUE(x.cell("A2")->isNumber);
-    EXPECT_EQ(x.cell("A2")->value, "7");
-    EXPECT_EQ(x.cell("B2")->value, "12.5");
+    // A text is stored as written, never read as a number: numbers go out typed.
+    EXPECT_FALSE(x.cell("A2")->isNumber);
+    EXPECT_EQ(x.cell("A2")->value, "007");
+    EXPECT_FALSE(x.cell("B2")->isNumber);
+    EXPECT_EQ(x.cell("B2")->value, "12,5");
     // A formula-looking text is a plain string, never a formula.
     EXPECT_FALSE(x.cell("C2")->isNumber);
     EXPECT_EQ(x.cell("C2")->value, "=1+2");
     for (int column = 1; column <= 3; ++column)
         EXPECT_FALSE(x.columnWidth(column).has_value());
-}
-
-TEST(SpreadsheetNumber, ConvertsWhatReadsAsANumber) {
-    struct Case {
-        const char* text{};
-        std::optional<double> number;
-    };
-    const Case cases[] = {
-        {"12.5", 12.5},
-        {"12,5", 12.5},
-        {"-3", -3},
-        {"+4", 4},
-        {"007", 7},
-        {"1e3", 1000},
-        {" 42 ", 42},
-        {"1\u00A0234,5", 1234.5},
-        {"1 234 567", 1234567},
-        {",5", 0.5},
-        {"12.", 12},
-        {"0", 0},
-        {"abc", {}},
-        {"12a", {}},
-        {"1.2.3", {}},
-        {"--1", {}},
-        {"inf", {}},
-        {"nan", {}},
-        {"0x10", {}},
-        {"=1+2", {}},
-        {"05.03.2024", {}},
-        {"1e999", {}},
-        {".", {}},
-        {"1 23", {}},
-        {"12 %", {}},
-        {"١٢", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto got = spreadsheetNumber(QString::fromUtf8(c.text));
-        ASSERT_EQ(got.has_value(), c.number.has_value());
-        if (got) {
-            EXPECT_DOUBLE_EQ(*got, *c.number);
-        }
-    }
-}
-
-// The reading of numbers is scanned by hand for speed; it must accept exactly what this pattern
-// accepts, with the same value. Every short string over the characters that matter is compared.
-TEST(SpreadsheetNumber, AcceptsExactlyWhatThePatternAccepts) {
-    const QRegularExpression pattern(
-        QStringLiteral("^[+-]?(?:(?:[0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,][0-9]*)?|[.,][0-9]+)"
-                       "(?:[eE][+-]?[0-9]+)?$"));
-    auto expected = [&](const QString& text) -> std::optional<double> {
-        QString t = text.trimmed();
-        if (!pattern.match(t).hasMatch())
-            return std::nullopt;
-        t.remove(QLatin1Char(' '));
-        t.remove(QChar(0x00A0));
-        t.remove(QChar(0x202F));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double v = t.toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            return std::nullopt;
-        return v;
-    };
-    // Every string of up to 5 of these, then longer ones of digits and separators.
-    const QString alphabet = QStringLiteral("01 .,e-+x") + QChar(0x00A0) + QChar(0x202F) + QStringLiteral("\t");
-    int accepted = 0;
-    std::vector<QString> texts{QString()};
-    for (int length = 1; length <= 5; ++length) {
-        std::vector<QString> longer;
-        for (const QString& t : texts)
-            if (t.size() == length - 1)
-                for (QChar ch : alphabet)
-                    longer.push_back(t + ch);
-        texts.insert(texts.end(), longer.begin(), longer.end());
-    }
-    for (const char* t : {"1 234 567", "12 345,678e-9", "123 4567", "1234 567", "1 234 56", "-1 000 000.5", " +7 000 "})
-        texts.push_back(QString::fromUtf8(t));
-    for (const QString& t : texts) {
-        const std::optional<double> want = expected(t);
-        const std::optional<double> got = spreadsheetNumber(t);
-        ASSERT_EQ(got.has_value(), want.has_value()) << t.toStdString();
-        if (want) {
-            ++accepted;
-            ASSERT_EQ(*got, *want) << t.toStdString();
-        }
-    }
-    EXPECT_GT(accepted, 1000);
 }
 
 TEST_F(ExcelExportTest, OpenFailuresShowTheirMessagesAndReturnMinusOne) {
@@ -224,9 +137,9 @@ TEST_F(ExcelExportTest, OpenFailuresShowTheirMessagesAndReturnMinusOne) {
         QStringList texts;
     };
     const Case cases[] = {
-        {"no application",
+        {"no application, nowhere to keep the workbook",
          false,
-         true,
+         false,
          {"Невозможно открыть Microsoft Excel.", "Ошибка открытия файла Microsoft Excel."}},
         {"no workbook", true, false, {"Ошибка открытия файла Microsoft Excel."}},
     };
@@ -263,6 +176,106 @@ TEST_F(ExcelExportTest, OpenFailuresShowTheirMessagesAndReturnMinusOne) {
     messenger.clear();
     EXPECT_EQ(formatted.ExcelOpen(QStringLiteral("/tmp/some.xlsx"), handle), -1);
     EXPECT_EQ(messenger.texts(), QStringList{"Ошибка открытия файла Microsoft Excel."});
+}
+
+TEST_F(ExcelExportTest, WithoutAnApplicationTheWorkbookIsKeptAndTheUserToldWhere) {
+    for (ExcelExport* excel : {&plain, &formatted}) {
+        SCOPED_TRACE(excel == &plain ? "plain" : "formatted");
+        FakeSpreadsheetApp missing;
+        missing.installed = false;
+        ExcelExport e(excel->variant(), messenger, &missing);
+        ExcelApp h;
+        messenger.clear();
+        ASSERT_EQ(e.ExcelOpen(QString(), h, QStringLiteral("Цены операций")), 1);
+        EXPECT_EQ(messenger.texts(), QStringList{"Невозможно открыть Microsoft Excel."});
+        EXPECT_EQ(e.ExcelWriteNumber(1, 1, 1, 2.5, QStringLiteral("2,50"), false, false, h), 1);
+        messenger.clear();
+        EXPECT_EQ(e.ExcelVisible(true, h), 1);
+        EXPECT_TRUE(missing.opened.isEmpty()) << "there is nothing to open it with";
+        ASSERT_EQ(h.writtenFiles().size(), 1u);
+        const QString path = h.writtenFiles()[0];
+        EXPECT_EQ(QFileInfo(path).fileName(), "Цены операций.xlsx");
+        ASSERT_EQ(messenger.messages.size(), 1u);
+        EXPECT_EQ(messenger.messages[0].kind, Message::Information);
+        EXPECT_TRUE(messenger.messages[0].text.contains(path)) << messenger.messages[0].text.toStdString();
+        XlsxFile x(path);
+        ASSERT_TRUE(x.error().isEmpty()) << x.error().toStdString();
+        EXPECT_EQ(x.cell("A1")->value, "2.5");
+    }
+}
+
+TEST_F(ExcelExportTest, AFinishedSheetFreezesBoldsFitsAndPrintsItsHeader) {
+    for (ExcelExport* excel : {&plain, &formatted}) {
+        SCOPED_TRACE(excel == &plain ? "plain" : "formatted");
+        ExcelApp h;
+        ASSERT_EQ(excel->ExcelOpen(QString(), h, workbookTitle("Табель сделка", workbookMonth(12, 2026))), 1);
+        // A title row above the column titles, as the monthly sheets have.
+        excel->ExcelWrite(1, 1, 1, "Декабрь 2026", true, false, false, h);
+        excel->ExcelWrite(1, 1, 2, "Фамилия И.О.", true, false, false, h);
+        excel->ExcelWrite(1, 2, 2, "Итого (р.)", true, false, false, h);
+        excel->ExcelWrite(1, 3, 2, "Итого (ч.)", true, false, false, h);
+        excel->ExcelHeaderRow(1, 2, h);
+        excel->ExcelWrite(1, 1, 3, "Константинопольский К.К.", true, false, false, h);
+        excel->ExcelWriteNumber(1, 2, 3, 12951.6, "12951,60", false, false, h, moneyNumberFormat(Thousands::Together));
+        excel->ExcelWriteNumber(1, 3, 3, 167.5, "167,5", false, false, h);
+        excel->ExcelWriteNumber(1, 2, 4, 777455.65, "777 455,65", false, false, h,
+                                moneyNumberFormat(Thousands::Grouped));
+        excel->ExcelVisible(true, h);
+        ASSERT_FALSE(h.writtenFiles().empty());
+        // The second export of the same sheet and month lands beside the first.
+        EXPECT_EQ(QFileInfo(h.writtenFiles().back()).fileName(),
+                  excel == &plain ? "Табель сделка — декабрь 2026.xlsx" : "Табель сделка — декабрь 2026 (2).xlsx");
+        XlsxFile x(h.writtenFiles().back());
+        ASSERT_TRUE(x.error().isEmpty()) << x.error().toStdString();
+
+        for (const char* ref : {"A1", "A2", "B2", "C2"})
+            EXPECT_TRUE(x.cell(ref)->bold) << ref;
+        EXPECT_FALSE(x.cell("A3")->bold);
+        struct Typed {
+            const char* ref;
+            const char* value;
+            const char* format;
+        };
+        for (const Typed& t :
+             {Typed{"B3", "12951.6", "0.00"}, Typed{"C3", "167.5", "General"}, Typed{"B4", "777455.65", "#,##0.00"}}) {
+            SCOPED_TRACE(t.ref);
+            ASSERT_TRUE(x.cell(t.ref).has_value());
+            EXPECT_TRUE(x.cell(t.ref)->isNumber);
+            EXPECT_EQ(x.cell(t.ref)->value, t.value);
+            EXPECT_EQ(x.cell(t.ref)->numberFormat, t.format);
+        }
+        // Every column as wide as its widest text, fitted or not.
+        ASSERT_TRUE(x.columnWidth(1).has_value());
+        EXPECT_NEAR(*x.columnWidth(1), storedWidth(fittedColumnWidth(24, false)), 0.01);
+        ASSERT_TRUE(x.columnWidth(2).has_value());
+        EXPECT_GE(*x.columnWidth(2), fittedColumnWidth(10, false));
+        const XlsxFile::Setup& setup = x.setup();
+        EXPECT_EQ(setup.frozenRows, 2);
+        EXPECT_EQ(setup.frozenColumns, 1);
+        EXPECT_TRUE(setup.landscape);
+        EXPECT_TRUE(setup.fitToPage);
+        EXPECT_EQ(setup.fitToWidth, 1);
+        EXPECT_EQ(setup.fitToHeight, 0);
+        EXPECT_EQ(setup.printTitles, "'Лист1'!$1:$2");
+    }
+}
+
+TEST(WorkbookTitle, SaysWhatAndForWhen) {
+    const struct {
+        QDate from, to;
+        const char* when;
+    } cases[] = {
+        {QDate(2026, 12, 1), QDate(2027, 1, 1), "декабрь 2026"},
+        {QDate(2024, 3, 1), QDate(2024, 4, 1), "март 2024"},
+        {QDate(2024, 3, 1), QDate(2024, 3, 16), "01.03.2024–15.03.2024"},
+        {QDate(2024, 3, 2), QDate(2024, 4, 2), "02.03.2024–01.04.2024"},
+        {QDate(2024, 3, 2), QDate(2024, 3, 3), "02.03.2024"},
+        {QDate(2024, 3, 2), QDate(2024, 3, 2), "02.03.2024"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(workbookPeriod(c.from, c.to), QString::fromUtf8(c.when));
+    EXPECT_EQ(workbookTitle("Выпуск продукции", workbookPeriod(QDate(2024, 3, 1), QDate(2024, 4, 1))),
+              "Выпуск продукции — март 2024");
 }
 
 TEST_F(ExcelExportTest, VisibleBeforeAnyOpenDoesNothing) {
@@ -325,7 +338,8 @@ TEST_F(ExcelExportTest, EveryExportGetsAFileOfItsOwn) {
         plain.ExcelVisible(true, handle);
     }
     ASSERT_EQ(app.opened.size(), 2);
-    EXPECT_NE(app.opened[0], app.opened[1]);
+    EXPECT_EQ(QFileInfo(app.opened[0]).fileName(), "Цены операций.xlsx");
+    EXPECT_EQ(QFileInfo(app.opened[1]).fileName(), "Цены операций (2).xlsx");
     EXPECT_EQ(XlsxFile(app.opened[0]).cell("A1")->value, "первая");
     EXPECT_EQ(XlsxFile(app.opened[1]).cell("A1")->value, "вторая");
     // Showing again without a change opens nothing new.
@@ -432,13 +446,15 @@ TEST(DesktopSpreadsheetApp, ABrokenOpenerIsReportedAndAWorkingOneIsNot) {
 
 TEST_F(ExcelExportTest, AFailedOpenKeepsTheHandle) {
     ASSERT_EQ(plain.ExcelOpen(QString(), handle), 1);
+    // Gone, and nowhere to keep a workbook either.
     app.installed = false;
+    app.hasFolder = false;
     EXPECT_EQ(plain.ExcelOpen(QString(), handle), -1);
     EXPECT_FALSE(handle.isEmpty());
     // The first workbook is still the one written to.
-    EXPECT_EQ(plain.ExcelWrite(1, 1, 1, "1", false, false, false, handle), 1);
+    EXPECT_EQ(plain.ExcelWrite(1, 1, 1, "первая", false, false, false, handle), 1);
     ASSERT_NE(handle.activeWorkbook(), nullptr);
-    EXPECT_TRUE(handle.activeWorkbook()->findCell(1, 1, 1)->isNumber);
+    EXPECT_EQ(handle.activeWorkbook()->findCell(1, 1, 1)->text, "первая");
 }
 
 TEST(ExcelHolders, ModuleHandlesLiveWithTheApplication) {

@@ -5,7 +5,10 @@
 #include "tests/reports/xlsx_reader.h"
 #include "tests/support/test_support.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
 #include <QSqlQuery>
@@ -34,7 +37,7 @@ protected:
 };
 
 // Every cell of a written workbook, one line each: "A1|s|text" for a string, "C2|n|12.5" for a number,
-// with "|bold" and "|@" (text format) where set.
+// with "|bold", "|@" (text format) or the number format ("|0.00#") where set.
 QString cellDump(const XlsxFile& x) {
     QStringList lines;
     std::vector<std::pair<std::pair<int, QString>, QString>> ordered;
@@ -48,6 +51,8 @@ QString cellDump(const XlsxFile& x) {
             line += "|bold";
         if (it->textFormat)
             line += "|@";
+        else if (it->numberFormat != u"General")
+            line += "|" + it->numberFormat;
         ordered.push_back({{ref.mid(digits).toInt(), ref.left(digits)}, line});
     }
     std::sort(ordered.begin(), ordered.end());
@@ -94,37 +99,31 @@ TEST_F(PriceListExportTest, ExportsEveryOperationPriceWithThePriceOfTheList) {
     XlsxFile x(h.spreadsheet.opened[0]);
     ASSERT_TRUE(x.error().isEmpty()) << x.error().toStdString();
     EXPECT_EQ(cellDump(x), reference("price_list.txt"));
+    // Named for what and when; the titles and the marks stay in view and on each printed page.
+    EXPECT_EQ(QFileInfo(h.spreadsheet.opened[0]).fileName(),
+              "Цены операций — " + QDate::currentDate().toString("dd.MM.yyyy") + ".xlsx");
+    EXPECT_EQ(x.setup().frozenRows, 1);
+    EXPECT_EQ(x.setup().frozenColumns, 1);
+    EXPECT_TRUE(x.setup().landscape);
+    EXPECT_EQ(x.setup().fitToWidth, 1);
+    EXPECT_EQ(x.setup().printTitles, "'Лист1'!$1:$1");
 }
 
-TEST_F(PriceListExportTest, WithoutTheApplicationNothingIsExported) {
+TEST_F(PriceListExportTest, WithoutTheApplicationTheWorkbookIsKeptAndItsPlaceShown) {
     ASSERT_TRUE(h.connected);
     operation(kind("Покраска"), 0, product("Корпус"), "1.0000");
     h.spreadsheet.installed = false;
     PlainExcel excel(h.messenger, &h.spreadsheet, h.forms->excelHandles());
-    EXPECT_EQ(exportPriceList(dm(), excel), -1);
-    EXPECT_EQ(h.messenger.texts(),
-              (QStringList{"Невозможно открыть Microsoft Excel.", "Ошибка открытия файла Microsoft Excel."}));
+    EXPECT_EQ(exportPriceList(dm(), excel), 1);
     EXPECT_TRUE(h.spreadsheet.opened.isEmpty());
-    EXPECT_TRUE(QDir(h.spreadsheet.folder.path()).isEmpty());
-}
-
-TEST(SystemNumberText, WritesTheExactDecimalWithTheSystemSeparator) {
-    const QString dp = QLocale::system().decimalPoint();
-    const struct {
-        const char* decimal;
-        QString text;
-    } cases[] = {
-        {"12.5000", "12" + dp + "5"},
-        {"0.0000", "0"},
-        {"100.0000", "100"},
-        {"-3.2500", "-3" + dp + "25"},
-        {"7", "7"},
-        {"0.0001", "0" + dp + "0001"},
-        {"-0.0000", "0"},
-        {"123456789012345.1234", "123456789012345" + dp + "1234"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(systemNumberText(c.decimal), c.text) << c.decimal;
+    const QStringList files = QDir(h.spreadsheet.folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString path = QDir(h.spreadsheet.folder.path()).filePath(files[0]);
+    ASSERT_EQ(h.messenger.messages.size(), 2u);
+    EXPECT_EQ(h.messenger.messages[0].text, "Невозможно открыть Microsoft Excel.");
+    EXPECT_EQ(h.messenger.messages[1].kind, Message::Information);
+    EXPECT_TRUE(h.messenger.messages[1].text.contains(path)) << h.messenger.messages[1].text.toStdString();
+    EXPECT_EQ(XlsxFile(path).cell("A2")->value, "Корпус");
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "tests/reports/report_fixture.h"
 #include "tests/reports/xlsx_reader.h"
 
+#include <QFileInfo>
+#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QPrintPreviewDialog>
@@ -218,6 +220,16 @@ TEST_F(SummaryReportsWindowTest, ExcelWritesTheOutputByProductAndCountsInItsCapt
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(x.cell(XlsxFile::ref(c + 1, 1))->value, header[c]);
     EXPECT_EQ(x.lastRow(), 6);
+    // Typed numbers under a bold header that stays in view.
+    for (int r = 2; r <= 6; ++r) {
+        EXPECT_TRUE(x.cell(XlsxFile::ref(4, r))->isNumber) << r;
+        EXPECT_TRUE(x.cell(XlsxFile::ref(5, r))->isNumber) << r;
+        EXPECT_FALSE(x.cell(XlsxFile::ref(3, r))->isNumber) << r;
+    }
+    EXPECT_TRUE(x.cell("A1")->bold);
+    EXPECT_EQ(x.setup().frozenRows, 1);
+    EXPECT_EQ(x.setup().frozenColumns, 1);
+    EXPECT_TRUE(QFileInfo(h.spreadsheet.opened[0]).fileName().startsWith(QStringLiteral("Выпуск продукции — ")));
     QStringList rows;
     for (int r = 2; r <= 6; ++r) {
         QStringList cells;
@@ -244,12 +256,16 @@ TEST_F(SummaryReportsWindowTest, ExcelOfAnEmptyPeriodWritesTheHeaderOnly) {
     EXPECT_EQ(x.lastRow(), 1);
 }
 
-TEST_F(SummaryReportsWindowTest, ExcelWithoutASpreadsheetApplicationWritesNothing) {
+TEST_F(SummaryReportsWindowTest, ExcelWithoutASpreadsheetApplicationKeepsTheWorkbookForTheUser) {
     h.spreadsheet.installed = false;
     setPeriod({2024, 3, 1}, {2024, 4, 1});
     w->Button6->click();
-    EXPECT_FALSE(h.messenger.messages.empty());
     EXPECT_TRUE(h.spreadsheet.opened.isEmpty());
+    EXPECT_EQ(QDir(h.spreadsheet.folder.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("Выпуск продукции — март 2024.xlsx")});
+    ASSERT_EQ(h.messenger.messages.size(), 2u);
+    EXPECT_EQ(h.messenger.messages[0].text, QStringLiteral("Невозможно открыть Microsoft Excel."));
+    EXPECT_TRUE(h.messenger.messages[1].text.contains(QStringLiteral("Выпуск продукции — март 2024.xlsx")));
     EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
     EXPECT_FALSE(w->XLS_Rep.isOpen());
 }

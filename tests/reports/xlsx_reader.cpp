@@ -30,6 +30,10 @@ XlsxFile::XlsxFile(const QString& path, int sheet) : path_(path) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("sheet"))
                 sheetNames_ << x.attributes().value(QStringLiteral("name")).toString();
+            else if (x.isStartElement() && x.name() == QLatin1String("definedName") &&
+                     x.attributes().value(QStringLiteral("name")) == QLatin1String("_xlnm.Print_Titles") &&
+                     x.attributes().value(QStringLiteral("localSheetId")).toInt() == sheet - 1)
+                setup_.printTitles = x.readElementText();
         }
     }
     // styles: fonts (bold) and cell formats (number format, font)
@@ -38,13 +42,20 @@ XlsxFile::XlsxFile(const QString& path, int sheet) : path_(path) {
         int numFmt, font;
     };
     std::vector<Xf> xfs;
+    QMap<int, QString> numFmts{{0, QStringLiteral("General")},
+                               {2, QStringLiteral("0.00")},
+                               {4, QStringLiteral("#,##0.00")},
+                               {49, QStringLiteral("@")}};
     {
         QXmlStreamReader x(part(QStringLiteral("xl/styles.xml")));
         bool inFonts = false, inXfs = false;
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement()) {
-                if (x.name() == QLatin1String("fonts"))
+                if (x.name() == QLatin1String("numFmt"))
+                    numFmts.insert(x.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                                   x.attributes().value(QStringLiteral("formatCode")).toString());
+                else if (x.name() == QLatin1String("fonts"))
                     inFonts = true;
                 else if (x.name() == QLatin1String("cellXfs"))
                     inXfs = true;
@@ -87,7 +98,21 @@ XlsxFile::XlsxFile(const QString& path, int sheet) : path_(path) {
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            if (x.name() == QLatin1String("col")) {
+            if (x.name() == QLatin1String("pane")) {
+                if (x.attributes().value(QStringLiteral("state")) == QLatin1String("frozen")) {
+                    setup_.frozenColumns = x.attributes().value(QStringLiteral("xSplit")).toInt();
+                    setup_.frozenRows = x.attributes().value(QStringLiteral("ySplit")).toInt();
+                }
+            } else if (x.name() == QLatin1String("pageSetUpPr")) {
+                setup_.fitToPage = x.attributes().value(QStringLiteral("fitToPage")) == QLatin1String("1");
+            } else if (x.name() == QLatin1String("pageSetup")) {
+                const auto a = x.attributes();
+                setup_.landscape = a.value(QStringLiteral("orientation")) == QLatin1String("landscape");
+                if (a.hasAttribute(QStringLiteral("fitToWidth")))
+                    setup_.fitToWidth = a.value(QStringLiteral("fitToWidth")).toInt();
+                if (a.hasAttribute(QStringLiteral("fitToHeight")))
+                    setup_.fitToHeight = a.value(QStringLiteral("fitToHeight")).toInt();
+            } else if (x.name() == QLatin1String("col")) {
                 cols_.push_back({x.attributes().value(QStringLiteral("min")).toInt(),
                                  x.attributes().value(QStringLiteral("max")).toInt(),
                                  x.attributes().value(QStringLiteral("width")).toDouble()});
@@ -97,9 +122,11 @@ XlsxFile::XlsxFile(const QString& path, int sheet) : path_(path) {
                 curRef = x.attributes().value(QStringLiteral("r")).toString();
                 curType = x.attributes().value(QStringLiteral("t")).toString();
                 cur = Cell{};
+                cur.numberFormat = QStringLiteral("General");
                 const int s = x.attributes().value(QStringLiteral("s")).toInt();
                 if (s >= 0 && static_cast<size_t>(s) < xfs.size()) {
                     cur.textFormat = xfs[static_cast<size_t>(s)].numFmt == 49;
+                    cur.numberFormat = numFmts.value(xfs[static_cast<size_t>(s)].numFmt);
                     const int f = xfs[static_cast<size_t>(s)].font;
                     cur.bold = f >= 0 && static_cast<size_t>(f) < fontBold.size() && fontBold[static_cast<size_t>(f)];
                 }

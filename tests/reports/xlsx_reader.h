@@ -15,6 +15,15 @@ public:
         bool isNumber = false;
         bool textFormat = false; // number format 49, "@"
         bool bold = false;
+        QString numberFormat; // format code of a custom number format, "General" for none
+    };
+    // Page and view settings of the worksheet.
+    struct Setup {
+        int frozenRows = 0, frozenColumns = 0; // a frozen pane's split, 0 when none
+        bool landscape = false;
+        bool fitToPage = false;
+        int fitToWidth = 1, fitToHeight = 1; // pages wide and high; 0: as many as it takes
+        QString printTitles;                 // the sheet's defined print titles, e.g. "Лист1!$1:$2"
     };
 
     // Reads the workbook's sheet names and the given worksheet (1-based).
@@ -30,6 +39,7 @@ public:
     QStringList cellTexts() const;
     // Width set for the 1-based column; nullopt when the spreadsheet's default applies.
     std::optional<double> columnWidth(int column) const;
+    const Setup& setup() const { return setup_; }
     // Number of the last row that holds a cell.
     int lastRow() const { return lastRow_; }
 
@@ -47,4 +57,5 @@ private:
     };
     std::vector<Col> cols_;
     int lastRow_ = 0;
+    Setup setup_;
 };

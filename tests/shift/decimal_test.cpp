@@ -1,5 +1,6 @@
 // The number formatter: rounding on decimal digits, point separator, locale display.
 #include "data/decimal.h"
+#include "data/number_text.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -100,4 +101,39 @@ TEST(Decimal, PointSeparatorWhateverTheLocale) {
     EXPECT_EQ(localeGeneral(1234567.25, 4), "1234567,25");
     EXPECT_EQ(localeGeneral(24.000000000000004, 4), "24");
     EXPECT_EQ(localeGeneral(2.675, 4, QLocale::c()), "2.675");
+}
+
+TEST(MoneyText, TwoDecimalsWithTheSeparatorsOfTheLocale) {
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QLocale c = QLocale::c();
+    const QString nbsp = ru.groupSeparator();
+    const struct {
+        const char* value;
+        Thousands thousands;
+        QString russian, plain;
+    } cases[] = {
+        {"3555.2", Thousands::Together, "3555,20", "3555.20"},
+        {"12951.6", Thousands::Together, "12951,60", "12951.60"},
+        {"777455.65", Thousands::Grouped, "777" + nbsp + "455,65", "777,455.65"},
+        {"1234567.005", Thousands::Grouped, "1" + nbsp + "234" + nbsp + "567,01", "1,234,567.01"},
+        {"-1234.5", Thousands::Grouped, "-1" + nbsp + "234,50", "-1,234.50"},
+        {"999.994", Thousands::Grouped, "999,99", "999.99"},
+        {"0.125", Thousands::Together, "0,13", "0.13"}, // halves away from zero, as in the printouts
+        {"-0.001", Thousands::Together, "0,00", "0.00"},
+        {"7", Thousands::Together, "7,00", "7.00"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.value);
+        const Decimal d = *Decimal::parse(QString::fromLatin1(k.value));
+        EXPECT_EQ(moneyText(d, k.thousands, ru), k.russian);
+        EXPECT_EQ(moneyText(d, k.thousands, c), k.plain);
+    }
+    // Database values: NULL is empty, a double reads as its shortest decimal, a text that is no
+    // number stays as it is.
+    EXPECT_EQ(moneyText(QVariant(), Thousands::Together, ru), "");
+    EXPECT_EQ(moneyText(QVariant(QStringLiteral("22.5000")), Thousands::Together, ru), "22,50");
+    EXPECT_EQ(moneyText(QVariant(2.675), Thousands::Together, ru), "2,68");
+    EXPECT_EQ(moneyText(QVariant(QStringLiteral("н/д")), Thousands::Together, ru), "н/д");
+    EXPECT_EQ(pieceRateText(*Decimal::parse(u"2.5"), ru), "2,50");
+    EXPECT_EQ(pieceRateText(*Decimal::parse(u"2.1255"), ru), "2,126");
 }

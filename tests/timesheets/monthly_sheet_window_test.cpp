@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -104,18 +105,19 @@ TEST_F(MonthlySheetTest, HouseholdModesListDayAndNightApartWithTheirOwnMoney) {
         EXPECT_EQ(column("s_night"), (QStringList{"дн.", "ноч."}));
         EXPECT_EQ(column("d5"), (QStringList{"3", "2"}));
         EXPECT_EQ(column("i_time"), (QStringList{"3", "2"}));
-        EXPECT_EQ(column("f_price"), (QStringList{"300", "240"}));
-        EXPECT_EQ(column("average_price"), (QStringList{"100", "120"}));
-        EXPECT_EQ(form().DBText2->text(), "540");
-        EXPECT_EQ(form().DBText1->text(), "200");
+        // money with two decimals and the user's decimal separator
+        EXPECT_EQ(column("f_price"), (QStringList{shown("300.00"), shown("240.00")}));
+        EXPECT_EQ(column("average_price"), (QStringList{shown("100.00"), shown("120.00")}));
+        EXPECT_EQ(form().DBText2->text(), shown("540.00"));
+        EXPECT_EQ(form().DBText1->text(), shown("200.00"));
         EXPECT_EQ(form().DBText3->text(), "");
         // no priced shift record in the month: the total is the household part
-        EXPECT_EQ(form().DBText4->text(), "740");
+        EXPECT_EQ(form().DBText4->text(), shown("740.00"));
     });
     whileOpen(h.forms->Form1->N18, [&] {
         EXPECT_EQ(column("fio"), QStringList{"Иванов И.И."});
         EXPECT_EQ(column("d6"), QStringList{"4"});
-        EXPECT_EQ(column("f_price"), QStringList{"200"});
+        EXPECT_EQ(column("f_price"), QStringList{shown("200.00")});
     });
 }
 
@@ -132,11 +134,11 @@ TEST_F(MonthlySheetTest, PieceworkAndGeneralSheets) {
         EXPECT_EQ(column("fio"), (QStringList{"Иванов И.И.", "Петров П.П."}));
         EXPECT_EQ(column("i_time"), (QStringList{"3", ""}));
         EXPECT_EQ(column("f_price"), (QStringList{shown("9.99"), ""}));
-        EXPECT_EQ(column("average_price"), (QStringList{shown("3.33"), "0"}));
+        EXPECT_EQ(column("average_price"), (QStringList{shown("3.33"), shown("0.00")}));
         EXPECT_EQ(column("d5"), (QStringList{"3", ""}));
         EXPECT_EQ(form().DBText3->text(), shown("9.99"));
         // 9.9925 + 20.01 = 30.0025 -> 30
-        EXPECT_EQ(form().DBText4->text(), "30");
+        EXPECT_EQ(form().DBText4->text(), shown("30.00"));
     });
     whileOpen(h.forms->Form1->N17, [&] {
         // one line per worker; every row of the month adds into the days
@@ -144,7 +146,7 @@ TEST_F(MonthlySheetTest, PieceworkAndGeneralSheets) {
         EXPECT_EQ(column("d5"), (QStringList{"5", ""}));
         EXPECT_EQ(column("i_time"), (QStringList{"5", "0"}));
         // each part rounded before they are added: 9.99 + 20.01
-        EXPECT_EQ(column("f_price"), (QStringList{"30", "0"}));
+        EXPECT_EQ(column("f_price"), (QStringList{shown("30.00"), shown("0.00")}));
     });
 }
 
@@ -266,6 +268,19 @@ TEST_F(MonthlySheetTest, ExportWritesAllDaysAndCountsTheRows) {
     missing.isNumber = true; // a cell that is not there fails the check below
     for (const char* ref : {"A1", "A3", "B4", "AH2"})
         EXPECT_FALSE(book.cell(ref).value_or(missing).isNumber) << ref;
+    // Money reads with two decimals, hours as counted; the workbook is named for its sheet and month,
+    // and keeps the names and the day titles in view.
+    for (const char* ref : {"AI3", "AI4", "AJ3", "AJ4"})
+        EXPECT_EQ(book.cell(ref).value_or(XlsxFile::Cell{}).numberFormat, "0.00") << ref;
+    for (const char* ref : {"G3", "AH3"})
+        EXPECT_EQ(book.cell(ref).value_or(XlsxFile::Cell{}).numberFormat, "General") << ref;
+    EXPECT_EQ(QFileInfo(h.spreadsheet.opened.front()).fileName(), "Табель хоз. работы — февраль 2024.xlsx");
+    EXPECT_EQ(book.setup().frozenRows, 2);
+    EXPECT_EQ(book.setup().frozenColumns, 1);
+    EXPECT_TRUE(book.setup().landscape);
+    EXPECT_EQ(book.setup().fitToWidth, 1);
+    EXPECT_EQ(book.setup().printTitles, "'Лист1'!$1:$2");
+    EXPECT_TRUE(book.columnWidth(35).has_value());
 }
 
 TEST_F(MonthlySheetTest, RebuildFromTheWindowShowsTheRebuiltRows) {

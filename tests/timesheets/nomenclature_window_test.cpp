@@ -35,6 +35,8 @@ QString dump(const XlsxFile& book) {
                 format << "text";
             if (cell->bold)
                 format << "bold";
+            if (!cell->textFormat && cell->numberFormat != u"General")
+                format << cell->numberFormat;
             lines << XlsxFile::ref(c, r) + "|" + cell->value + "|" + format.join(u' ');
         }
     return lines.join(u'\n') + "\n";
@@ -104,9 +106,10 @@ TEST_F(NomenclatureWindowTest, OpensOnTodaysMonthWithAGroupLineWorkersAndAFooter
         EXPECT_EQ(w.windowTitle(), "Табель по номенклатурным группам (31)");
         EXPECT_EQ(named<QComboBox>(&w, "ComboBox1")->currentText(), "Март");
         EXPECT_EQ(named<QComboBox>(&w, "cb_year")->currentText(), "2024");
-        EXPECT_EQ(lines(), joined({"Баки|||||", "Иванов И.И.|дн.|5:3|570|3|190", "Иванов И.И.|ноч.|7:2|432|2|216",
-                                   "ИТОГО:|||1002||", "Каркасы|||||", "Иванов И.И.|дн.|5:4 6:2 31:1|1300|7|185,71",
-                                   "Петров П.П.|дн.|5:8|1204,4|8|150,55", "ИТОГО:|||2504,4||"}));
+        EXPECT_EQ(lines(),
+                  joined({"Баки|||||", "Иванов И.И.|дн.|5:3|570,00|3|190,00", "Иванов И.И.|ноч.|7:2|432,00|2|216,00",
+                          "ИТОГО:|||1002,00||", "Каркасы|||||", "Иванов И.И.|дн.|5:4 6:2 31:1|1300,00|7|185,71",
+                          "Петров П.П.|дн.|5:8|1204,40|8|150,55", "ИТОГО:|||2504,40||"}));
         auto* model = grid().model();
         for (int line : {0, 3, 4, 7})
             EXPECT_TRUE(model->index(line, 1).data(Qt::FontRole).value<QFont>().bold()) << line;
@@ -155,7 +158,7 @@ TEST_F(NomenclatureWindowTest, DaysAfterTheMonthsEndHaveSilverTitlesAndBlankCell
             }
         }
         choose(2, 2024);
-        EXPECT_EQ(lines(), joined({"Баки|||||", "Иванов И.И.|дн.|29:6|1080|6|180", "ИТОГО:|||1080||"}));
+        EXPECT_EQ(lines(), joined({"Баки|||||", "Иванов И.И.|дн.|29:6|1080,00|6|180,00", "ИТОГО:|||1080,00||"}));
         EXPECT_EQ(grid().model()->index(1, dayColumn(30)).data(Qt::BackgroundRole).value<QColor>(),
                   w.palette().color(QPalette::Window));
         choose(5, 2024);
@@ -207,10 +210,11 @@ TEST_F(NomenclatureWindowTest, RecordsWithoutAGroupComeLastUnderAHeadingThatSays
     const int gone = P::record(h.db, P::kOtherWorker, kAveragePiecework, plant.frames, QDate(2024, 3, 13), 1, "100");
     h.db.exec("update accounts_dep.fatigue set id_nom=999999 where id=:id", {{"id", gone}});
     h.modal.actions.push_back([&](QDialog& w) {
-        EXPECT_EQ(lines(), joined({"Баки|||||", "Иванов И.И.|дн.|5:3|570|3|190", "Иванов И.И.|ноч.|7:2|432|2|216",
-                                   "ИТОГО:|||1002||", "Каркасы|||||", "Иванов И.И.|дн.|5:4 6:2 31:1|1300|7|185,71",
-                                   "Петров П.П.|дн.|5:8|1204,4|8|150,55", "ИТОГО:|||2504,4||", "Без группы|||||",
-                                   "Петров П.П.|дн.|12:2 13:1|300|3|100", "ИТОГО:|||300||"}));
+        EXPECT_EQ(lines(),
+                  joined({"Баки|||||", "Иванов И.И.|дн.|5:3|570,00|3|190,00", "Иванов И.И.|ноч.|7:2|432,00|2|216,00",
+                          "ИТОГО:|||1002,00||", "Каркасы|||||", "Иванов И.И.|дн.|5:4 6:2 31:1|1300,00|7|185,71",
+                          "Петров П.П.|дн.|5:8|1204,40|8|150,55", "ИТОГО:|||2504,40||", "Без группы|||||",
+                          "Петров П.П.|дн.|12:2 13:1|300,00|3|100,00", "ИТОГО:|||300,00||"}));
         EXPECT_TRUE(grid().model()->index(8, 1).data(Qt::FontRole).value<QFont>().bold());
         named<QPushButton>(&w, "Button2")->click();
         return w.result();

@@ -13,6 +13,7 @@
 #include "reports/engine/engine.h"
 #include "reports/report_preview.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -246,6 +247,11 @@ TEST_F(ShiftSheetTest, ExportAddsEveryRowOfTheMonthPerWorkerName) {
         expected << XlsxFile::ref(1 + d, 2) + "=" + QString::number(d) + "!";
     expected.sort();
     EXPECT_EQ(got, expected);
+    EXPECT_EQ(QFileInfo(h.spreadsheet.opened.front()).fileName(), "Табель по сменам — март 2024.xlsx");
+    EXPECT_EQ(book.setup().frozenRows, 2);
+    EXPECT_EQ(book.setup().frozenColumns, 1);
+    EXPECT_TRUE(book.setup().landscape);
+    EXPECT_EQ(book.setup().printTitles, "'Лист1'!$1:$2");
 }
 
 // The print preview seam: lays the report out on fixed text widths and keeps the pages.

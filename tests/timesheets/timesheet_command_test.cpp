@@ -9,6 +9,7 @@
 #include "timesheets/monthly_sheet.h"
 #include "timesheets/shift_sheet.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -65,8 +66,11 @@ TEST_F(TimesheetCommandTest, WorkbooksAreThoseTheWindowsExport) {
         Dataset sheet(m.dm.ADO_DB, "sheet", monthlySheetSql(c.mode));
         setSheetParams(sheet, c.mode, 2, 2024);
         sheet.open();
-        ASSERT_EQ(exportMonthlySheet(sheet, c.mode, "Февраль 2024", excel, handle), 1);
+        ASSERT_EQ(
+            exportMonthlySheet(sheet, c.mode, "Февраль 2024", monthlySheetBookTitle(c.mode, 2, 2024), excel, handle),
+            1);
         ASSERT_EQ(app.opened.size(), 1);
+        EXPECT_TRUE(QFileInfo(app.opened.front()).fileName().endsWith(QStringLiteral(" — февраль 2024.xlsx")));
         const QStringList got = cells(out);
         EXPECT_EQ(got, cells(app.opened.front()));
         EXPECT_TRUE(got.contains("A1=Февраль 2024!@"));
