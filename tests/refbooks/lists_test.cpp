@@ -219,6 +219,59 @@ TEST_F(ListConventionsTest, TheSearchBoxTakesTheFocusWhenTheListIsShown) {
     EXPECT_TRUE(focused);
 }
 
+// The lists by keyboard: Insert adds, Enter on the list changes the row (picks it, when picking),
+// Delete asks before deleting; Tab leaves the list instead of walking its cells.
+TEST_F(ListConventionsTest, KeysAddChangeDeleteAndPick) {
+    const int workersBefore = count("select count(*) from cmn_contractor.person");
+    QStringList opened;
+    whileShown([&](QDialog& w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto* grid = named<DBGrid>(&w, "DBGrid1");
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Return}) {
+            h.modal.actions.push_back([&](QDialog& d) {
+                opened << d.objectName() + u' ' + named<QLineEdit>(&d, "Edit1")->text();
+                return int(QDialog::Rejected);
+            });
+            QTest::keyClick(grid, key);
+            h.modal.actions.clear();
+            grid->setFocus();
+        }
+        h.messenger.answers = {false};
+        QTest::keyClick(grid, Qt::Key_Delete);
+        ASSERT_EQ(h.messenger.messages.size(), 1u);
+        EXPECT_EQ(h.messenger.messages[0].title, "Удаление");
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), grid);
+    });
+    workers().openForBrowse();
+    EXPECT_EQ(opened, QStringList({"TForm2 ", "TForm2 О'Нил Д."}));
+    EXPECT_EQ(count("select count(*) from cmn_contractor.person"), workersBefore);
+
+    // Picking: Insert and Delete do nothing (their buttons are hidden), Enter hands the row over.
+    bool open = true;
+    whileShown(
+        [&](QDialog& w) {
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            auto* grid = named<DBGrid>(&w, "DBGrid1");
+            grid->setFocus();
+            dm().Workers.setRecNo(4);
+            QTest::keyClick(grid, Qt::Key_Insert);
+            QTest::keyClick(grid, Qt::Key_Delete);
+            QTest::keyClick(grid, Qt::Key_Return);
+        },
+        &open);
+    h.messenger.clear();
+    QString chosen;
+    EXPECT_TRUE(workers().pickWorker(1, [&](const PickedWorker& p) { chosen = p.fio; }));
+    EXPECT_EQ(chosen, "Петров П.П.");
+    EXPECT_FALSE(open);
+    EXPECT_TRUE(h.messenger.messages.empty());
+}
+
 // ---------------------------------------------------------------------------- every book
 
 #include "app/main_window.h"
