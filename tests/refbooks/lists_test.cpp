@@ -4,6 +4,7 @@
 #include "refbooks/operation_kinds_list.h"
 #include "refbooks/reference_list.h"
 #include "refbooks/workers_list.h"
+#include <iostream>
 #include "tests/refbooks/lists_fixture.h"
 
 #include <QApplication>
@@ -224,29 +225,42 @@ TEST_F(ListConventionsTest, TheSearchBoxTakesTheFocusWhenTheListIsShown) {
 TEST_F(ListConventionsTest, KeysAddChangeDeleteAndPick) {
     const int workersBefore = count("select count(*) from cmn_contractor.person");
     QStringList opened;
-    whileShown([&](QDialog& w) {
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        auto* grid = named<DBGrid>(&w, "DBGrid1");
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(2, 0));
-        for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Return}) {
+    // Each key on a list just shown, standing on "О'Нил Д."
+    auto onList = [&](const std::function<void(DBGrid*)>& press) {
+        whileShown([&, press](QDialog& w) {
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            auto* grid = named<DBGrid>(&w, "DBGrid1");
+            // The activation puts the focus into the search box once its events have come.
+            for (int i = 0; i < 50 && QApplication::focusWidget() != grid; ++i) {
+                QTest::qWait(10);
+                w.activateWindow();
+                grid->setFocus();
+            }
+            ASSERT_EQ(QApplication::focusWidget(), grid);
+            dm().Workers.setRecNo(3);
+            press(grid);
+        });
+        workers().openForBrowse();
+    };
+    for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Return})
+        onList([&](DBGrid* grid) {
             h.modal.actions.push_back([&](QDialog& d) {
                 opened << d.objectName() + u' ' + named<QLineEdit>(&d, "Edit1")->text();
                 return int(QDialog::Rejected);
             });
             QTest::keyClick(grid, key);
             h.modal.actions.clear();
-            grid->setFocus();
-        }
+        });
+    onList([&](DBGrid* grid) {
         h.messenger.answers = {false};
         QTest::keyClick(grid, Qt::Key_Delete);
         ASSERT_EQ(h.messenger.messages.size(), 1u);
         EXPECT_EQ(h.messenger.messages[0].title, "Удаление");
+        grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Tab);
         EXPECT_NE(QApplication::focusWidget(), grid);
     });
-    workers().openForBrowse();
     EXPECT_EQ(opened, QStringList({"TForm2 ", "TForm2 О'Нил Д."}));
     EXPECT_EQ(count("select count(*) from cmn_contractor.person"), workersBefore);
 
@@ -256,6 +270,7 @@ TEST_F(ListConventionsTest, KeysAddChangeDeleteAndPick) {
         [&](QDialog& w) {
             w.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            QApplication::processEvents();
             auto* grid = named<DBGrid>(&w, "DBGrid1");
             grid->setFocus();
             dm().Workers.setRecNo(4);
