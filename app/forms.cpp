@@ -4,6 +4,7 @@
 #include "app/data_module.h"
 #include "data/db_error.h"
 #include "app/gui_services.h"
+#include "app/keys.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/window_creators.h"
@@ -106,5 +107,8 @@ bool Forms::createAll(const QStringList& positionalArgs) {
         terminate();
         return false;
     }
+    // Every button a key of its own, beside the keys the windows chose themselves.
+    for (const auto& window : w)
+        giveButtonsKeys(window.get());
     return connected;
 }

@@ -4,6 +4,7 @@
 #include "app/gui_services.h"
 #include "app/local_zone.h"
 #include "app/login_window.h"
+#include "app/qt_translations.h"
 #include "app/subcommand.h"
 #include "closing/month_command.h"
 #include "maintenance/import_command.h"
@@ -65,6 +66,7 @@ int runHeadless(const Subcommand& command, int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    loadQtTranslations(*app);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1 + command.words.count(u' ') + 1);
     return runSubcommand(command, args, err);
@@ -72,12 +74,15 @@ int runHeadless(const Subcommand& command, int argc, char** argv) {
 
 void printHelp() {
     QTextStream out(stdout);
-    out << "usage:\n"
-           "  tabel [<database> <server>]\n"
-           "      The program's windows; both arguments take effect only when the server is given\n"
-           "      (database mirta_erp on 127.0.0.1 by default).\n"
-           "  tabel --maintenance [<database> <server>]\n"
-           "      The program's windows with the maintainer's menu items \"Импорт\" and \"Структура БД\" shown.\n";
+    out << "Использование:\n"
+           "  tabel [<база> <сервер>]\n"
+           "      Окна программы; оба аргумента действуют, только когда сервер указан\n"
+           "      (по умолчанию база mirta_erp на 127.0.0.1).\n"
+           "  tabel --maintenance [<база> <сервер>]\n"
+           "      Окна программы с пунктами меню \"Импорт\" и \"Структура БД\" для обслуживания.\n"
+           "\n"
+           "Команды без окон и без входа в программу (ход работы и ошибки — в stderr; код выхода 0 — готово,\n"
+           "1 — не удалось, 2 — неверная командная строка):\n";
     for (const auto& command : kSubcommands)
         out << command().help;
     out.flush();
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
         return runHeadless(*command, argc, argv);
     QtMessenger messenger;
     TabelApplication app(argc, argv, messenger);
+    loadQtTranslations(app);
     QApplication::setQuitOnLastWindowClosed(false);
     // The installed menu entry (tabel.desktop) and its themed icon: window icon, task bar grouping.
     QGuiApplication::setDesktopFileName(QStringLiteral("tabel"));

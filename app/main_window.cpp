@@ -7,6 +7,7 @@
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/keys.h"
 #include "app/login_window.h"
 #include "app/named_control.h"
 #include "refbooks/nomenclature_groups_list.h"
@@ -34,6 +35,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -206,6 +208,39 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N13, &QAction::triggered, this, [this] { forms_.Form19->openForDate(DateT->date()); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
     connectGuarded(m, N19, &QAction::triggered, this, [this] { forms_.Form31->openFromMenu(); });
+
+    // The keyboard: Insert adds, Enter in the list changes, Ctrl+Insert copies, Delete deletes,
+    // F5 reads the list again; Tab goes on from the list to the buttons. Esc stays the window's
+    // own (it closes the window, as "Выход" does).
+    const auto key = [](const char* text) { return QKeySequence(QString::fromUtf8(text)); };
+    tabLeavesGrid(DBGrid2);
+    pressOnKeys(Button1, {key("Ins"), key("Alt+Д")});
+    pressOnKeys(Button2, {key("Alt+И")});
+    pressOnKeys(Button2, {key("Enter"), key("Return")}, DBGrid2);
+    triggerOnKeys(N21, {key("Ctrl+Ins"), key("Alt+К")});
+    addAction(N21); // its keys act while the button's menu is closed
+    pressOnKeys(Button3, {key("Del"), key("Alt+У")});
+    pressOnKeys(Button8, {key("F5"), key("Alt+О")});
+    pressOnKeys(Button5, {key("Alt+С")});
+    showKeysOf(Button4, {key("Esc"), key("Alt+В")}); // Alt+В: the menu's "Выход", which does the same
+    int shiftKey = 1;
+    for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
+        pressOnKeys(b, {QKeySequence(QStringLiteral("Alt+%1").arg(shiftKey++))});
+    pressOnKeys(CBox1, {key("Alt+Ы")});
+    const struct {
+        QAction* item;
+        const char* key;
+    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},
+                 {N9, "Alt+Т"},  {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"},
+                 {N17, "Alt+Б"}, {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
+    for (const auto& i : items)
+        triggerOnKeys(i.item, {key(i.key)});
+    // F10 opens the menu bar, the arrows walk it.
+    auto* menuKey = new QShortcut(key("F10"), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        MainMenu1->setFocus(Qt::ShortcutFocusReason);
+        MainMenu1->setActiveAction(N2);
+    });
 }
 
 TForm1::~TForm1() = default;

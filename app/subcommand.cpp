@@ -7,7 +7,7 @@
 QString CommandLine::value(const QString& option) const { return parser.value(option); }
 
 int CommandLine::wrong(const QString& reason) const {
-    err << "tabel " << command.words << ": " << reason << '\n' << "usage:\n" << command.help;
+    err << "tabel " << command.words << ": " << reason << '\n' << "Использование:\n" << command.help;
     err.flush();
     return 2;
 }
@@ -32,12 +32,12 @@ int runSubcommand(const Subcommand& command, const QStringList& args, QTextStrea
         return line.wrong(parser.errorText());
     if (parser.isSet(help)) {
         QTextStream out(stdout);
-        out << "usage:\n" << command.help;
+        out << "Использование:\n" << command.help;
         return 0;
     }
     line.positional = parser.positionalArguments();
     if (line.positional.size() > command.positional.size())
-        return line.wrong(QStringLiteral("too many arguments: ") + line.positional.join(u' '));
+        return line.wrong(QStringLiteral("лишние аргументы: ") + line.positional.join(u' '));
     try {
         return command.run(line);
     } catch (const DbError& e) {

@@ -30,10 +30,9 @@ const Subcommand& importSubcommand() {
         {},
         {QStringLiteral("database"), QStringLiteral("server")},
         QStringLiteral(
-            "  tabel import [<database> <server>]\n"
-            "      Import from the legacy database through the ODBC data sources \"Tabel\" (legacy) and\n"
-            "      \"Tabel_PgSQL\" (target); the shift records come from table smena of the program's database.\n"
-            "      Progress on stderr.\n"),
+            "  tabel import [<база> <сервер>]\n"
+            "      Импорт из старой базы через источники данных ODBC \"Tabel\" (старая база) и \"Tabel_PgSQL\"\n"
+            "      (куда); записи смен берутся из таблицы smena базы программы. Ход импорта — в stderr.\n"),
         false,
         run};
     return command;

@@ -4,6 +4,7 @@
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/keys.h"
 #include "app/named_control.h"
 
 #include <QHBoxLayout>
@@ -81,6 +82,21 @@ void ReferenceList::setupConventions(const Controls& controls, const SearchRule&
         connectGuarded(m, DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { choose(); });
     connectGuarded(m, Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     Edit1->installEventFilter(this);
+
+    // The keyboard: Insert adds, Enter in the list changes (picks, when picking), Delete deletes;
+    // Tab goes on from the list to the search box and the buttons.
+    const auto key = [](const char* text) { return QKeySequence(QString::fromUtf8(text)); };
+    tabLeavesGrid(DBGrid1);
+    if (add_)
+        pressOnKeys(add_, {key("Ins"), key("Alt+Д")});
+    if (choose_) {
+        pressOnKeys(choose_, {key("Alt+И")});
+        pressOnKeys(choose_, {key("Enter"), key("Return")}, DBGrid1);
+    }
+    if (delete_)
+        pressOnKeys(delete_, {key("Del"), key("Alt+У")});
+    if (exit_)
+        pressOnKeys(exit_, {key("Alt+В")});
 }
 
 void ReferenceList::setChooseDefault(bool isDefault) {

@@ -57,10 +57,10 @@ int write(const Options& o) {
         if (exportSummaryExcel(XLS_Rep, o.from, o.to, o.kindIndex, excel, [&](int written, int) { rows = written; }) ==
                 -1 ||
             !app.written) {
-            say(QStringLiteral("the workbook could not be written: ") + o.out);
+            say(QStringLiteral("не удалось записать книгу: ") + o.out);
             return 1;
         }
-        say(QStringLiteral("%1 rows written to %2").arg(rows).arg(o.out));
+        say(QStringLiteral("строк: %1 — записано в %2").arg(rows).arg(o.out));
         return 0;
     }
     const ReportKind kind = kindOf(o.report);
@@ -68,12 +68,15 @@ int write(const Options& o) {
     Dataset& ds = layout.dataset();
     setPeriodParams(ds, o.from, o.to);
     applyProductKindFilter(ds, o.kindIndex);
-    say(QStringLiteral("reading %1 ...").arg(ds.name()));
+    say(QStringLiteral("чтение %1 ...").arg(ds.name()));
     ds.open();
     layout.QRLabel1 = reportTitle(kind, o.from, o.to);
     const report::PageModel model =
         report::writePdf(o.out, layout.layout(), [&](const report::TextMeasurer& m) { return layout.prepare(m); });
-    say(QStringLiteral("%1 records, %2 pages written to %3").arg(ds.recordCount()).arg(model.pages.size()).arg(o.out));
+    say(QStringLiteral("записей: %1, страниц: %2 — записано в %3")
+            .arg(ds.recordCount())
+            .arg(model.pages.size())
+            .arg(o.out));
     ds.close();
     return 0;
 }
@@ -85,9 +88,9 @@ int run(const CommandLine& line) {
     Options o;
     o.report = line.positional.value(0);
     if (o.report.isEmpty())
-        return line.wrong(QStringLiteral("which report? worker, worker-detail, product, product-detail or excel"));
+        return line.wrong(QStringLiteral("какой отчёт? worker, worker-detail, product, product-detail или excel"));
     if (!reports.contains(o.report))
-        return line.wrong(QStringLiteral("unknown report ") + o.report);
+        return line.wrong(QStringLiteral("неизвестный отчёт ") + o.report);
     for (const char* name : {"from", "to"}) {
         const QString option = QString::fromLatin1(name);
         if (!line.parser.isSet(option))
@@ -95,7 +98,7 @@ int run(const CommandLine& line) {
         const QString text = line.value(option);
         const auto d = parseDate(text);
         if (!d)
-            return line.wrong(QStringLiteral("not a date DD.MM.YYYY: ") + text);
+            return line.wrong(QStringLiteral("не дата ДД.ММ.ГГГГ: ") + text);
         (option == u"from" ? o.from : o.to) = *d;
     }
     if (line.parser.isSet(QStringLiteral("kind"))) {
@@ -103,13 +106,13 @@ int run(const CommandLine& line) {
         const QStringList kinds = {QStringLiteral("all"), QStringLiteral("finished"), QStringLiteral("blanks")};
         o.kindIndex = static_cast<int>(kinds.indexOf(k));
         if (o.kindIndex < 0)
-            return line.wrong(QStringLiteral("--kind must be all, finished or blanks: ") + k);
+            return line.wrong(QStringLiteral("--kind: all, finished или blanks, а не ") + k);
     }
     if (!o.from.isValid() || !o.to.isValid())
-        return line.wrong(QStringLiteral("--from and --to are required"));
+        return line.wrong(QStringLiteral("нужны --from и --to"));
     o.out = line.value(QStringLiteral("out"));
     if (o.out.isEmpty())
-        return line.wrong(QStringLiteral("--out is required"));
+        return line.wrong(QStringLiteral("нужен --out: файл отчёта"));
     o.positional = line.positional.mid(1);
     return write(o);
 }
@@ -119,18 +122,19 @@ int run(const CommandLine& line) {
 const Subcommand& reportSubcommand() {
     static const Subcommand command{
         QStringLiteral("report"),
-        {QCommandLineOption(QStringLiteral("from"), QString(), QStringLiteral("DD.MM.YYYY")),
-         QCommandLineOption(QStringLiteral("to"), QString(), QStringLiteral("DD.MM.YYYY")),
+        {QCommandLineOption(QStringLiteral("from"), QString(), QStringLiteral("ДД.ММ.ГГГГ")),
+         QCommandLineOption(QStringLiteral("to"), QString(), QStringLiteral("ДД.ММ.ГГГГ")),
          QCommandLineOption(QStringLiteral("kind"), QString(), QStringLiteral("all|finished|blanks")),
-         QCommandLineOption(QStringLiteral("out"), QString(), QStringLiteral("FILE.pdf|FILE.xlsx"))},
+         QCommandLineOption(QStringLiteral("out"), QString(), QStringLiteral("ФАЙЛ.pdf|ФАЙЛ.xlsx"))},
         {QStringLiteral("report"), QStringLiteral("database"), QStringLiteral("server")},
         QStringLiteral(
             "  tabel report <worker|worker-detail|product|product-detail|excel>\n"
-            "               --from DD.MM.YYYY --to DD.MM.YYYY [--kind all|finished|blanks]\n"
-            "               --out FILE.pdf|FILE.xlsx [<database> <server>]\n"
-            "      A period report of the summary reports window, written to a file: the summaries and detailed\n"
-            "      reports by worker and by product as PDF, the output by product (excel) as a workbook. The period\n"
-            "      runs from --from up to, not including, --to. Runs as the administrator, without a login.\n"),
+            "               --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--kind all|finished|blanks]\n"
+            "               --out ФАЙЛ.pdf|ФАЙЛ.xlsx [<база> <сервер>]\n"
+            "      Отчёт за период из окна сводных отчётов, в файл: сводные и детальные отчёты по работникам\n"
+            "      и по продукции (worker, worker-detail, product, product-detail) в PDF, выработка по продукции\n"
+            "      (excel) — книгой. Период — с --from до --to, не включая --to; отбор --kind: all — всё,\n"
+            "      finished — готовая продукция, blanks — заготовки. Без входа в программу, от администратора.\n"),
         true,
         run};
     return command;

@@ -512,7 +512,11 @@ ReportLayout::ReportLayout(Connection& connection, ReportKind kind)
     : kind_(kind), dataset_(std::make_unique<Dataset>(connection, QString::fromLatin1(info(kind).datasetName),
                                                       QString::fromUtf8(info(kind).sql))) {}
 
-Layout ReportLayout::layout() const { return info(kind_).build(QRLabel1); }
+Layout ReportLayout::layout() const {
+    Layout l = info(kind_).build(QRLabel1);
+    l.documentTitle = QRLabel1;
+    return l;
+}
 
 PageModel ReportLayout::prepare(const TextMeasurer& measurer, const QLocale& locale) const {
     const DatasetRows rows(*dataset_);

@@ -6,7 +6,11 @@
 
 #include <functional>
 
+class QString;
 class QWidget;
+
+// The file name a saved PDF of a report is proposed under: its title (with its period), ".pdf".
+QString pdfFileNameOf(const QString& title);
 
 class ReportPreview {
 public:
@@ -17,8 +21,8 @@ public:
                       const std::function<report::PageModel(const report::TextMeasurer&)>& prepare) = 0;
 };
 
-// The print preview dialog, maximised and zoomed to the page width; the user prints or saves a PDF
-// from it.
+// The print preview dialog, maximised, titled with the report's title and showing the whole first
+// page; the user prints or saves a PDF from it (the file named after the report).
 class QtReportPreview : public ReportPreview {
 public:
     explicit QtReportPreview(QWidget* parent = nullptr) : parent_(parent) {}

@@ -6,6 +6,7 @@
 #include "data/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/keys.h"
 #include "app/named_control.h"
 #include "timesheets/household_entry_dialog.h"
 #include "timesheets/household_steps.h"
@@ -96,6 +97,15 @@ TForm25::TForm25(Forms& forms)
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     // Esc closes the dialog as "Выход" does.
     connect(Button8, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The keyboard, as in the shift log: Insert adds, Enter in the list changes, Delete deletes;
+    // Tab goes on from the list to the buttons.
+    const auto key = [](const char* text) { return QKeySequence(QString::fromUtf8(text)); };
+    tabLeavesGrid(DBGrid1);
+    pressOnKeys(Button5, {key("Ins"), key("Alt+Д")});
+    pressOnKeys(Button6, {key("Alt+И")});
+    pressOnKeys(Button6, {key("Enter"), key("Return")}, DBGrid1);
+    pressOnKeys(Button7, {key("Del"), key("Alt+У")});
     CBox1Click();
     connect(&forms_.DataModule6->ADO_DB.notices(), &Notices::changed, this,
             [this](const Change& change) { guarded(forms_.services.messenger, [&] { changed(change); }); });

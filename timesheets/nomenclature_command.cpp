@@ -87,13 +87,11 @@ const Subcommand& nomenclatureSheetSubcommand() {
         QStringLiteral("timesheet nomenclature"),
         {QCommandLineOption(QStringLiteral("month"), QString(), QStringLiteral("M")),
          QCommandLineOption(QStringLiteral("year"), QString(), QStringLiteral("Y")),
-         QCommandLineOption(QStringLiteral("out"), QString(), QStringLiteral("FILE.xlsx"))},
+         QCommandLineOption(QStringLiteral("out"), QString(), QStringLiteral("ФАЙЛ.xlsx"))},
         {QStringLiteral("database"), QStringLiteral("server")},
-        QStringLiteral(
-            "  tabel timesheet nomenclature --month M --year Y --out FILE.xlsx [<database> <server>]\n"
-            "      The average-piecework sheet of a month by nomenclature group written to a workbook as its\n"
-            "      window exports it: a line per group, its workers' lines and a total per group.\n"
-            "      Runs without a login.\n"),
+        QStringLiteral("  tabel timesheet nomenclature --month M --year Y --out ФАЙЛ.xlsx [<база> <сервер>]\n"
+                       "      Среднесдельный табель месяца по номенклатурным группам в книгу, как его выгружает окно:\n"
+                       "      строка группы, строки её работников и итог по группе. Без входа в программу.\n"),
         false,
         run};
     return command;

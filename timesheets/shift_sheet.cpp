@@ -107,6 +107,7 @@ report::Layout shiftSheetLayout(const QString& periodTitle) {
     using namespace report;
     Layout l;
     l.name = QStringLiteral("TForm15");
+    l.documentTitle = QStringLiteral("Табель по сменам — ") + periodTitle;
     l.orientation = Orientation::Landscape;
     l.baseFont = {10};
     const double width = l.body().width(); // 277 mm

@@ -34,33 +34,33 @@ const QStringList& sheets() {
 QString check(const CommandLine& line, Options& o) {
     o.sheet = line.positional.value(0);
     if (o.sheet.isEmpty())
-        return QStringLiteral("which sheet? ") + sheets().join(QStringLiteral(", "));
+        return QStringLiteral("какой табель? ") + sheets().join(QStringLiteral(", "));
     if (!sheets().contains(o.sheet))
-        return QStringLiteral("unknown sheet ") + o.sheet;
+        return QStringLiteral("неизвестный табель ") + o.sheet;
     if (line.parser.isSet(QStringLiteral("month"))) {
         const QString text = line.value(QStringLiteral("month"));
         bool ok = false;
         o.month = text.toInt(&ok);
         if (!ok || o.month < 1 || o.month > 12)
-            return QStringLiteral("--month must be 1 to 12: ") + text;
+            return QStringLiteral("--month: месяц от 1 до 12, а не ") + text;
     }
     if (line.parser.isSet(QStringLiteral("year"))) {
         const QString text = line.value(QStringLiteral("year"));
         bool ok = false;
         o.year = text.toInt(&ok);
         if (!ok || o.year < 1900 || o.year > 9999)
-            return QStringLiteral("--year must be a four-digit year: ") + text;
+            return QStringLiteral("--year: год из четырёх цифр, а не ") + text;
     }
     if (o.month == 0 || o.year == 0)
-        return QStringLiteral("--month and --year are required");
+        return QStringLiteral("нужны --month и --year");
     o.out = line.value(QStringLiteral("out"));
     if (o.out.isEmpty())
-        return QStringLiteral("--out is required");
+        return QStringLiteral("нужен --out: файл табеля");
     const bool pdf = o.out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     if (!pdf && !o.out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        return QStringLiteral("--out must name a .xlsx or .pdf file: ") + o.out;
+        return QStringLiteral("--out: нужен файл .xlsx или .pdf, а не ") + o.out;
     if (pdf && o.sheet != u"shifts")
-        return QStringLiteral("only the shifts sheet is printed (.pdf); the others are workbooks (.xlsx)");
+        return QStringLiteral("в .pdf печатается только табель по сменам (shifts); остальные табели — книги .xlsx");
     o.positional = line.positional.mid(1);
     return {};
 }
@@ -92,7 +92,7 @@ int write(const Options& o) {
             const report::DatasetRows rows(H_Tabel);
             const report::PageModel model = report::writePdf(
                 out, layout, [&](const report::TextMeasurer& m) { return report::run(layout, rows, m); });
-            say(QStringLiteral("%1 workers, %2 pages written to %3")
+            say(QStringLiteral("работников: %1, страниц: %2 — записано в %3")
                     .arg(H_Tabel.recordCount())
                     .arg(model.pages.size())
                     .arg(o.out));
@@ -101,25 +101,25 @@ int write(const Options& o) {
         ExcelHandles handles;
         FormattedExcel excel(messenger, &app, handles);
         if (exportMonthTotals(H_Tabel, title, shiftSheetBookTitle(o.month, o.year), excel) == -1 || !app.written) {
-            say(QStringLiteral("the workbook could not be written: ") + o.out);
+            say(QStringLiteral("не удалось записать книгу: ") + o.out);
             return 1;
         }
-        say(QStringLiteral("%1 workers written to %2").arg(H_Tabel.recordCount()).arg(o.out));
+        say(QStringLiteral("работников: %1 — записано в %2").arg(H_Tabel.recordCount()).arg(o.out));
         return 0;
     }
     const SheetMode mode = modeOf(o.sheet);
     Dataset sheet(connection, QString::fromUtf8(sheetModeInfo(mode).dataset), monthlySheetSql(mode));
     setSheetParams(sheet, mode, o.month, o.year);
-    say(QStringLiteral("reading %1 ...").arg(sheet.name()));
+    say(QStringLiteral("чтение %1 ...").arg(sheet.name()));
     sheet.open();
     ExcelExport excel(ExcelExport::Variant::Formatted, messenger, &app);
     ExcelApp handle;
     if (exportMonthlySheet(sheet, mode, title, monthlySheetBookTitle(mode, o.month, o.year), excel, handle) == -1 ||
         !app.written) {
-        say(QStringLiteral("the workbook could not be written: ") + o.out);
+        say(QStringLiteral("не удалось записать книгу: ") + o.out);
         return 1;
     }
-    say(QStringLiteral("%1 lines written to %2").arg(sheet.recordCount()).arg(o.out));
+    say(QStringLiteral("строк: %1 — записано в %2").arg(sheet.recordCount()).arg(o.out));
     return 0;
 }
 int run(const CommandLine& line) {
@@ -136,14 +136,14 @@ const Subcommand& timesheetSubcommand() {
         QStringLiteral("timesheet"),
         {QCommandLineOption(QStringLiteral("month"), QString(), QStringLiteral("M")),
          QCommandLineOption(QStringLiteral("year"), QString(), QStringLiteral("Y")),
-         QCommandLineOption(QStringLiteral("out"), QString(), QStringLiteral("FILE.xlsx|FILE.pdf"))},
+         QCommandLineOption(QStringLiteral("out"), QString(), QStringLiteral("ФАЙЛ.xlsx|ФАЙЛ.pdf"))},
         {QStringLiteral("sheet"), QStringLiteral("database"), QStringLiteral("server")},
         QStringLiteral("  tabel timesheet <piecework|household|average|general|shifts> --month M --year Y\n"
-                       "                  --out FILE.xlsx|FILE.pdf [<database> <server>]\n"
-                       "      A monthly time sheet written to a file as its window exports it (.xlsx): piece work,\n"
-                       "      household work, average piecework, the general sheet, or the sheet by shifts with every\n"
-                       "      row added up per worker; the sheet by shifts also as its window prints it (.pdf).\n"
-                       "      Runs without a login.\n"),
+                       "                  --out ФАЙЛ.xlsx|ФАЙЛ.pdf [<база> <сервер>]\n"
+                       "      Табель месяца в файл, как его выгружает окно (.xlsx): сделка (piecework), хоз. работы\n"
+                       "      (household), среднесдельная (average), общий табель (general) или табель по сменам\n"
+                       "      (shifts) со строками, сложенными по работнику; табель по сменам также так, как его\n"
+                       "      печатает окно (.pdf). Без входа в программу.\n"),
         true,
         run};
     return command;

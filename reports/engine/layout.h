@@ -217,6 +217,9 @@ struct Group {
 // once at the end; its sums never restart), and the page footer at the bottom of every page.
 struct Layout {
     QString name;
+    // What the user calls the report, its period included ("Отчет по работникам с ... по ...");
+    // the preview window's title and the name proposed for a saved PDF. Empty: the name.
+    QString documentTitle;
     Orientation orientation = Orientation::Portrait;
     QSizeF paper{210, 297}; // portrait A4 in millimetres; landscape swaps it
     double margin = 10;     // on all four sides

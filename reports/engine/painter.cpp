@@ -106,11 +106,11 @@ PageModel writePdf(const QString& path, const Layout& layout,
     PageModel model = prepare(measurer);
     QPainter painter;
     if (!painter.begin(&writer))
-        throw std::runtime_error("cannot write the PDF file " + path.toStdString());
+        throw std::runtime_error("не удалось записать файл PDF " + path.toStdString());
     paintPages(painter, writer, model);
     painter.end();
     if (!QFile::exists(path))
-        throw std::runtime_error("cannot write the PDF file " + path.toStdString());
+        throw std::runtime_error("не удалось записать файл PDF " + path.toStdString());
     return model;
 }
 

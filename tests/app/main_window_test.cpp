@@ -7,8 +7,16 @@
 #include "shift/shift_record_dialog.h"
 #include "tests/support/test_support.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QLocale>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -358,4 +366,170 @@ TEST_F(MainWindowTest, EscAndExitCloseTheWindow) {
         EXPECT_FALSE(w().isVisible());
     });
     EXPECT_GE(h.terminateCalls, 1);
+}
+
+// The shift log by keyboard: Insert adds, Enter on the list changes the record it stands on,
+// Ctrl+Insert copies it, F5 reads the list again, Delete asks before deleting; Tab leaves the list
+// for the buttons. Alt and a letter press a button, under either keyboard layout.
+TEST_F(MainWindowTest, KeysActOnTheShiftLog) {
+    plant.record(h.db, plant.worker1, day, 1, "no");
+    h.clock.date = day;
+    showMain("63527140", [&] {
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+        QTableView* grid = w().DBGrid2;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        // The dialog each key opened: its title and the worker it shows.
+        auto opened = [&](const std::function<void()>& press) {
+            QString seen;
+            h.modal.actions.push_back([&](QDialog& d) {
+                seen = d.windowTitle() + u'|' + named<QLineEdit>(h.forms->Form11, "Edit1")->text();
+                return int(QDialog::Rejected);
+            });
+            press();
+            if (!h.modal.actions.empty()) {
+                h.modal.actions.clear();
+                return QStringLiteral("nothing");
+            }
+            grid->setFocus();
+            return seen;
+        };
+        const QString add = QStringLiteral("Заведение новой позиции (11)|");
+        const QString change = QStringLiteral("Изменение данных о позиции (11)|Иванов И.И.");
+        EXPECT_EQ(opened([&] { QTest::keyClick(grid, Qt::Key_Insert); }), add);
+        EXPECT_EQ(opened([&] { QTest::keyClick(grid, Qt::Key_Return); }), change);
+        EXPECT_EQ(opened([&] { QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier); }), change);
+        EXPECT_TRUE(opened([&] {
+                        QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+                    }).endsWith(QStringLiteral("|Иванов И.И.")));
+        // Alt+Д (QTest's key clicks know ASCII keys only: the text goes with the key)
+        EXPECT_EQ(opened([&] {
+                      QTest::sendKeyEvent(QTest::Click, grid, Qt::Key(0x0414), QStringLiteral("д"), Qt::AltModifier);
+                  }),
+                  add);
+        EXPECT_EQ(opened([&] { QTest::keyClick(grid, Qt::Key_L, Qt::AltModifier); }), add);    // Alt+L, same key
+        EXPECT_EQ(opened([&] { QTest::keyClick(grid, Qt::Key_B, Qt::AltModifier); }), change); // Alt+И
+        // Enter in the date box applies the date; it changes nothing
+        EXPECT_EQ(opened([&] {
+                      w().DateT->setFocus();
+                      QTest::keyClick(w().DateT, Qt::Key_Return);
+                  }),
+                  QStringLiteral("nothing"));
+        grid->setFocus();
+
+        plant.record(h.db, plant.worker2, day, 1, "no");
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+        QTest::keyClick(grid, Qt::Key_F5);
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+
+        h.messenger.answers = {false};
+        QTest::keyClick(grid, Qt::Key_Delete);
+        EXPECT_EQ(h.messenger.texts(), QStringList{"Удалить позицию из списка?"});
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.smena").toInt(), 2);
+        h.messenger.clear();
+        h.messenger.answers = {true};
+        QTest::keyClick(grid, Qt::Key_Delete);
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
+
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), grid);
+        EXPECT_EQ(grid->currentIndex().column(), 0) << "Tab walked the cells";
+
+        // Alt+2 chooses the second shift
+        QTest::keyClick(grid, Qt::Key_2, Qt::AltModifier);
+        EXPECT_TRUE(w().RadioButton2->isChecked());
+        EXPECT_EQ(w().CurSmena, 2);
+    });
+    EXPECT_TRUE(h.modal.actions.empty());
+}
+
+// A foreman may not change or delete: the keys of those buttons do nothing either.
+TEST_F(MainWindowTest, KeysOfDisabledButtonsDoNothing) {
+    plant.record(h.db, plant.worker1, day, 1, "no");
+    h.clock.date = day;
+    showMain("vindoku", [&] {
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+        w().DBGrid2->setFocus();
+        h.messenger.answers = {true};
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Delete})
+            QTest::keyClick(w().DBGrid2, key);
+        EXPECT_TRUE(h.messenger.messages.empty());
+        EXPECT_EQ(h.modal.shown.count("TForm11"), 0);
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
+    });
+}
+
+// Each button and menu item of every window answers to a key the user is shown (the tooltip or
+// the menu), no two of a window share one, and the captions keep no mnemonic marks.
+TEST_F(MainWindowTest, EveryButtonAndMenuItemHasAKeyShownToTheUser) {
+    QStringList windows;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->objectName().startsWith(QStringLiteral("TForm")))
+            continue;
+        windows << top->objectName();
+        QMap<QString, QString> owner; // key -> what answers to it
+        auto claim = [&](const QKeySequence& k, const QString& who) {
+            const QString text = k.toString();
+            EXPECT_FALSE(owner.contains(text))
+                << top->objectName().toStdString() << ": " << text.toStdString() << " for " << who.toStdString()
+                << " and " << owner.value(text).toStdString();
+            owner.insert(text, who);
+        };
+        for (QShortcut* s : top->findChildren<QShortcut*>()) {
+            const auto* scope = qobject_cast<QWidget*>(s->parent());
+            if (scope && scope->window() == top && s->context() == Qt::WindowShortcut)
+                claim(s->key(), scope->objectName());
+        }
+        // The window's own menu items (not those of a calendar's month list, say).
+        auto ownedByTop = [top](const QAction* a) {
+            for (QObject* p = a->parent(); p; p = p->parent())
+                if (auto* pw = qobject_cast<QWidget*>(p); pw && !qobject_cast<QMenu*>(pw))
+                    return pw->window() == top;
+            return false;
+        };
+        for (QAction* a : top->findChildren<QAction*>())
+            if (!a->menu() && !a->isSeparator() && !a->text().isEmpty() && ownedByTop(a)) {
+                EXPECT_FALSE(a->shortcut().isEmpty())
+                    << top->objectName().toStdString() << " " << a->text().toStdString();
+                EXPECT_FALSE(a->text().contains(u'&')) << a->text().toStdString();
+                for (const QKeySequence& k : a->shortcuts())
+                    claim(k, a->objectName());
+            }
+        for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
+            if (b->window() != top || b->text().isEmpty() || qobject_cast<QToolButton*>(b))
+                continue;
+            const std::string who = (top->objectName() + u' ' + b->objectName() + u' ' + b->text()).toStdString();
+            EXPECT_FALSE(b->text().contains(u'&')) << who;
+            EXPECT_TRUE(b->toolTip().contains(QRegularExpression(QStringLiteral("Alt\\+\\S|F\\d+|Ins|Del")))) << who;
+        }
+    }
+    EXPECT_TRUE(windows.contains("TForm1"));
+    EXPECT_TRUE(windows.contains("TForm5"));
+    EXPECT_TRUE(windows.contains("TForm25"));
+    // The main window's captions as they were.
+    EXPECT_EQ(w().Button1->text(), "Добавить");
+    EXPECT_EQ(w().Button8->text(), "Обновить");
+    EXPECT_EQ(w().N1->text(), "Рабочие");
+    EXPECT_EQ(w().N1->shortcut().toString(QKeySequence::NativeText), "Alt+Р");
+    EXPECT_EQ(w().N21->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+}
+
+// Qt's own texts are Russian like the windows: standard buttons, the edit boxes' context menu,
+// the command-line parser's messages.
+TEST(QtTranslations, QtsOwnTextsAreRussian) {
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "Отмена");
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << a->text().remove(u'&').section(u'\t', 0, 0);
+    EXPECT_TRUE(items.contains("Копировать")) << items.join(", ").toStdString();
+    EXPECT_TRUE(items.contains("Вставить")) << items.join(", ").toStdString();
+    EXPECT_EQ(QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.").arg("x"),
+              "Неизвестный параметр «x».");
 }

@@ -128,7 +128,7 @@ endif()
 if(EXISTS "${STAGE}/usr/bin/tabel")
   execute_process(COMMAND "${STAGE}/usr/bin/tabel" --help RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
                   TIMEOUT 60)
-  if(NOT rc EQUAL 0 OR NOT out MATCHES "usage:")
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "Использование:")
     fail("installed tabel --help: exit ${rc}\n${out}${err}")
   endif()
 endif()

@@ -4,6 +4,7 @@
 #include "refbooks/operation_kinds_list.h"
 #include "refbooks/reference_list.h"
 #include "refbooks/workers_list.h"
+#include <iostream>
 #include "tests/refbooks/lists_fixture.h"
 
 #include <QApplication>
@@ -217,6 +218,73 @@ TEST_F(ListConventionsTest, TheSearchBoxTakesTheFocusWhenTheListIsShown) {
     });
     workers().openForBrowse();
     EXPECT_TRUE(focused);
+}
+
+// The lists by keyboard: Insert adds, Enter on the list changes the row (picks it, when picking),
+// Delete asks before deleting; Tab leaves the list instead of walking its cells.
+TEST_F(ListConventionsTest, KeysAddChangeDeleteAndPick) {
+    const int workersBefore = count("select count(*) from cmn_contractor.person");
+    QStringList opened;
+    // Each key on a list just shown, standing on "О'Нил Д."
+    auto onList = [&](const std::function<void(DBGrid*)>& press) {
+        whileShown([&, press](QDialog& w) {
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            auto* grid = named<DBGrid>(&w, "DBGrid1");
+            // The activation puts the focus into the search box once its events have come.
+            for (int i = 0; i < 50 && QApplication::focusWidget() != grid; ++i) {
+                QTest::qWait(10);
+                w.activateWindow();
+                grid->setFocus();
+            }
+            ASSERT_EQ(QApplication::focusWidget(), grid);
+            dm().Workers.setRecNo(3);
+            press(grid);
+        });
+        workers().openForBrowse();
+    };
+    for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Return})
+        onList([&](DBGrid* grid) {
+            h.modal.actions.push_back([&](QDialog& d) {
+                opened << d.objectName() + u' ' + named<QLineEdit>(&d, "Edit1")->text();
+                return int(QDialog::Rejected);
+            });
+            QTest::keyClick(grid, key);
+            h.modal.actions.clear();
+        });
+    onList([&](DBGrid* grid) {
+        h.messenger.answers = {false};
+        QTest::keyClick(grid, Qt::Key_Delete);
+        ASSERT_EQ(h.messenger.messages.size(), 1u);
+        EXPECT_EQ(h.messenger.messages[0].title, "Удаление");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), grid);
+    });
+    EXPECT_EQ(opened, QStringList({"TForm2 ", "TForm2 О'Нил Д."}));
+    EXPECT_EQ(count("select count(*) from cmn_contractor.person"), workersBefore);
+
+    // Picking: Insert and Delete do nothing (their buttons are hidden), Enter hands the row over.
+    bool open = true;
+    whileShown(
+        [&](QDialog& w) {
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            QApplication::processEvents();
+            auto* grid = named<DBGrid>(&w, "DBGrid1");
+            grid->setFocus();
+            dm().Workers.setRecNo(4);
+            QTest::keyClick(grid, Qt::Key_Insert);
+            QTest::keyClick(grid, Qt::Key_Delete);
+            QTest::keyClick(grid, Qt::Key_Return);
+        },
+        &open);
+    h.messenger.clear();
+    QString chosen;
+    EXPECT_TRUE(workers().pickWorker(1, [&](const PickedWorker& p) { chosen = p.fio; }));
+    EXPECT_EQ(chosen, "Петров П.П.");
+    EXPECT_FALSE(open);
+    EXPECT_TRUE(h.messenger.messages.empty());
 }
 
 // ---------------------------------------------------------------------------- every book

@@ -41,7 +41,7 @@ TEST_F(ReportCommandTest, WritesThePagesTheLayoutPrepares) {
             QStringList{QStringLiteral("report"), QString::fromLatin1(r.name)} + period() +
             QStringList{QStringLiteral("--kind"), QStringLiteral("blanks"), QStringLiteral("--out"), out} + db.args());
         ASSERT_EQ(run.exitCode, 0) << r.name << ": " << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("pages written"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("страниц: "))) << run.err.toStdString();
 
         // What the window would show: the same layout over the same filtered rows.
         ReportLayout layout(conn, r.kind);
@@ -89,8 +89,11 @@ TEST_F(ReportCommandTest, WrongLinesAndFailuresExitNonZeroWithTheReason) {
                QStringLiteral("31.02.2024"), QStringLiteral("--to"), QStringLiteral("01.04.2024"),
                QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf"))});
     EXPECT_EQ(badDate.exitCode, 2);
+    EXPECT_TRUE(badDate.err.contains(QStringLiteral("tabel report: не дата ДД.ММ.ГГГГ: 31.02.2024\nИспользование:\n")))
+        << badDate.err.toStdString();
     const ProcessRun badKind = tabel(QStringList{QStringLiteral("report"), QStringLiteral("monthly")} + period());
     EXPECT_EQ(badKind.exitCode, 2);
+    EXPECT_TRUE(badKind.err.contains(QStringLiteral("неизвестный отчёт monthly"))) << badKind.err.toStdString();
     const ProcessRun noDatabase = tabel(QStringList{QStringLiteral("report"), QStringLiteral("worker")} + period() +
                                         QStringList{QStringLiteral("--out"), dir.filePath(QStringLiteral("x.pdf")),
                                                     QStringLiteral("no_such_database"), QStringLiteral("127.0.0.1")});

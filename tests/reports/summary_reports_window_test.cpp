@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTimer>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -270,7 +271,9 @@ TEST_F(SummaryReportsWindowTest, ExcelWithoutASpreadsheetApplicationKeepsTheWork
     EXPECT_FALSE(w->XLS_Rep.isOpen());
 }
 
-TEST_F(SummaryReportsWindowTest, TheRealPreviewOpensMaximisedAtThePageWidth) {
+// The preview shows the whole first page at once, from its top, under the report's own title,
+// and a PDF saved from it is proposed under the report's name and period.
+TEST_F(SummaryReportsWindowTest, TheRealPreviewOpensMaximisedOnTheWholeFirstPageUnderTheReportsTitle) {
     h.forms->services.reportPreview = nullptr; // the print preview dialog itself
     ReportPlant plant(h.db);
     plant.fill();
@@ -279,6 +282,9 @@ TEST_F(SummaryReportsWindowTest, TheRealPreviewOpensMaximisedAtThePageWidth) {
     bool maximised = false;
     QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
     int pages = 0;
+    int currentPage = 0;
+    QString title;
+    QString docName;
     // The dialog runs its own loop: look inside once it is up, then close it.
     std::function<void()> inspect = [&] {
         auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
@@ -288,9 +294,12 @@ TEST_F(SummaryReportsWindowTest, TheRealPreviewOpensMaximisedAtThePageWidth) {
         }
         seen = true;
         maximised = dialog->windowState().testFlag(Qt::WindowMaximized);
+        title = dialog->windowTitle();
+        docName = dialog->printer()->docName();
         if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
             zoom = preview->zoomMode();
             pages = preview->pageCount();
+            currentPage = preview->currentPage();
         }
         dialog->reject();
     };
@@ -298,9 +307,31 @@ TEST_F(SummaryReportsWindowTest, TheRealPreviewOpensMaximisedAtThePageWidth) {
     w->Button3->click();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(maximised);
-    EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(zoom, QPrintPreviewWidget::FitInView);
     EXPECT_EQ(pages, 1);
+    EXPECT_EQ(currentPage, 1);
+    const QString expected = reportTitle(ReportKind::ProductDetail, ReportPlant::from(), ReportPlant::to());
+    EXPECT_TRUE(expected.contains(QStringLiteral("2024"))) << expected.toStdString();
+    EXPECT_EQ(title, expected);
+    EXPECT_EQ(docName, expected + QStringLiteral(".pdf"));
     EXPECT_FALSE(h.forms->Form21->i_Report.isOpen());
+}
+
+// The proposed file name keeps the whole title, dates included, and nothing a file name cannot hold.
+TEST(ReportPreviewFileName, KeepsTheTitleAndItsDates) {
+    struct Case {
+        QString title;
+        QString file;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Отчет по работникам с 01.03.2024 по 01.04.2024"),
+         QStringLiteral("Отчет по работникам с 01.03.2024 по 01.04.2024.pdf")},
+        {QStringLiteral("Табель по сменам — Декабрь 2026 г."), QStringLiteral("Табель по сменам — Декабрь 2026 г.pdf")},
+        {QStringLiteral("Отчет с 01/03/24 по 01/04/24"), QStringLiteral("Отчет с 01-03-24 по 01-04-24.pdf")},
+        {QString(), QStringLiteral("report.pdf")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pdfFileNameOf(c.title), c.file) << c.title.toStdString();
 }
 
 TEST_F(SummaryReportsWindowTest, ExitClosesTheWindow) {

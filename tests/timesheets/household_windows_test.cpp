@@ -311,3 +311,31 @@ TEST_F(HouseholdWindowsTest, HoursPastTheWorkersDayAreRefusedWithTheFiguresAndNo
     EXPECT_EQ(h.db.scalar("select string_agg(cnt::text, ',') from accounts_dep.fatigue").toString(), "6");
     EXPECT_EQ(cell(5, P::kWorker, kHouseholdWork), 6);
 }
+
+// The register by keyboard, as the shift log: Insert adds, Enter on the list changes, Delete asks
+// before deleting; Tab leaves the list for the buttons.
+TEST_F(HouseholdWindowsTest, KeysAddChangeAndDeleteAndTabLeavesTheList) {
+    P::record(h.db, P::kWorker, kHouseholdWork, plant.frames, kDay, 4, "150");
+    inRegister(kDay, [&] {
+        reg().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&reg()));
+        auto* grid = named<DBGrid>(&reg(), "DBGrid1");
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Return}) {
+            h.modal.actions.push_back([](QDialog& d) { return d.result(); });
+            QTest::keyClick(grid, key);
+            EXPECT_TRUE(h.modal.actions.empty()) << key;
+            EXPECT_EQ(h.modal.shown.value(h.modal.shown.size() - 1), "TForm24") << key;
+            h.modal.actions.clear();
+            grid->setFocus();
+        }
+        h.messenger.answers = {true};
+        QTest::keyClick(grid, Qt::Key_Delete);
+        EXPECT_EQ(h.messenger.texts(), QStringList{"Удалить позицию из списка?"});
+        EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), grid);
+    });
+}

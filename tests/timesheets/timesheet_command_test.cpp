@@ -110,11 +110,15 @@ TEST_F(TimesheetCommandTest, AWrongLineSaysWhyAndWritesNothing) {
         int exitCode{};
         const char* says{};
     } cases[] = {
-        {{"timesheet", "weekly", "--month", "2", "--year", "2024", "--out", "x.xlsx"}, 2, "unknown sheet weekly"},
-        {{"timesheet", "general", "--month", "13", "--year", "2024", "--out", "x.xlsx"}, 2, "--month must be 1 to 12"},
-        {{"timesheet", "general", "--month", "2", "--out", "x.xlsx"}, 2, "--month and --year are required"},
-        {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", "x.pdf"}, 2, "only the shifts sheet"},
-        {{"timesheet", "general", "--month", "2", "--year", "2024"}, 2, "--out is required"},
+        {{"timesheet", "weekly", "--month", "2", "--year", "2024", "--out", "x.xlsx"}, 2, "неизвестный табель weekly"},
+        {{"timesheet", "general", "--month", "13", "--year", "2024", "--out", "x.xlsx"},
+         2,
+         "--month: месяц от 1 до 12, а не 13"},
+        {{"timesheet", "general", "--month", "2", "--out", "x.xlsx"}, 2, "нужны --month и --year"},
+        {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", "x.pdf"},
+         2,
+         "в .pdf печатается только табель по сменам"},
+        {{"timesheet", "general", "--month", "2", "--year", "2024"}, 2, "нужен --out"},
         {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", "x.xlsx", "nosuchdb", "127.0.0.1"},
          1,
          "tabel timesheet:"},
@@ -140,11 +144,11 @@ TEST(HeadlessCommands, OneTableAnswersHelpAndRefusesStrangeLines) {
     const ProcessRun help = tabel({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* synopsis :
-         {"  tabel [<database> <server>]\n", "  tabel --maintenance [<database> <server>]\n",
+         {"Использование:\n", "  tabel [<база> <сервер>]\n", "  tabel --maintenance [<база> <сервер>]\n",
           "  tabel report <worker|worker-detail|product|product-detail|excel>\n",
           "  tabel timesheet <piecework|household|average|general|shifts> --month M --year Y\n",
-          "  tabel timesheet nomenclature --month M --year Y --out FILE.xlsx [<database> <server>]\n",
-          "  tabel import [<database> <server>]\n"})
+          "  tabel timesheet nomenclature --month M --year Y --out ФАЙЛ.xlsx [<база> <сервер>]\n",
+          "  tabel import [<база> <сервер>]\n"})
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(synopsis))) << synopsis << help.out.toStdString();
 
     QTemporaryDir dir;
@@ -159,20 +163,20 @@ TEST(HeadlessCommands, OneTableAnswersHelpAndRefusesStrangeLines) {
         {{"report", "--help"}, 0, "", "tabel report <worker|"},
         {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", out, "--colour", "red"},
          2,
-         "tabel timesheet: Unknown option 'colour'",
+         "tabel timesheet: Неизвестный параметр «colour»",
          "tabel timesheet <piecework|"},
         {{"timesheet", "nomenclature", "--month", "2", "--year", "2024", "--out"},
          2,
-         "tabel timesheet nomenclature: Missing value after '--out'",
+         "tabel timesheet nomenclature: Отсутствует значение после «--out»",
          "tabel timesheet nomenclature --month M"},
         {{"timesheet", "general", "--month", "2", "--year", "2024", "--out", out, "db", "127.0.0.1", "5432"},
          2,
-         "tabel timesheet: too many arguments: general db 127.0.0.1 5432",
+         "tabel timesheet: лишние аргументы: general db 127.0.0.1 5432",
          "tabel timesheet <piecework|"},
-        {{"import", "db", "127.0.0.1", "extra"}, 2, "tabel import: too many arguments", "tabel import [<database>"},
+        {{"import", "db", "127.0.0.1", "extra"}, 2, "tabel import: лишние аргументы", "tabel import [<база>"},
         {{"report", "excel", "--from", "01.02.2024", "--to", "01.03.2024", "--out", out, "--kind"},
          2,
-         "tabel report: Missing value after '--kind'",
+         "tabel report: Отсутствует значение после «--kind»",
          "tabel report <worker|"},
     };
     for (const auto& c : cases) {
