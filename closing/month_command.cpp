@@ -82,10 +82,10 @@ const Subcommand& monthSubcommand() {
          QCommandLineOption(QStringLiteral("year"), QString(), QStringLiteral("Y")),
          QCommandLineOption(QStringLiteral("reason"), QString(), QStringLiteral("ТЕКСТ"))},
         {QStringLiteral("action"), QStringLiteral("database"), QStringLiteral("server")},
-        QStringLiteral("  tabel month status|close|reopen --month M --year Y [--reason ТЕКСТ] [<database> <server>]\n"
+        QStringLiteral("  tabel month status|close|reopen --month M --year Y [--reason ТЕКСТ] [<база> <сервер>]\n"
                        "      Закрытие месяца: status показывает состояние месяца, close закрывает его (записи,\n"
-                       "      хозяйственные работы и строки табеля месяца больше не меняются), reopen открывает\n"
-                       "      заново — только с причиной. Выполняется без входа в программу.\n"),
+                       "      хоз. работы и строки табеля месяца больше не меняются), reopen открывает заново —\n"
+                       "      только с причиной. Без входа в программу.\n"),
         false,
         run};
     return command;
