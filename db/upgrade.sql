@@ -321,7 +321,7 @@ BEGIN
     ['cmn_classifier.item', '', 'program'],
     ['cmn_contractor.person', '', 'program']
   ] LOOP
-    FOREACH op IN ARRAY ARRAY['insert', 'update', 'delete'] LOOP
+    FOREACH op IN ARRAY string_to_array('insert,update,delete', ',') LOOP
       BEGIN
         IF to_regclass(t[1]) IS NULL THEN
           RAISE NOTICE 'history of % skipped: no such table', t[1];

@@ -7,9 +7,11 @@
 #include <QRegularExpression>
 
 namespace {
+// An index of a table the database does not have (the change history before upgrade.sql has run)
+// is not missing: it comes with its table.
 constexpr const char* kMissingSql =
-    "select u.name from unnest(string_to_array(:names, ',')) with ordinality as u(name, i) "
-    "where to_regclass(u.name) is null order by u.i";
+    "select u.name from unnest(string_to_array(:names, ','), string_to_array(:tables, ',')) with ordinality "
+    "as u(name, tbl, i) where to_regclass(u.name) is null and to_regclass(u.tbl) is not null order by u.i";
 
 // Comments may hold an example or a retired index; only live text counts.
 QString withoutComments(const QString& sql) {
@@ -50,9 +52,14 @@ const std::vector<OptionalIndex>& optionalIndexes() {
 
 QStringList missingOptionalIndexes(Connection& connection) {
     QStringList names;
-    for (const OptionalIndex& ix : optionalIndexes())
+    QStringList tables;
+    for (const OptionalIndex& ix : optionalIndexes()) {
         names << ix.qualifiedName();
-    const Rows rows = connection.rows(QString::fromLatin1(kMissingSql), {{QStringLiteral("names"), names.join(u',')}});
+        tables << ix.table;
+    }
+    const Rows rows =
+        connection.rows(QString::fromLatin1(kMissingSql),
+                        {{QStringLiteral("names"), names.join(u',')}, {QStringLiteral("tables"), tables.join(u',')}});
     QStringList missing;
     for (int i = 0; i < rows.size(); ++i)
         missing << rows[i].text(QStringLiteral("name"));

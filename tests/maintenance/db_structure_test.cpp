@@ -67,7 +67,17 @@ TEST(OptionalIndexes, AreTheIndexesTheUpgradeFileMakes) {
 
     db.exec(QStringLiteral("drop index accounts_dep.norm_o_id"));
     db.exec(QStringLiteral("drop index cmn_contractor.person_s_caption"));
-    EXPECT_EQ(missingOptionalIndexes(db.sql()),
-              QStringList({QStringLiteral("cmn_contractor.person_s_caption"), QStringLiteral("accounts_dep.norm_o_id")}));
+    EXPECT_EQ(missingOptionalIndexes(db.sql()), QStringList({QStringLiteral("cmn_contractor.person_s_caption"),
+                                                             QStringLiteral("accounts_dep.norm_o_id")}));
 }
 } // namespace
+
+TEST(OptionalIndexesWithoutHistory, AreMadeWithoutTheHistorysOwnWhoseTableIsNotThere) {
+    TestDb db;
+    db.load(QStringLiteral(TABEL_SOURCE_DIR "/bench/plant/without-upgrade.sql"));
+    const QStringList missing = missingOptionalIndexes(db.sql());
+    EXPECT_TRUE(missing.contains(QStringLiteral("accounts_dep.smena_data_smena"))) << missing.join(' ').toStdString();
+    EXPECT_FALSE(missing.join(' ').contains(QStringLiteral("tabel_history"))) << missing.join(' ').toStdString();
+    EXPECT_TRUE(runDbStructure(db.sql()).startsWith(QStringLiteral("Структура БД: созданы индексы: ")));
+    EXPECT_TRUE(missingOptionalIndexes(db.sql()).isEmpty());
+}

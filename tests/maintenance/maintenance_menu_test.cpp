@@ -106,9 +106,12 @@ TEST_F(MaintenanceMenuTest, StructureItemMakesTheMissingOptionalIndexesSaysWhich
 
 TEST_F(MaintenanceMenuTest, AFailingStructureCommandIsShownToTheMaintainer) {
     Program p(db, true);
-    db.exec(QStringLiteral("drop index accounts_dep.smena_data_smena"));
+    // a plant whose worker codes are not all numbers: the index over the codes as numbers cannot be made
+    db.exec(QStringLiteral("drop index cmn_contractor.person_s_code_int"));
+    db.exec(QStringLiteral("drop index cmn_contractor.person_s_code_tid"));
     db.exec(QStringLiteral("drop index accounts_dep.fatigue_d_date"));
-    db.exec(QStringLiteral("alter table accounts_dep.smena rename to smena_away"));
+    db.exec(QStringLiteral("alter table cmn_contractor.person drop constraint person_s_code_is_number"));
+    db.exec(QStringLiteral("insert into cmn_contractor.person (s_code, s_caption) values ('A-12', 'Иванов И.И.')"));
     p.item("N16")->trigger();
     ASSERT_EQ(p.messenger.messages.size(), 1u);
     // the one that could be made is made all the same, and said
@@ -119,7 +122,7 @@ TEST_F(MaintenanceMenuTest, AFailingStructureCommandIsShownToTheMaintainer) {
     EXPECT_EQ(p.messenger.messages[0].kind, Message::Error);
     EXPECT_TRUE(p.messenger.messages[0].text.startsWith(QStringLiteral("Структура БД: команда не выполнена: ")))
         << p.messenger.messages[0].text.toStdString();
-    EXPECT_TRUE(p.messenger.messages[0].text.contains(QStringLiteral("smena")))
+    EXPECT_TRUE(p.messenger.messages[0].text.contains(QStringLiteral("person_s_code_int")))
         << p.messenger.messages[0].text.toStdString();
 }
 } // namespace
