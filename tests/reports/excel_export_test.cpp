@@ -1,7 +1,7 @@
 // The spreadsheet export component: workbooks read back from the written files, the messages and
 // results of its failures, and the files it leaves.
 #include "reports/excel_export.h"
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/support/test_support.h"
 
 #include <QFile>
