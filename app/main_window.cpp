@@ -207,7 +207,8 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N17, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::General); });
     connectGuarded(m, N13, &QAction::triggered, this, [this] { forms_.Form19->openForDate(DateT->date()); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
-    connectGuarded(m, N19, &QAction::triggered, this, [this] { forms_.Form31->openFromMenu(); });
+    connectGuarded(m, N19, &QAction::triggered, this,
+                   [this] { forms_.Form31->openForMonthOf(forms_.services.clock.today()); });
 
     // The keyboard: Insert adds, Enter in the list changes, Ctrl+Insert copies, Delete deletes,
     // F5 reads the list again; Tab goes on from the list to the buttons. Esc stays the window's

@@ -22,17 +22,6 @@ public:
     explicit TForm26(Forms& forms);
     ~TForm26() override;
 
-    Dataset item; // the level-2 items of the classifier
-
-    QPushButton* Button2; // "Добавить"
-    QPushButton* Button3; // "Изменить" / "Выбрать"
-    QPushButton* Button1; // "Удалить"
-    QPushButton* Button4; // "Выход"
-
-    void DBGrid1DblClick() { choose(); }
-    void Button2Click();
-    void Button1Click();
-
     // The list's own openers.
     void openForBrowse() override;
     bool openForPick(int tag, PickHandler onPick, const PickOptions& options) override;
@@ -44,4 +33,16 @@ public:
 
 protected:
     void editCurrent() override;
+
+private:
+    Dataset item; // the level-2 items of the classifier
+
+    QPushButton* Button2; // "Добавить"
+    QPushButton* Button3; // "Изменить" / "Выбрать"
+    QPushButton* Button1; // "Удалить"
+    QPushButton* Button4; // "Выход"
+
+    void DBGrid1DblClick() { choose(); }
+    void Button2Click();
+    void Button1Click();
 };

@@ -65,6 +65,13 @@ public:
     explicit TForm22(Forms& forms);
     ~TForm22() override;
 
+    // Filters the table to the operation price's norms and shows the window modally.
+    void openFor(int operId);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
     NormTable norm;
     NormGrid* DBGrid1;
     QPushButton* Button1; // "Сохранить"
@@ -72,18 +79,11 @@ public:
     // Whether the row being edited is a new one.
     bool newRow = false;
 
-    // Filters the table to the operation price's norms and shows the window modally.
-    void openFor(int operId);
-
     void DBGrid1ColEnter();
     void DBGrid1ColExit();
     void Button1Click();
     void Button2Click();
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
     void cellMoved(const QModelIndex& current, const QModelIndex& previous);
     void appendRow();
     void placeCursor(int row, int column);

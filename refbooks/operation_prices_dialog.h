@@ -19,6 +19,16 @@ class TForm10 : public QDialog {
 public:
     explicit TForm10(Forms& forms);
 
+    // The openers: set the mode, the caption and the fields and show the dialog modally. A new
+    // operation price gets its first norm at once: its norms window opens after the save, and a
+    // price left without any norm there is withdrawn (it could never be listed or picked).
+    int openForAdd();
+    int openForChange(const OperationPrice& price);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     // The operation price being changed; after an add, the one written (0 when none).
     int OperId = 0;
     // What the picks chose; the statements use these, the texts only show them.
@@ -33,21 +43,11 @@ public:
     QPushButton* Button1; // "Записать"
     QPushButton* Button2; // "Отмена"
 
-    // The openers: set the mode, the caption and the fields and show the dialog modally. A new
-    // operation price gets its first norm at once: its norms window opens after the save, and a
-    // price left without any norm there is withdrawn (it could never be listed or picked).
-    int openForAdd();
-    int openForChange(const OperationPrice& price);
-
     void FormActivate();
     void Button1Click();
     void Button3Click();
     void Button4Click();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     Forms& forms_;
     bool changing_ = false; // opened for change (on an empty list: no price to change)
 };

@@ -22,6 +22,18 @@ class TForm4 : public ReferenceList {
 public:
     explicit TForm4(Forms& forms);
 
+    // Opens the list to pick an operation price for the shift record dialog (Tag 1), standing on
+    // the operation price standOn (0: the first row). The list stays open afterwards, with its
+    // record filter off, the search box hidden and the choose button no longer the default.
+    // False when nothing was chosen.
+    bool pickOperation(int standOn, const std::function<void(const PickedOperation&)>& onPick);
+
+protected:
+    void editCurrent() override;
+    // A pick needs a price above 0: the lowest norm price becomes the record's price per piece.
+    bool canPick() override;
+
+private:
     QPushButton* Button1; // "Добавить"
     QPushButton* Button2; // "Изменить" / "Выбрать"
     QPushButton* Button3; // "Удалить"
@@ -34,15 +46,4 @@ public:
     void Button3Click();
     void Button5Click();
     void DBGrid1DblClick();
-
-    // Opens the list to pick an operation price for the shift record dialog (Tag 1), standing on
-    // the operation price standOn (0: the first row). The list stays open afterwards, with its
-    // record filter off, the search box hidden and the choose button no longer the default.
-    // False when nothing was chosen.
-    bool pickOperation(int standOn, const std::function<void(const PickedOperation&)>& onPick);
-
-protected:
-    void editCurrent() override;
-    // A pick needs a price above 0: the lowest norm price becomes the record's price per piece.
-    bool canPick() override;
 };

@@ -34,6 +34,15 @@ public:
     explicit TForm18(Forms& forms);
     ~TForm18() override;
 
+    // The role's restrictions, once the user has logged in.
+    void applyRole(Role role);
+    // The period of the menu item: the previous calendar month of today.
+    void presetPreviousMonth(const QDate& today);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     RadioGroup* RadioGroup1;
     QGroupBox* GroupBox1;
     QLabel* Label1;
@@ -55,14 +64,5 @@ public:
     void Button6Click(); // Excel
     void Button5Click(); // Выход
 
-    // The role's restrictions, once the user has logged in.
-    void applyRole(Role role);
-    // The period of the menu item: the previous calendar month of today.
-    void presetPreviousMonth(const QDate& today);
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     Forms& forms_;
 };

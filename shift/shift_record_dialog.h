@@ -35,6 +35,15 @@ public:
     explicit TForm11(Forms& forms);
     ~TForm11() override;
 
+    // The shift log's "Добавить", "Изменить" and "Копия": shows the dialog for the context. A
+    // change or copy of a record that is gone shows nothing.
+    void openFor(const ShiftLogContext& context);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
     // Mode: 1 add, 2 change, 3 copy, while shown (0 after a copy).
     int Tag = 0;
     // The record's worker, operation price, product and price per piece. The pick lists (and the
@@ -60,10 +69,6 @@ public:
     QLineEdit* Edit9;     // quantity x price
     QPushButton* Button1; // "Запись"
     QPushButton* Button2; // "Отмена"
-    // The shift log's "Добавить", "Изменить" and "Копия": shows the dialog for the context. A
-    // change or copy of a record that is gone shows nothing.
-    void openFor(const ShiftLogContext& context);
-
     void FormActivate();
     void Button1Click(); // save
     void Button3Click(); // choose the worker
@@ -73,11 +78,6 @@ public:
     // Whether a description names a painting operation (colour needed).
     static bool isPainting(const QString& text);
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
     void prepareChange(const ShiftRecordView& view);
     void enableColour(bool painting);
     // "Сумма": the record's worth as the shift log counts it, (quantity - rejects) x Price.

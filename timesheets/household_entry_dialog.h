@@ -35,6 +35,10 @@ class TForm24 : public QDialog {
 public:
     explicit TForm24(Forms& forms);
 
+    // The register's "Добавить" and "Изменить": shows the dialog for the entry.
+    void openFor(const HouseholdEntry& entry);
+
+private:
     // 0 add, 1 change, while shown.
     int Tag = 0;
     // The chosen nomenclature group and worker; 0 when none.
@@ -57,8 +61,6 @@ public:
     QPushButton* Button1;    // "Записать"
     QPushButton* Button6;    // "Выход"
 
-    // The register's "Добавить" and "Изменить": shows the dialog for the entry.
-    void openFor(const HouseholdEntry& entry);
     // The key of the work-kind box (0 when none chosen) and choosing one by key.
     int workKind() const;
     void setWorkKind(int kind);
@@ -69,7 +71,6 @@ public:
     void cb_type_workChange();
     void Edit6Change();
 
-private:
     // Opens type_work and fills the work-kind box from it.
     void openWorkKinds();
     void closeWorkKinds();

@@ -18,6 +18,13 @@ class TForm25 : public QDialog {
 public:
     explicit TForm25(Forms& forms);
 
+    // The main window's "Ср.сд./хоз. работы": shows the register for a day.
+    void openForDay(const QDate& day);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     // The shift written into new records; 1 every time the window is shown.
     int NewSmena = 1;
 
@@ -33,9 +40,6 @@ public:
     QPushButton* Button1; // "Расчитать ср.сд."
     QPushButton* Button8; // "Выход"
 
-    // The main window's "Ср.сд./хоз. работы": shows the register for a day.
-    void openForDay(const QDate& day);
-
     void FormActivate();
     void DTPcker1Change();
     void CBox1Click();
@@ -47,10 +51,6 @@ public:
     // Reopens the list and returns to the record number it stood on (when above 0).
     void reopenAt(int recNo);
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     // Re-reads the list when a committed write changed the records of its day.
     void changed(const Change& change);
 

@@ -26,6 +26,11 @@ public:
     // afterwards the grid's columns are put back and the datasets closed.
     void openInMode(SheetMode mode);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
     int Tag = 0;
     Dataset* CurTabel = nullptr;
     std::unique_ptr<Dataset> H_Tabel0, H_Tabel7777, H_Tabel7778, H_Tabel_all;
@@ -54,11 +59,6 @@ public:
     int selectedMonth() const;
     int selectedYear() const;
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-
-private:
     void fillYears();
     void readFooter();
     // Re-reads the open sheet and its totals when a committed write concerns the shown month.

@@ -37,7 +37,8 @@ QString money(const QVariant& v) { return moneyText(v); }
 } // namespace
 
 TForm31::TForm31(Forms& forms)
-    : H_Tabel(forms.DataModule6->ADO_DB, QStringLiteral("H_Tabel"), nomenclatureSheetSql()), forms_(forms) {
+    : forms_(forms), connection_(forms.DataModule6->ADO_DB),
+      H_Tabel(connection_, QStringLiteral("H_Tabel"), nomenclatureSheetSql()) {
     setObjectName(QStringLiteral("TForm31"));
     setWindowTitle(QStringLiteral("Табель по номенклатурным группам (31)"));
     setWindowIcon(QApplication::windowIcon());
@@ -128,8 +129,7 @@ TForm31::TForm31(Forms& forms)
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // What another window wrote into the shown month shows here as soon as it is committed.
-    connect(&forms.DataModule6->ADO_DB.notices(), &Notices::changed, this,
-            [this](const Change& change) { reReadFor(change); });
+    connect(&connection_.notices(), &Notices::changed, this, [this](const Change& change) { reReadFor(change); });
 }
 
 void TForm31::reReadFor(const Change& change) {
@@ -144,24 +144,18 @@ void TForm31::reReadFor(const Change& change) {
         H_Tabel.setRecNo(row);
 }
 
-void TForm31::setYearKey(int year) {
-    yearKey_ = year;
-    cb_year->setCurrentIndex(cb_year->findData(year));
-}
-
 void TForm31::fillYears() {
     // The same years as the monthly sheets offer: the time sheet's, and today's even before it
     // has rows.
     cb_year->clear();
-    for (int y : sheetYears(forms_.DataModule6->ADO_DB, forms_.services.clock.today()))
+    for (int y : sheetYears(connection_, forms_.services.clock.today()))
         cb_year->addItem(QString::number(y), y);
     cb_year->setCurrentIndex(cb_year->findData(yearKey_));
 }
 
-void TForm31::openFromMenu() {
-    const QDate today = forms_.services.clock.today();
-    ComboBox1->setCurrentIndex(today.month() - 1);
-    yearKey_ = today.year();
+void TForm31::openForMonthOf(const QDate& day) {
+    ComboBox1->setCurrentIndex(day.month() - 1);
+    yearKey_ = day.year();
     fillYears();
     ComboBox1Change();
     DBGridEh1->setColumnWidth(2, 50);

@@ -1,9 +1,11 @@
 #pragma once
 #include "data/dataset.h"
 
+#include <QDate>
 #include <QDialog>
 
 struct Change;
+class Connection;
 class Forms;
 class GroupedGrid;
 class QComboBox;
@@ -15,6 +17,22 @@ class TForm31 : public QDialog {
 public:
     explicit TForm31(Forms& forms);
 
+    // The main menu's "По номенклатуре": the month and year of the day given (today's), then
+    // shown modally; the sheet is closed afterwards.
+    void openForMonthOf(const QDate& day);
+
+protected:
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void fillYears();
+    void ComboBox1Change(); // applies the month and year
+    void Button5Click();    // reload
+    void Button2Click();    // export
+    // Re-reads the open sheet when a committed write concerns the shown month.
+    void reReadFor(const Change& change);
+    Forms& forms_;
+    Connection& connection_;
     Dataset H_Tabel; // the sheet's lines
 
     QComboBox* ComboBox1; // month
@@ -24,31 +42,8 @@ public:
     QPushButton* Button2; // "Excel"
     QPushButton* Button1; // "Выход"
 
-    // The year box's key value: the year the sheet is read for (kept when the list lacks it).
-    int yearKey() const { return yearKey_; }
-    void setYearKey(int year);
-
-    // The main menu's "По номенклатуре": today's month and year, then shown modally.
-    void openFromMenu();
-
-    void ComboBox1Change(); // applies the month and year
-    void Button5Click();    // reload
-    void Button2Click();    // export
-
-    // The month and year the grid shows.
-    int shownMonth() const { return month_; }
-    int shownYear() const { return year_; }
-
-protected:
-    void hideEvent(QHideEvent* e) override;
-
-private:
-    void fillYears();
-    // Re-reads the open sheet when a committed write concerns the shown month.
-    void reReadFor(const Change& change);
-    Forms& forms_;
     bool exporting_ = false;
-    int yearKey_ = 0;
+    int yearKey_ = 0; // the year box's key: the year the sheet is read for (kept when the list lacks it)
     int month_ = 1;
     int year_ = 2000;
 };

@@ -22,6 +22,10 @@ public:
     // modally; the shift sheets are closed afterwards.
     void openForDate(const QDate& date);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     QComboBox* ComboBox1; // month
     QComboBox* ComboBox2; // year
     QTabWidget* PageControl1;
@@ -46,10 +50,6 @@ public:
     int selectedYear() const;
     DaySheetGrid* grid(int shift) const;
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     void openSheets();
     // Re-reads the open shift sheets when a committed write concerns the shown month.
     void reReadFor(const Change& change);

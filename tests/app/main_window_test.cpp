@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, ATypedDateIsAppliedBeforeTheButtonsActOnTheList) {
         EXPECT_EQ(listed(), QStringList{"Иванов И.И."}) << "typing alone does not reload the list";
         // "Добавить": the new record takes the day the list now shows
         h.modal.actions.push_back([&](QDialog& d) {
-            EXPECT_EQ(h.forms->Form11->DTimeP->date(), day.addDays(1));
+            EXPECT_EQ(named<QDateEdit>(h.forms->Form11, "DTimeP")->date(), day.addDays(1));
             EXPECT_EQ(listed(), QStringList{"Петров П.П."});
             return d.result();
         });
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, ATypedDateIsAppliedBeforeTheButtonsActOnTheList) {
             EXPECT_TRUE(h.modal.actions.empty()) << step;
             h.modal.actions.push_back([&](QDialog& d) {
                 EXPECT_EQ(named<QLineEdit>(h.forms->Form11, "Edit1")->text(), "Иванов И.И.") << step;
-                EXPECT_EQ(h.forms->Form11->DTimeP->date(), day) << step;
+                EXPECT_EQ(named<QDateEdit>(h.forms->Form11, "DTimeP")->date(), day) << step;
                 return d.result();
             });
             press();

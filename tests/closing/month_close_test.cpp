@@ -118,9 +118,11 @@ TEST(SessionIdentity, EverySessionOfTheConnectionTellsTheHistoryWhoWrites) {
     c.close();
     c.open();
     c.exec(QStringLiteral("delete from accounts_dep.smena where id = 901"));
-    EXPECT_EQ(db.scalar("select string_agg(concat_ws(':', c_action, coalesce(s_role, '-'), coalesce(s_os_user, ''), s_host), ',' "
-                        "order by id) from accounts_dep.tabel_history where i_row = 901")
-                  .toString(),
-              QStringLiteral("I:-:%1:%2,U:Бригадир:petrov:desk-7,D:Бригадир:petrov:desk-7")
-                  .arg(deskIdentity().osUser, deskIdentity().host));
+    EXPECT_EQ(
+        db.scalar(
+              "select string_agg(concat_ws(':', c_action, coalesce(s_role, '-'), coalesce(s_os_user, ''), s_host), ',' "
+              "order by id) from accounts_dep.tabel_history where i_row = 901")
+            .toString(),
+        QStringLiteral("I:-:%1:%2,U:Бригадир:petrov:desk-7,D:Бригадир:petrov:desk-7")
+            .arg(deskIdentity().osUser, deskIdentity().host));
 }

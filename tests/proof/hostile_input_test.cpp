@@ -262,8 +262,9 @@ TEST_F(HostileInputTest, NumberBoxesKeepPastedDigitsOrRefuseThemInRussian) {
     TForm11& shift = *h.forms->Form11;
     TForm24& household = *h.forms->Form24;
     const Box boxes[] = {
-        {shift.Edit3, "Кол-во", 9}, {shift.Edit5, "Цвет", 9},     {shift.Edit4, "Брак", 4},
-        {shift.Edit6, "Время", 4},  {household.Edit6, "Часы", 4},
+        {named<QLineEdit>(&shift, "Edit3"), "Кол-во", 9},   {named<QLineEdit>(&shift, "Edit5"), "Цвет", 9},
+        {named<QLineEdit>(&shift, "Edit4"), "Брак", 4},     {named<QLineEdit>(&shift, "Edit6"), "Время", 4},
+        {named<QLineEdit>(&household, "Edit6"), "Часы", 4},
     };
     enum class Out { Kept, NotDigits, TooLong };
     for (const Box& b : boxes) {
@@ -395,7 +396,7 @@ TEST_F(HostileInputTest, NumberTextsAreStoredOrRefusedInRussian) {
         const std::string what = c.typed.left(12).toStdString();
         h.messenger.clear();
         whileShown([&](QDialog& w) {
-            auto& model = *h.forms->Form22->DBGrid1->model();
+            auto& model = *named<QTableView>(&w, "DBGrid1")->model();
             const bool taken = model.setData(model.index(0, c.column), c.typed, Qt::EditRole);
             EXPECT_EQ(taken, c.refusal.isEmpty()) << what;
             EXPECT_EQ(h.messenger.texts().join(" | ").toStdString(), c.refusal.toStdString()) << what;

@@ -370,28 +370,25 @@ TEST_F(EveryListTest, TheShiftRecordGetsNoOperationWithoutAPriceAndNoneFromAnEmp
                                              "values ('Шкаф', 6) returning id")
                                      .toInt(),
                                  QVariant());
-    TForm11& record = *h.forms->Form11;
-    record.Tag = 1;
-    record.OperId = 0;
-    record.ProductId = 0;
-    record.Price = Decimal();
-    record.Edit2->clear();
     bool open = false;
-    whileShown(
-        [&](QDialog& w) {
-            ASSERT_TRUE(dm().Oper.locate("id", unpriced));
-            button(w, "Button2")->click();
-            EXPECT_TRUE(w.isVisible()) << "the refusal keeps the list open";
-            edit(w)->setText("Ъщ");
-            button(w, "Button2")->click();
-        },
-        &open);
-    record.Button4Click();
-    EXPECT_FALSE(open);
-    EXPECT_EQ(record.OperId, 0);
-    EXPECT_EQ(record.ProductId, 0);
-    EXPECT_EQ(record.Price.toString(), "0");
-    EXPECT_EQ(record.Edit2->text(), "");
+    whileShown([&](QDialog& record) {
+        whileShown(
+            [&](QDialog& w) {
+                ASSERT_TRUE(dm().Oper.locate("id", unpriced));
+                button(w, "Button2")->click();
+                EXPECT_TRUE(w.isVisible()) << "the refusal keeps the list open";
+                edit(w)->setText("Ъщ");
+                button(w, "Button2")->click();
+            },
+            &open);
+        button(record, "Button4")->click();
+        EXPECT_FALSE(open);
+        EXPECT_EQ(edit(record, "Edit2")->text(), "") << "no operation";
+        EXPECT_EQ(edit(record, "Edit7")->text(), "0") << "no price";
+        EXPECT_EQ(edit(record, "Edit8")->text(), "") << "no base price";
+        EXPECT_EQ(edit(record, "Edit9")->text(), "0");
+    });
+    h.forms->Form11->openFor({ShiftLogContext::Mode::Add, 1, QDate(2024, 3, 5), false, 0});
     ASSERT_EQ(h.messenger.messages.size(), 1u);
     EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");
     EXPECT_TRUE(h.messenger.messages[0].text.startsWith("У операции нет цены"))

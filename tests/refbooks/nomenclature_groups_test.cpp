@@ -52,7 +52,7 @@ TEST_F(NomenclatureGroupsTest, DeleteIsRefusedWhileProductsOrRecordsUseTheGroup)
         const int group = addGroup(QStringLiteral("Группа"));
         c.arrange(group);
         whileShown([&](QDialog& w) {
-            list().item.locate("id", group);
+            list().dataset().locate("id", group);
             button(w, "Button1")->click();
         });
         h.forms->Form1->N8->trigger();
@@ -76,7 +76,7 @@ TEST_F(NomenclatureGroupsTest, AfterADeleteTheListStandsAtTheSameRowNumber) {
     QStringList rows;
     QString standing;
     whileShown([&](QDialog& w) {
-        list().item.setRecNo(2);
+        list().dataset().setRecNo(2);
         button(w, "Button1")->click();
         rows = column(w, "s_caption");
         standing = current(w, "s_caption");
@@ -106,7 +106,7 @@ TEST_F(NomenclatureGroupsTest, PickOffersGroupsInUseUntilSomethingIsTypedAndWrit
             typed = column(w, "s_caption");
             edit(w)->clear();
             afterClear = column(w, "s_caption");
-            list().item.locate("id", panels);
+            list().dataset().locate("id", panels);
             button(w, "Button3")->click();
         },
         &open);
@@ -124,18 +124,18 @@ TEST_F(NomenclatureGroupsTest, PickOffersGroupsInUseUntilSomethingIsTypedAndWrit
     EXPECT_EQ(got.caption, "Панели  ");
 
     // everything back for browsing
-    EXPECT_FALSE(list().item.filtered());
-    EXPECT_FALSE(list().item.isOpen());
+    EXPECT_FALSE(list().dataset().filtered());
+    EXPECT_FALSE(list().dataset().isOpen());
     EXPECT_FALSE(list().DBGrid1->isColumnHidden(1));
     EXPECT_EQ(list().width(), 585);
-    EXPECT_FALSE(list().Button1->isHidden());
-    EXPECT_FALSE(list().Button2->isHidden());
+    EXPECT_FALSE(named<QPushButton>(&list(), "Button1")->isHidden());
+    EXPECT_FALSE(named<QPushButton>(&list(), "Button2")->isHidden());
 }
 
 TEST_F(NomenclatureGroupsTest, ChangeAndAddWriteNameAndMarkAndTheMarkCarriesOver) {
     const int group = addGroup("Панели");
     whileShown([&](QDialog& w) {
-        list().item.locate("id", group);
+        list().dataset().locate("id", group);
         button(w, "Button3")->click();
     });
     whileShown([&](QDialog& w) {

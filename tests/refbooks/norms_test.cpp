@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLocale>
+#include <QTableView>
 #include <QTest>
 
 // A number as the user's locale writes it ("2,50" under a Russian locale).
@@ -43,7 +44,8 @@ protected:
         otherOper = addOper(kind, 1, product, {"7"});
     }
     TForm22& norms() { return *h.forms->Form22; }
-    QAbstractItemModel& model() { return *norms().DBGrid1->model(); }
+    QTableView* grid() { return named<QTableView>(&norms(), "DBGrid1"); }
+    QAbstractItemModel& model() { return *grid()->model(); }
     QString cell(int row, int column) { return model().index(row, column).data().toString(); }
     QStringList prices(int operId) {
         QStringList out;
@@ -58,7 +60,7 @@ protected:
         return out;
     }
     // Moves the grid's cursor as the user does (the grid reports the move).
-    void go(int row, int column) { norms().DBGrid1->setCurrentIndex(model().index(row, column)); }
+    void go(int row, int column) { grid()->setCurrentIndex(model().index(row, column)); }
     void type(int row, int column, const QString& text) {
         go(row, column);
         ASSERT_TRUE(model().setData(model().index(row, column), text, Qt::EditRole))
@@ -70,8 +72,9 @@ protected:
         ASSERT_TRUE(dm().Oper.locate("id", operId));
         whileShown(std::move(act));
         h.forms->Form4->Tag = 0;
-        h.forms->Form4->CheckBox1->setChecked(true);
-        h.forms->Form4->DBGrid1DblClick();
+        named<QCheckBox>(h.forms->Form4, "CheckBox1")->setChecked(true);
+        auto* grid = named<QTableView>(h.forms->Form4, "DBGrid1");
+        emit grid->doubleClicked(grid->currentIndex()); // the user's double-click on the row
         EXPECT_EQ(h.modal.shown.last(), "TForm22");
     }
 };
@@ -85,14 +88,14 @@ TEST_F(NormsWindowTest, ChangedCellIsSavedWhenTheCursorLeavesIt) {
         go(0, 2);
         EXPECT_EQ(prices(oper), (QStringList{"1/9.5/0", "2/12/0"}));
         EXPECT_EQ(cell(0, 1), localNumber("9.50"));
-        EXPECT_EQ(norms().DBGrid1->currentIndex(), model().index(0, 2));
+        EXPECT_EQ(grid()->currentIndex(), model().index(0, 2));
         // moving the figure of the first norm past the second reorders the rows; the cursor
         // follows the row it was moved to
         type(0, 0, "5");
         go(1, 0);
         EXPECT_EQ(prices(oper), (QStringList{"2/12/0", "5/9.5/0"}));
         EXPECT_EQ(cell(0, 0), "2");
-        EXPECT_EQ(norms().DBGrid1->currentIndex().row(), 0);
+        EXPECT_EQ(grid()->currentIndex().row(), 0);
     });
     EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
     EXPECT_EQ(prices(otherOper), QStringList{"1/7/0"});
@@ -101,22 +104,22 @@ TEST_F(NormsWindowTest, ChangedCellIsSavedWhenTheCursorLeavesIt) {
 TEST_F(NormsWindowTest, NewRowsBelongToTheOperationPriceShown) {
     openNorms(otherOper, [&](QDialog&) {
         go(0, 0);
-        QTest::keyClick(norms().DBGrid1, Qt::Key_Down);
+        QTest::keyClick(grid(), Qt::Key_Down);
         EXPECT_EQ(model().rowCount(), 2);
-        EXPECT_TRUE(norms().newRow);
+        EXPECT_EQ(grid()->currentIndex().row(), 1) << "the cursor is on the new row";
         type(1, 0, "3");
         go(1, 1); // leaving the cell saves the new row
         EXPECT_EQ(prices(otherOper), (QStringList{"1/7/0", "3/-/-"}));
         // an untouched new row disappears when the cursor leaves it
-        QTest::keyClick(norms().DBGrid1, Qt::Key_Down);
+        QTest::keyClick(grid(), Qt::Key_Down);
         EXPECT_EQ(model().rowCount(), 3);
         go(0, 1);
         EXPECT_EQ(model().rowCount(), 2);
         // a new row still being typed in is saved by "Сохранить"
         go(1, 1);
-        QTest::keyClick(norms().DBGrid1, Qt::Key_Down);
+        QTest::keyClick(grid(), Qt::Key_Down);
         type(2, 1, "8.25");
-        norms().Button1Click();
+        named<QPushButton>(&norms(), "Button1")->click();
     });
     EXPECT_EQ(prices(otherOper), (QStringList{"1/7/0", "3/-/-"}) << "-/8.25/-");
     EXPECT_EQ(count("select count(*) from accounts_dep.norm where o_id is null"), 0);
@@ -221,8 +224,8 @@ TEST_F(NormsWindowTest, EscAndEnterInAnOpenCellEditorKeepWhatWasTyped) {
         openNorms(oper, [&, key = key, typed = typed](QDialog& w) {
             go(1, 1);
             const QModelIndex cell = model().index(1, 1);
-            norms().DBGrid1->edit(cell);
-            auto* editor = qobject_cast<QLineEdit*>(norms().DBGrid1->indexWidget(cell));
+            grid()->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(grid()->indexWidget(cell));
             ASSERT_NE(editor, nullptr) << "no cell editor opened";
             editor->selectAll();
             QTest::keyClicks(editor, typed);

@@ -132,11 +132,18 @@ TEST_F(PriceStepsTest, DescriptionReadsMarkKindAndProductKind) {
 #include <QLocale>
 #include <QAction>
 #include <QCheckBox>
+#include <QTableView>
 #include <QComboBox>
 
 class PriceWindowsTest : public BookWindowTest {
 protected:
     TForm4& list() { return *h.forms->Form4; }
+    QCheckBox* pricesBox() { return named<QCheckBox>(&list(), "CheckBox1"); }
+    // The user double-clicks the row the list stands on.
+    void doubleClick() {
+        auto* grid = named<QTableView>(&list(), "DBGrid1");
+        emit grid->doubleClicked(grid->currentIndex());
+    }
 };
 
 // A new price gets its first norm at once: its norms window opens after the save. Nothing invents
@@ -201,7 +208,7 @@ TEST_F(PriceWindowsTest, NewPriceMadeByPickingGetsItsFirstNormEnteredAtOnce) {
                       QStringLiteral("12") + QLocale().decimalPoint() + QStringLiteral("50"));
         });
         ctl<QCheckBox>(prices, "CheckBox1")->setChecked(true);
-        list().DBGrid1DblClick();
+        doubleClick();
     });
     h.forms->Form1->N4->trigger();
     EXPECT_EQ(h.modal.shown, (QStringList{"TForm4", "TForm10", "TForm3", "TForm8", "TForm22", "TForm10", "TForm3",
@@ -232,26 +239,31 @@ TEST_F(PriceWindowsTest, DoubleClickChangesOrOpensNormsInBrowseAndAlwaysPicksInP
         SCOPED_TRACE(c.opened.toStdString() + (c.pricesTicked ? " ticked" : ""));
         h.modal.shown.clear();
         list().Tag = c.tag;
-        list().CheckBox1->setChecked(c.pricesTicked);
+        pricesBox()->setChecked(c.pricesTicked);
         ASSERT_TRUE(dm().Oper.locate("id", oper));
         bool picked = false;
         if (c.tag != 0) {
             whileShown([&](QDialog& l) {
-                list().DBGrid1DblClick();
+                doubleClick();
                 EXPECT_FALSE(l.isVisible());
             });
             list().openForPick(1, [&](const Dataset& row) { picked = row.asInt("id") == oper; });
             EXPECT_TRUE(picked);
             EXPECT_EQ(h.modal.shown, QStringList{"TForm4"});
         } else {
-            list().DBGrid1DblClick();
+            if (c.opened == "TForm10") {
+                // the dialog shows the price's product, kind and product kind
+                whileShown([&](QDialog& dialog) {
+                    EXPECT_EQ(ctl<QLineEdit>(dialog, "Edit1")->text(), "Стол");
+                    EXPECT_EQ(ctl<QLineEdit>(dialog, "Edit2")->text(), "Сварка");
+                    EXPECT_EQ(ctl<QComboBox>(dialog, "ComboBox1")->currentIndex(), 1);
+                });
+            }
+            doubleClick();
             EXPECT_EQ(h.modal.shown, QStringList{c.opened});
         }
     }
-    TForm10& dialog = *h.forms->Form10;
-    EXPECT_EQ(dialog.ProductId, product);
-    EXPECT_EQ(dialog.KindId, kind);
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 1);
+    EXPECT_TRUE(h.modal.actions.empty());
 }
 
 TEST_F(PriceWindowsTest, SearchContainsTheTrimmedTextAsTyped) {
@@ -308,7 +320,7 @@ TEST_F(PriceWindowsTest, PickIntoTheShiftRecordSetsPriceAndDescription) {
     TForm11& record = *h.forms->Form11;
     bool listOpen = true;
     // a new record of shift 3 on a day off
-    whileShown([&](QDialog&) {
+    whileShown([&](QDialog& shown) {
         whileShown(
             [&](QDialog& prices) {
                 EXPECT_EQ(prices.objectName(), "TForm4");
@@ -318,14 +330,14 @@ TEST_F(PriceWindowsTest, PickIntoTheShiftRecordSetsPriceAndDescription) {
                 ctl(prices, "Button2")->click();
             },
             &listOpen);
-        record.Button4Click();
+        ctl(shown, "Button4")->click();
     });
     record.openFor({ShiftLogContext::Mode::Add, 3, QDate(2024, 3, 5), true, 0});
     EXPECT_FALSE(listOpen);
-    EXPECT_EQ(record.OperId, cheap);
-    EXPECT_EQ(record.ProductId, product);
-    EXPECT_EQ(record.Price.toString(), "24");
-    EXPECT_EQ(record.Edit2->text(), "Д'Артаньян; Покраска; Заготовки");
+    // the cheaper operation (lowest norm 10, not 3) of the product, at twice 1.2 times its price
+    EXPECT_EQ(ctl<QLineEdit>(record, "Edit2")->text(), "Д'Артаньян; Покраска; Заготовки");
+    EXPECT_EQ(ctl<QLineEdit>(record, "Edit8")->text(), "10");
+    EXPECT_EQ(ctl<QLineEdit>(record, "Edit7")->text(), "24");
     EXPECT_TRUE(dm().Oper.isOpen());
     EXPECT_FALSE(dm().Oper.filtered());
     EXPECT_FALSE(list().Edit1->isVisibleTo(&list()));

@@ -319,27 +319,30 @@ TEST_F(ProductWindowsTest, DeleteFromTheListAnsweringNoThenYes) {
 TEST_F(ProductWindowsTest, PickIntoTheOperationPriceDialogWithAnApostropheSearch) {
     ASSERT_TRUE(h.connected);
     addProduct("Д'Артаньян");
-    const int wanted = addProduct("Д'Арт 2  ");
+    addProduct("Д'Арт 2  ");
     addProduct("Дверь");
-    TForm10& dialog = *h.forms->Form10;
     bool listOpen = true;
-    whileShown(
-        [&](QDialog& list) {
-            EXPECT_EQ(list.objectName(), "TForm3");
-            auto* search = ctl<QLineEdit>(list, "Edit1");
-            EXPECT_TRUE(search->isVisible());
-            EXPECT_EQ(ctl(list, "Button2")->text(), "Выбрать");
-            EXPECT_FALSE(ctl(list, "Button1")->isVisible());
-            search->setText("Д'");
-            EXPECT_EQ(column(list, "marka"), (QStringList{"Д'Арт 2", "Д'Артаньян"}));
-            dm().Izdel.first();
-            ctl(list, "Button2")->click();
-        },
-        &listOpen);
-    dialog.Button3Click();
-    EXPECT_FALSE(listOpen);
-    EXPECT_EQ(dialog.Edit1->text(), "Д'Арт 2");
-    EXPECT_EQ(dialog.ProductId, wanted);
+    whileShown([&](QDialog& shown) {
+        whileShown(
+            [&](QDialog& list) {
+                EXPECT_EQ(list.objectName(), "TForm3");
+                auto* search = ctl<QLineEdit>(list, "Edit1");
+                EXPECT_TRUE(search->isVisible());
+                EXPECT_EQ(ctl(list, "Button2")->text(), "Выбрать");
+                EXPECT_FALSE(ctl(list, "Button1")->isVisible());
+                search->setText("Д'");
+                EXPECT_EQ(column(list, "marka"), (QStringList{"Д'Арт 2", "Д'Артаньян"}));
+                dm().Izdel.first();
+                ctl(list, "Button2")->click();
+            },
+            &listOpen);
+        ctl(shown, "Button3")->click();
+        EXPECT_FALSE(listOpen);
+        // the product chosen, not the other one the search matched
+        EXPECT_EQ(ctl<QLineEdit>(shown, "Edit1")->text(), "Д'Арт 2");
+    });
+    h.forms->Form10->openForAdd();
+    EXPECT_TRUE(h.modal.actions.empty());
     EXPECT_FALSE(dm().Izdel.isOpen());
     EXPECT_FALSE(h.forms->Form3->Edit1->isVisibleTo(h.forms->Form3));
     EXPECT_FALSE(ctl(*h.forms->Form3, "Button2")->isDefault());

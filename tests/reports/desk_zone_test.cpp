@@ -5,7 +5,6 @@
 #include "reports/report_layouts.h"
 #include "reports/summary_excel.h"
 #include "tests/reports/report_fixture.h"
-#include "tests/reports/xlsx_reader.h"
 #include "tests/support/processes.h"
 
 #include <QTemporaryDir>
@@ -74,15 +73,6 @@ TEST_F(DeskZoneReportTest, PeriodStatementsReadTheSameRowsOnEveryDesk) {
             EXPECT_TRUE(firstDifference(desk.at(name), rows).empty())
                 << name << ": " << firstDifference(desk.at(name), rows);
     }
-}
-
-// What one headless command wrote: the PDF's text or the workbook's cells.
-QString outputText(const QString& path) {
-    if (path.endsWith(QStringLiteral(".xlsx"))) {
-        const XlsxFile x(path);
-        return x.error().isEmpty() ? x.cellTexts().join(u'\n') : x.error();
-    }
-    return pdfText(path);
 }
 
 TEST_F(DeskZoneReportTest, HeadlessReportsWriteWhatADeskInTheServersZoneWrites) {

@@ -2,7 +2,7 @@
 // results of its failures, and the files it leaves.
 #include "reports/excel_export.h"
 #include "data/number_text.h"
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/support/test_support.h"
 
 #include <QFile>

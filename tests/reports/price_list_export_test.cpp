@@ -2,7 +2,7 @@
 #include "app/data_module.h"
 #include "reports/excel_export.h"
 #include "reports/price_list_export.h"
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/support/test_support.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 #include "reports/engine/painter.h"
 #include "reports/report_layouts.h"
 #include "tests/reports/report_fixture.h"
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/support/processes.h"
 
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "reports/summary_excel.h"
 #include "reports/summary_reports_window.h"
 #include "tests/reports/report_fixture.h"
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -49,9 +49,11 @@ protected:
         w = h.forms->Form18;
         ASSERT_NE(w, nullptr);
     }
+    template <typename T = QPushButton> T* ctl(const char* name) { return named<T>(w, QString::fromLatin1(name)); }
+    RadioGroup* kind() { return ctl<RadioGroup>("RadioGroup1"); }
     void setPeriod(const QDate& from, const QDate& to) {
-        w->DTPicker1->setDate(from);
-        w->DTPicker2->setDate(to);
+        ctl<QDateEdit>("DTPicker1")->setDate(from);
+        ctl<QDateEdit>("DTPicker2")->setDate(to);
     }
     void login(const QString& code) {
         h.forms->Form23->Edit1->setText(code);
@@ -80,9 +82,9 @@ TEST_F(SummaryReportsWindowTest, ControlsAndCaptions) {
         EXPECT_EQ(button->text(), QString::fromUtf8(b.caption));
     }
     ASSERT_NE(named<RadioGroup>(w, QStringLiteral("RadioGroup1")), nullptr);
-    EXPECT_EQ(w->RadioGroup1->ItemIndex(), 0);
-    EXPECT_EQ(w->RadioGroup1->findChild<QGroupBox*>()->title(), QStringLiteral("Вид продукции"));
-    EXPECT_EQ(w->RadioGroup1->item(1)->text(), QStringLiteral("Готовая продукция"));
+    EXPECT_EQ(kind()->ItemIndex(), 0);
+    EXPECT_EQ(kind()->findChild<QGroupBox*>()->title(), QStringLiteral("Вид продукции"));
+    EXPECT_EQ(kind()->item(1)->text(), QStringLiteral("Готовая продукция"));
     EXPECT_EQ(named<QGroupBox>(w, QStringLiteral("GroupBox1"))->title(), QStringLiteral("Период отбора"));
     EXPECT_EQ(named<QLabel>(w, QStringLiteral("Label1"))->text(), QStringLiteral("с"));
     EXPECT_EQ(named<QLabel>(w, QStringLiteral("Label2"))->text(), QStringLiteral("по"));
@@ -104,8 +106,8 @@ TEST_F(SummaryReportsWindowTest, TheMenuItemPresetsThePreviousMonth) {
         QDate shownFrom, shownTo;
         h.modal.actions.push_back([&](QDialog& d) {
             EXPECT_EQ(d.objectName(), QStringLiteral("TForm18"));
-            shownFrom = w->DTPicker1->date();
-            shownTo = w->DTPicker2->date();
+            shownFrom = ctl<QDateEdit>("DTPicker1")->date();
+            shownTo = ctl<QDateEdit>("DTPicker2")->date();
             return int(QDialog::Rejected);
         });
         h.forms->Form1->N10->trigger();
@@ -116,24 +118,24 @@ TEST_F(SummaryReportsWindowTest, TheMenuItemPresetsThePreviousMonth) {
 
 TEST_F(SummaryReportsWindowTest, ForemanGetsOnlyTheDetailedReportByProduct) {
     login(QStringLiteral("vindoku"));
-    EXPECT_FALSE(w->Button1->isEnabled());
-    EXPECT_FALSE(w->Button2->isEnabled());
-    EXPECT_FALSE(w->Button4->isEnabled());
-    EXPECT_FALSE(w->Button6->isEnabled());
-    EXPECT_TRUE(w->Button3->isEnabled());
-    EXPECT_TRUE(w->RadioGroup1->isEnabled());
-    EXPECT_EQ(w->RadioGroup1->ItemIndex(), 0);
+    EXPECT_FALSE(ctl("Button1")->isEnabled());
+    EXPECT_FALSE(ctl("Button2")->isEnabled());
+    EXPECT_FALSE(ctl("Button4")->isEnabled());
+    EXPECT_FALSE(ctl("Button6")->isEnabled());
+    EXPECT_TRUE(ctl("Button3")->isEnabled());
+    EXPECT_TRUE(kind()->isEnabled());
+    EXPECT_EQ(kind()->ItemIndex(), 0);
 }
 
 TEST_F(SummaryReportsWindowTest, WarehouseKeeperReportsOnlyOnFinishedProducts) {
     login(QStringLiteral("tromb"));
-    EXPECT_FALSE(w->Button1->isEnabled());
-    EXPECT_FALSE(w->Button2->isEnabled());
-    EXPECT_FALSE(w->Button4->isEnabled());
-    EXPECT_FALSE(w->Button6->isEnabled());
-    EXPECT_TRUE(w->Button3->isEnabled());
-    EXPECT_EQ(w->RadioGroup1->ItemIndex(), 1);
-    EXPECT_FALSE(w->RadioGroup1->isEnabled());
+    EXPECT_FALSE(ctl("Button1")->isEnabled());
+    EXPECT_FALSE(ctl("Button2")->isEnabled());
+    EXPECT_FALSE(ctl("Button4")->isEnabled());
+    EXPECT_FALSE(ctl("Button6")->isEnabled());
+    EXPECT_TRUE(ctl("Button3")->isEnabled());
+    EXPECT_EQ(kind()->ItemIndex(), 1);
+    EXPECT_FALSE(kind()->isEnabled());
 }
 
 TEST_F(SummaryReportsWindowTest, AdministratorAndPlannerKeepEverything) {
@@ -143,9 +145,10 @@ TEST_F(SummaryReportsWindowTest, AdministratorAndPlannerKeepEverything) {
         other.forms->Form23->Edit1->setText(QString::fromLatin1(code));
         other.forms->Form23->Button1Click();
         TForm18* f = other.forms->Form18;
-        for (QWidget* c : std::initializer_list<QWidget*>{f->Button1, f->Button2, f->Button3, f->Button4, f->Button6,
-                                                          f->RadioGroup1})
-            EXPECT_TRUE(c->isEnabled()) << code << " " << c->objectName().toStdString();
+        for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button6", "RadioGroup1"}) {
+            auto* c = named<QWidget>(f, QString::fromLatin1(name));
+            EXPECT_TRUE(c->isEnabled()) << code << " " << name;
+        }
     }
 }
 
@@ -153,13 +156,13 @@ TEST_F(SummaryReportsWindowTest, EachButtonPreviewsItsLayoutForThePeriodAndKind)
     ReportPlant plant(h.db);
     plant.fill();
     setPeriod(ReportPlant::from(), ReportPlant::to());
-    w->RadioGroup1->setItemIndex(2); // blanks
+    kind()->item(2)->click(); // blanks
     const QString dates = QLocale().toString(ReportPlant::from(), QLocale::ShortFormat) + QStringLiteral(" по ") +
                           QLocale().toString(ReportPlant::to(), QLocale::ShortFormat);
-    w->Button4->click();
-    w->Button2->click();
-    w->Button1->click();
-    w->Button3->click();
+    ctl("Button4")->click();
+    ctl("Button2")->click();
+    ctl("Button1")->click();
+    ctl("Button3")->click();
     EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('\n').toStdString();
     ASSERT_EQ(preview.layouts, QStringList({"TForm16", "TForm17", "TForm20", "TForm21"}));
     const char* prefixes[] = {"   Отчет по рабочим за период с ", "   Отчет по продукции за период с ",
@@ -194,15 +197,15 @@ TEST_F(SummaryReportsWindowTest, EachButtonPreviewsItsLayoutForThePeriodAndKind)
             << name.toStdString();
 
     // "Все" switches the filter off again
-    w->RadioGroup1->setItemIndex(0);
-    w->Button3->click();
+    kind()->item(0)->click();
+    ctl("Button3")->click();
     EXPECT_FALSE(h.forms->Form21->i_Report.filtered());
     EXPECT_EQ(preview.models.back().texts(QStringLiteral("detail"), QStringLiteral("marka")).size(), 5);
 }
 
 TEST_F(SummaryReportsWindowTest, AnEmptyPeriodStillPreviews) {
     setPeriod({2024, 3, 1}, {2024, 3, 1});
-    w->Button1->click();
+    ctl("Button1")->click();
     ASSERT_EQ(preview.models.size(), 1u);
     EXPECT_EQ(preview.models[0].pages.size(), 1u);
 }
@@ -211,9 +214,9 @@ TEST_F(SummaryReportsWindowTest, ExcelWritesTheOutputByProductAndCountsInItsCapt
     ReportPlant plant(h.db);
     plant.fill();
     setPeriod(ReportPlant::from(), ReportPlant::to());
-    w->Button6->click();
+    ctl("Button6")->click();
     EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('\n').toStdString();
-    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (5 из 5)"));
+    EXPECT_EQ(ctl("Button6")->text(), QStringLiteral("Excel (5 из 5)"));
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     XlsxFile x(h.spreadsheet.opened[0]);
     ASSERT_TRUE(x.error().isEmpty()) << x.error().toStdString();
@@ -245,13 +248,12 @@ TEST_F(SummaryReportsWindowTest, ExcelWritesTheOutputByProductAndCountsInItsCapt
         QStringList({"Кронштейны|Покраска КРАСКА (грунт)|Готовая продукция|10|20",
                      "Кронштейны|Сварка|Готовая продукция|2.25|9", "Кронштейны|Сварка|Готовая продукция|54.5|109",
                      "Полки|Покраска КРАСКА (цвет: 9010)|Заготовки|12|6", "Полки|Сварка (цвет: 9010)|Заготовки|10|5"}));
-    EXPECT_FALSE(w->XLS_Rep.isOpen());
 }
 
 TEST_F(SummaryReportsWindowTest, ExcelOfAnEmptyPeriodWritesTheHeaderOnly) {
     setPeriod({2024, 3, 1}, {2024, 3, 1});
-    w->Button6->click();
-    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
+    ctl("Button6")->click();
+    EXPECT_EQ(ctl("Button6")->text(), QStringLiteral("Excel (0 из 0)"));
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     XlsxFile x(h.spreadsheet.opened[0]);
     EXPECT_EQ(x.lastRow(), 1);
@@ -260,15 +262,14 @@ TEST_F(SummaryReportsWindowTest, ExcelOfAnEmptyPeriodWritesTheHeaderOnly) {
 TEST_F(SummaryReportsWindowTest, ExcelWithoutASpreadsheetApplicationKeepsTheWorkbookForTheUser) {
     h.spreadsheet.installed = false;
     setPeriod({2024, 3, 1}, {2024, 4, 1});
-    w->Button6->click();
+    ctl("Button6")->click();
     EXPECT_TRUE(h.spreadsheet.opened.isEmpty());
     EXPECT_EQ(QDir(h.spreadsheet.folder.path()).entryList(QDir::Files),
               QStringList{QStringLiteral("Выпуск продукции — март 2024.xlsx")});
     ASSERT_EQ(h.messenger.messages.size(), 2u);
     EXPECT_EQ(h.messenger.messages[0].text, QStringLiteral("Невозможно открыть Microsoft Excel."));
     EXPECT_TRUE(h.messenger.messages[1].text.contains(QStringLiteral("Выпуск продукции — март 2024.xlsx")));
-    EXPECT_EQ(w->Button6->text(), QStringLiteral("Excel (0 из 0)"));
-    EXPECT_FALSE(w->XLS_Rep.isOpen());
+    EXPECT_EQ(ctl("Button6")->text(), QStringLiteral("Excel (0 из 0)"));
 }
 
 // The preview shows the whole first page at once, from its top, under the report's own title,
@@ -304,7 +305,7 @@ TEST_F(SummaryReportsWindowTest, TheRealPreviewOpensMaximisedOnTheWholeFirstPage
         dialog->reject();
     };
     QTimer::singleShot(20, inspect);
-    w->Button3->click();
+    ctl("Button3")->click();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(maximised);
     EXPECT_EQ(zoom, QPrintPreviewWidget::FitInView);
@@ -337,7 +338,7 @@ TEST(ReportPreviewFileName, KeepsTheTitleAndItsDates) {
 TEST_F(SummaryReportsWindowTest, ExitClosesTheWindow) {
     h.modal.actions.push_back([&](QDialog& d) {
         EXPECT_TRUE(d.isVisible());
-        w->Button5->click();
+        ctl("Button5")->click();
         EXPECT_FALSE(d.isVisible());
         return int(QDialog::Rejected);
     });

@@ -39,6 +39,19 @@ protected:
     TDataModule6& dm() { return *h.forms->DataModule6; }
     QLineEdit* edit(const char* name) { return named<QLineEdit>(&dialog(), QString::fromLatin1(name)); }
     QPushButton* button(const char* name) { return named<QPushButton>(&dialog(), QString::fromLatin1(name)); }
+    QDateEdit* date() { return named<QDateEdit>(&dialog(), "DTimeP"); }
+    // The user leaves a box with the Tab key: the price fields are recomputed.
+    void leave(const char* box) {
+        QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit(box), &tab);
+    }
+    // Opens the dialog to add a record of the shift and the day-off box given, and leaves it open to
+    // the test's hands (the modal run is answered at once; the dialog keeps its context).
+    void openForAdd(int shift = 1, bool dayOff = false) {
+        h.modal.actions.push_back([](QDialog&) { return QDialog::Rejected; });
+        dialog().openFor({ShiftLogContext::Mode::Add, shift, kDay, dayOff, 0});
+        dialog().setResult(0);
+    }
     int records() { return h.db.scalar("select count(*) from accounts_dep.smena").toInt(); }
 
     // Chooses an operation the way a user does: "..." opens the price list, the row is chosen.
@@ -69,12 +82,10 @@ protected:
         });
         button("Button3")->click();
         ASSERT_EQ(edit("Edit1")->text(), QStringLiteral("Иванов И.И."));
-        ASSERT_EQ(dialog().WorkerId, ShiftPlant::kWorker);
     }
     // A complete welding record on the add path, not yet saved.
     void fillWelding() {
-        dialog().Tag = 1;
-        dialog().DTimeP->setDate(kDay);
+        openForAdd();
         pickWorker();
         pickWelding();
         edit("Edit3")->setText("10");
@@ -104,20 +115,18 @@ protected:
 TEST_F(ShiftDialogTest, AddFromTheMainWindowPicksTheWorkerSavesAndRollsUp) {
     main().DateT->setDate(kDay.addDays(-1));
     main().DateTChange();
-    dialog().DTimeP->setDate(QDate(2020, 1, 1));
+    date()->setDate(QDate(2020, 1, 1));
     edit("Edit3")->setText("77");
     h.modal.actions.push_back([&](QDialog& w) {
         EXPECT_EQ(w.objectName(), "TForm11");
         EXPECT_EQ(w.windowTitle(), "Заведение новой позиции (11)");
-        EXPECT_EQ(dialog().Tag, 1);
-        EXPECT_EQ(dialog().DTimeP->date(), kDay.addDays(-1)) << "the main window's date";
+        EXPECT_EQ(date()->date(), kDay.addDays(-1)) << "the main window's date";
         EXPECT_EQ(edit("Edit3")->text(), "");
         EXPECT_EQ(edit("Edit4")->text(), "0");
         EXPECT_EQ(edit("Edit6")->text(), "0");
-        dialog().DTimeP->setDate(kDay); // a record may be dated apart from the shown day
-        button("Button3")->click();     // the workers list, answered by the next action
+        date()->setDate(kDay);      // a record may be dated apart from the shown day
+        button("Button3")->click(); // the workers list, answered by the next action
         EXPECT_EQ(edit("Edit1")->text(), "Иванов И.И.");
-        EXPECT_EQ(dialog().WorkerId, ShiftPlant::kWorker);
         pickWelding();
         QTest::keyClicks(edit("Edit3"), "10");
         edit("Edit6")->setText("4");
@@ -143,7 +152,6 @@ TEST_F(ShiftDialogTest, AddFromTheMainWindowPicksTheWorkerSavesAndRollsUp) {
     EXPECT_EQ(day5().toInt(), 4);
     for (const char* e : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9"})
         EXPECT_EQ(edit(e)->text(), "") << e;
-    EXPECT_EQ(dialog().WorkerId, ShiftPlant::kWorker) << "members stay";
     // the shift log still shows the main window's day, which the record is not on
     EXPECT_EQ(dm().Smena1.recordCount(), 0);
 }
@@ -180,7 +188,7 @@ TEST_F(ShiftDialogTest, ValidationRefusesTheFirstMissingField) {
         fillWelding();
         c.spoil();
         dialog().setResult(0);
-        dialog().Button1Click();
+        button("Button1")->click();
         expected += c.saved ? 1 : 0;
         EXPECT_EQ(records(), expected) << c.what;
         if (c.saved) {
@@ -218,7 +226,7 @@ TEST_F(ShiftDialogTest, NumberBoxesTakeNoMoreDigitsThanTheirColumnsHold) {
     edit("Edit3")->setText("999999999");
     edit("Edit4")->setText("9999");
     edit("Edit6")->setText("24");
-    dialog().Button1Click();
+    button("Button1")->click();
     EXPECT_EQ(h.messenger.texts(), QStringList{});
     EXPECT_EQ(records(), 1);
 }
@@ -226,7 +234,7 @@ TEST_F(ShiftDialogTest, NumberBoxesTakeNoMoreDigitsThanTheirColumnsHold) {
 TEST_F(ShiftDialogTest, AValidationMessageIsNotLeavingTheField) {
     fillWelding();
     edit("Edit3")->clear();
-    dialog().Button1Click();
+    button("Button1")->click();
     ASSERT_EQ(h.messenger.texts(), QStringList{kFillAll});
     // the message box takes the focus from the emptied quantity: it stays empty
     for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
@@ -234,7 +242,7 @@ TEST_F(ShiftDialogTest, AValidationMessageIsNotLeavingTheField) {
         QCoreApplication::sendEvent(edit("Edit3"), &out);
         EXPECT_EQ(edit("Edit3")->text(), "") << reason;
     }
-    dialog().Button1Click();
+    button("Button1")->click();
     EXPECT_EQ(records(), 0) << "a second Enter saves nothing";
     EXPECT_EQ(h.messenger.texts(), (QStringList{kFillAll, kFillAll}));
     // the user leaving the field still completes it
@@ -267,7 +275,7 @@ TEST_F(ShiftDialogTest, PaintingRuleAfterChoosingTheOperation) {
     for (const Case& c : cases) {
         edit("Edit5")->setText("3020");
         edit("Edit2")->setText(QString::fromUtf8(c.description));
-        dialog().Button4Click(); // the list leaves the description as it was
+        button("Button4")->click(); // the list, left without choosing, keeps the description
         EXPECT_EQ(edit("Edit5")->isEnabled(), c.colour) << c.description;
         EXPECT_EQ(named<QLabel>(&dialog(), "Label6")->isEnabled(), c.colour) << c.description;
         EXPECT_EQ(edit("Edit5")->text(), c.colour ? "3020" : "") << c.description;
@@ -283,7 +291,6 @@ TEST_F(ShiftDialogTest, ChangeShowsTheRecordSavesItAndKeepsTheRecordNumber) {
     ASSERT_EQ(recNo, 2);
     h.modal.actions.push_back([&](QDialog& w) {
         EXPECT_EQ(w.windowTitle(), "Изменение данных о позиции (11)");
-        EXPECT_EQ(dialog().Tag, 2);
         EXPECT_EQ(edit("Edit1")->text(), "Иванов И.И.");
         EXPECT_EQ(edit("Edit2")->text(), "Рама-1; Окраска; Заготовки");
         EXPECT_EQ(edit("Edit3")->text(), "10");
@@ -294,18 +301,19 @@ TEST_F(ShiftDialogTest, ChangeShowsTheRecordSavesItAndKeepsTheRecordNumber) {
         EXPECT_EQ(edit("Edit7")->text(), "0,3333");
         EXPECT_EQ(edit("Edit8")->text(), "0,3333") << "the base price of the record's operation";
         EXPECT_EQ(edit("Edit9")->text(), "3") << "(10 pieces - 1 reject) x 1/3, as the shift log counts it";
-        EXPECT_EQ(dialog().DTimeP->date(), kDay);
-        EXPECT_EQ(dialog().OperId, plant.painting);
+        EXPECT_EQ(date()->date(), kDay);
         edit("Edit6")->setText("6");
         button("Button1")->click();
         return w.result();
     });
     main().Button2->click();
     EXPECT_EQ(h.messenger.texts(), QStringList{});
-    EXPECT_EQ(h.db.scalar("select concat_ws('|', time, cena, color, ok) from accounts_dep.smena where id=:id",
+    EXPECT_EQ(h.db.scalar("select concat_ws('|', w_id, o_id, i_id, time, cena, color, ok) from accounts_dep.smena "
+                          "where id=:id",
                           {{"id", painted}})
                   .toString(),
-              "6|0.3333|9010|no");
+              QStringLiteral("12|%1|%2|6|0.3333|9010|no").arg(plant.painting).arg(ShiftPlant::kFrame));
+    EXPECT_EQ(records(), 2) << "changed in place";
     EXPECT_EQ(day5().toInt(), 8);
     EXPECT_EQ(dm().Smena1.recNo(), recNo);
     EXPECT_EQ(dm().Smena1.asInt("id"), painted);
@@ -362,7 +370,7 @@ TEST_F(ShiftDialogTest, ChangeOfARecordAnotherClientDeletedSaysSoAndWritesNoDay)
     select(welded);
     h.modal.actions.push_back([&](QDialog& w) {
         h.db.exec("delete from accounts_dep.smena where id=:id", {{"id", welded}});
-        dialog().DTimeP->setDate(kDay.addDays(1));
+        date()->setDate(kDay.addDays(1));
         button("Button1")->click();
         EXPECT_FALSE(w.isVisible() && w.result() == QDialog::Accepted);
         return w.result();
@@ -409,7 +417,6 @@ TEST_F(ShiftDialogTest, CopyIsRefusedUnchangedAndInsertedWithANewColour) {
     main().Button8Click();
     ASSERT_EQ(dm().Smena2.recordCount(), 1);
     h.modal.actions.push_back([&](QDialog& w) {
-        EXPECT_EQ(dialog().Tag, 3);
         EXPECT_EQ(w.windowTitle(), "Изменение данных о позиции (11)");
         button("Button1")->click();
         EXPECT_EQ(h.messenger.texts(), QStringList{kDuplicate});
@@ -419,7 +426,6 @@ TEST_F(ShiftDialogTest, CopyIsRefusedUnchangedAndInsertedWithANewColour) {
         return w.result();
     });
     main().N21->trigger();
-    EXPECT_EQ(dialog().Tag, 0);
     EXPECT_EQ(h.db.scalar("select string_agg(concat_ws('|', color, smena, cena, ok), ',' order by id) "
                           "from accounts_dep.smena")
                   .toString(),
@@ -428,27 +434,33 @@ TEST_F(ShiftDialogTest, CopyIsRefusedUnchangedAndInsertedWithANewColour) {
 }
 
 TEST_F(ShiftDialogTest, PriceFieldsInTheLocalesFormat) {
-    auto dec = [](const char* text) { return *Decimal::parse(QString::fromLatin1(text)); };
+    // the welding's norm price, picked into a record of the shift and day-off box given
     struct Case {
-        Decimal price;
-        const char* quantity{};
-        const char* final{};
-        const char* sum{};
+        const char* normPrice;
+        int shift;
+        bool dayOff;
+        const char* quantity;
+        const char* final;
+        const char* sum;
     } cases[] = {
-        {shiftRecordPrice(dec("10"), true, 3), "3", "24", "72"},
-        {shiftRecordPrice(dec("10"), false, 4), "", "15", "0"},
-        {dec("0.3333333333333333"), "1000", "0,3333", "333,3333"},
-        {dec("0.12345"), "1", "0,1234", "0,1234"},
+        {"10", 3, true, "3", "24", "72"},
+        {"10", 4, false, "", "15", "0"},
+        {"0.3333333333333333", 1, false, "1000", "0,3333", "333,3333"},
+        {"0.12345", 1, false, "1", "0,1234", "0,1234"},
         // more decimals than a double holds: through one it would show 1,0002
-        {dec("1.00014999999999999999"), "1", "1,0001", "1,0001"},
+        {"1.00014999999999999999", 1, false, "1", "1,0001", "1,0001"},
     };
     for (const Case& c : cases) {
-        dialog().Price = c.price;
+        h.db.exec(QStringLiteral("update accounts_dep.norm set price=%1 where o_id=:o").arg(QLatin1String(c.normPrice)),
+                  {{"o", plant.welding}});
+        dm().Oper.close(); // the price list reads the new price when it opens again
+        openForAdd(c.shift, c.dayOff);
+        pickWelding();
         edit("Edit3")->setText(QString::fromLatin1(c.quantity));
         edit("Edit6")->clear();
-        dialog().Edit6Exit();
-        EXPECT_EQ(edit("Edit7")->text(), c.final) << c.price.toString().toStdString();
-        EXPECT_EQ(edit("Edit9")->text(), c.sum) << c.price.toString().toStdString();
+        leave("Edit6");
+        EXPECT_EQ(edit("Edit7")->text(), c.final) << c.normPrice;
+        EXPECT_EQ(edit("Edit9")->text(), c.sum) << c.normPrice;
         EXPECT_EQ(edit("Edit6")->text(), "0");
         EXPECT_FALSE(edit("Edit3")->text().isEmpty());
     }
@@ -471,7 +483,7 @@ TEST_F(ShiftDialogTest, BasePriceIsTheChosenOperationsInEveryMode) {
         EXPECT_EQ(edit("Edit2")->text(), QStringLiteral("Рама-1; Сварка; Готовая продукция"));
         EXPECT_EQ(edit("Edit8")->text(), "10");
         edit("Edit3")->setText("3");
-        dialog().Edit6Exit();
+        leave("Edit3");
         EXPECT_EQ(edit("Edit8")->text(), "10");
         return w.result();
     });
@@ -505,7 +517,7 @@ TEST_F(ShiftDialogTest, SumIsTheRecordsWorthWithoutTheRejects) {
     }
     edit("Edit3")->setText("10");
     edit("Edit4")->setText("1");
-    dialog().Button1Click();
+    button("Button1")->click();
     EXPECT_EQ(h.messenger.texts(), QStringList{});
     main().Button8Click();
     EXPECT_EQ(dm().Smena1.asString("summa"), "90.00") << "the shift log counts the same";
@@ -536,7 +548,7 @@ TEST_F(ShiftDialogTest, ValuesNoRecordCanHaveAreRefusedWithTheValueAndWhy) {
         edit("Edit3")->setText(QString::fromLatin1(c.quantity));
         edit("Edit4")->setText(QString::fromLatin1(c.rejects));
         edit("Edit6")->setText(QString::fromLatin1(c.hours));
-        dialog().Button1Click();
+        button("Button1")->click();
         ASSERT_EQ(h.messenger.messages.size(), 1u) << c.message;
         EXPECT_EQ(h.messenger.messages[0].text, QString::fromUtf8(c.message));
         EXPECT_EQ(h.messenger.messages[0].title, "Ошибка");
@@ -546,7 +558,7 @@ TEST_F(ShiftDialogTest, ValuesNoRecordCanHaveAreRefusedWithTheValueAndWhy) {
     EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 0);
     h.messenger.clear();
     edit("Edit6")->setText("8");
-    dialog().Button1Click();
+    button("Button1")->click();
     EXPECT_EQ(h.messenger.texts(), QStringList{});
     EXPECT_EQ(records(), 2);
     EXPECT_EQ(day5().toInt(), 8);
@@ -557,11 +569,11 @@ TEST_F(ShiftDialogTest, ANormPriceIsCarriedExactlyFromTheListToTheScreenAndTheRe
     h.db.exec("update accounts_dep.norm set price=1.00014999999999999999 where o_id=:o and price=10",
               {{"o", plant.welding}});
     fillWelding();
-    dialog().Edit6Exit(); // the quantity was typed after the pick
+    leave("Edit3"); // the quantity was typed after the pick
     EXPECT_EQ(edit("Edit7")->text(), "1,0001");
     EXPECT_EQ(edit("Edit8")->text(), "1,0001");
     EXPECT_EQ(edit("Edit9")->text(), "10,0015");
-    dialog().Button1Click();
+    button("Button1")->click();
     EXPECT_EQ(h.messenger.texts(), QStringList{});
     EXPECT_EQ(h.db.scalar("select cena::text from accounts_dep.smena").toString(), "1.0001");
 }
@@ -602,7 +614,7 @@ TEST_F(ShiftDialogTest, PickingTheOperationSetsThePriceOfTheDayAndShift) {
     } cases[] = {{true, 3, "24"}, {false, 4, "15"}, {true, 4, "30"}, {false, 1, "10"}};
     for (const Case& c : cases) {
         // the dialog is opened for the log's shift and day-off box, and the pick is made in it
-        h.modal.actions.push_back([&](QDialog&) {
+        h.modal.actions.push_back([&](QDialog& w) {
             edit("Edit3")->setText("2");
             edit("Edit5")->setText("3020");
             h.modal.actions.push_back([&](QDialog& list) {
@@ -613,8 +625,6 @@ TEST_F(ShiftDialogTest, PickingTheOperationSetsThePriceOfTheDayAndShift) {
                 return QDialog::Accepted;
             });
             button("Button4")->click();
-            EXPECT_EQ(dialog().OperId, plant.welding);
-            EXPECT_EQ(dialog().ProductId, ShiftPlant::kFrame);
             EXPECT_EQ(edit("Edit2")->text(), "Рама-1; Сварка; Готовая продукция");
             EXPECT_EQ(edit("Edit7")->text(), c.final) << c.dayOff << " " << c.shift;
             EXPECT_EQ(edit("Edit8")->text(), "10") << "the lowest norm price";
@@ -622,7 +632,16 @@ TEST_F(ShiftDialogTest, PickingTheOperationSetsThePriceOfTheDayAndShift) {
             EXPECT_EQ(edit("Edit5")->text(), "");
             EXPECT_TRUE(dm().Oper.isOpen()) << "the price list stays open";
             EXPECT_FALSE(dm().Oper.filtered());
-            return QDialog::Rejected;
+            // the record saved carries the operation, its product and the price shown
+            pickWorker();
+            button("Button1")->click();
+            EXPECT_EQ(h.messenger.texts(), QStringList{});
+            EXPECT_EQ(h.db.scalar("select concat_ws('|', o_id, i_id, smena, (cena = :p)::text) from accounts_dep.smena",
+                                  {{"p", QString::fromLatin1(c.final).toInt()}})
+                          .toString(),
+                      QStringLiteral("%1|%2|%3|true").arg(plant.welding).arg(ShiftPlant::kFrame).arg(c.shift));
+            h.db.exec("delete from accounts_dep.smena");
+            return w.result();
         });
         dialog().openFor({ShiftLogContext::Mode::Add, c.shift, kDay, c.dayOff, 0});
     }

@@ -1,5 +1,7 @@
 #include "tests/support/processes.h"
 
+#include "tests/support/xlsx_reader.h"
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -25,4 +27,12 @@ QString pdfText(const QString& path) {
     if (!p.waitForFinished(60000))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString outputText(const QString& path) {
+    if (path.endsWith(QStringLiteral(".xlsx"))) {
+        const XlsxFile x(path);
+        return x.error().isEmpty() ? x.cellTexts().join(u'\n') : x.error();
+    }
+    return pdfText(path);
 }

@@ -16,3 +16,7 @@ ProcessRun runProcess(const QString& program, const QStringList& args);
 // The text of a PDF file as pdftotext lays it out, a form feed between pages; empty when it
 // cannot be read.
 QString pdfText(const QString& path);
+
+// What a command without windows wrote, as text to compare: a workbook's cells (xlsx_reader.h's
+// cellTexts, or the reason it cannot be read) or a PDF's text.
+QString outputText(const QString& path);

@@ -2,7 +2,6 @@
 // register and the shift log, and the month's rebuilds are calendar dates, the same rows whatever
 // the desk's zone and the server's.
 #include "app/data_module.h"
-#include "tests/reports/xlsx_reader.h"
 #include "tests/support/processes.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/household_steps.h"
@@ -123,14 +122,6 @@ TEST_F(DeskZoneSheetTest, MonthAndDayStatementsReadTheSameRowsOnEveryDesk) {
             EXPECT_TRUE(firstDifference(desk.at(name), rows).empty())
                 << name << ": " << firstDifference(desk.at(name), rows);
     }
-}
-
-QString outputText(const QString& path) {
-    if (path.endsWith(QStringLiteral(".xlsx"))) {
-        const XlsxFile x(path);
-        return x.error().isEmpty() ? x.cellTexts().join(u'\n') : x.error();
-    }
-    return pdfText(path);
 }
 
 TEST_F(DeskZoneSheetTest, HeadlessSheetsWriteWhatADeskInTheServersZoneWrites) {

@@ -41,6 +41,14 @@ protected:
     TForm24& dialog() { return *h.forms->Form24; }
     QLineEdit* edit(const char* name) { return named<QLineEdit>(&dialog(), QString::fromLatin1(name)); }
     QPushButton* button(QWidget* w, const char* name) { return named<QPushButton>(w, QString::fromLatin1(name)); }
+    QDateEdit* regDay() { return named<QDateEdit>(&reg(), "DTPcker1"); }
+    QCheckBox* regDayOff() { return named<QCheckBox>(&reg(), "CBox1"); }
+    DBGrid* regGrid() { return named<DBGrid>(&reg(), "DBGrid1"); }
+    QComboBox* workKind() { return named<QComboBox>(&dialog(), "cb_type_work"); }
+    QCheckBox* nightBox() { return named<QCheckBox>(&dialog(), "CBox1"); }
+    // The user clicks a row of the register (1-based, as the list numbers them).
+    void standOn(int row) { regGrid()->setCurrentIndex(regGrid()->model()->index(row - 1, 0)); }
+    int currentRow() { return regGrid()->currentIndex().row() + 1; }
     QStringList listRows() {
         QStringList rows;
         auto* grid = named<DBGrid>(&reg(), "DBGrid1");
@@ -81,8 +89,8 @@ protected:
             EXPECT_EQ(list.objectName(), "TForm26");
             EXPECT_EQ(list.width(), 460);
             // Only the groups in use are offered.
-            EXPECT_EQ(h.forms->Form26->item.recordCount(), 2);
-            EXPECT_TRUE(h.forms->Form26->item.locate("id", id));
+            EXPECT_EQ(h.forms->Form26->dataset().recordCount(), 2);
+            EXPECT_TRUE(h.forms->Form26->dataset().locate("id", id));
             button(&list, "Button3")->click();
             return QDialog::Accepted;
         });
@@ -96,11 +104,10 @@ TEST_F(HouseholdWindowsTest, OpensOnTheMainWindowsDayWithItsRecordsAndTheWeekend
     P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay, 8, "180");
     inRegister(kSaturday, [&] {
         EXPECT_EQ(reg().windowTitle(), "Хоз. работы (25)");
-        EXPECT_EQ(reg().DTPcker1->date(), kSaturday);
-        EXPECT_TRUE(reg().CBox1->isChecked());
-        EXPECT_TRUE(reg().CBox1->font().bold());
-        EXPECT_EQ(reg().CBox1->palette().color(QPalette::Window), QColor(255, 0, 0));
-        EXPECT_EQ(reg().NewSmena, 1);
+        EXPECT_EQ(regDay()->date(), kSaturday);
+        EXPECT_TRUE(regDayOff()->isChecked());
+        EXPECT_TRUE(regDayOff()->font().bold());
+        EXPECT_EQ(regDayOff()->palette().color(QPalette::Window), QColor(255, 0, 0));
         EXPECT_EQ(listRows(), (QStringList{"Иванов И.И.|Каркасы|Ср. сдел.|19,375|2|38,75|+|+",
                                            "Петров П.П.|Баки|Хоз. работы|300|4|1200|+|"}));
         auto* grid = named<DBGrid>(&reg(), "DBGrid1");
@@ -110,15 +117,15 @@ TEST_F(HouseholdWindowsTest, OpensOnTheMainWindowsDayWithItsRecordsAndTheWeekend
         EXPECT_EQ(titles.join(u','), "ФИО,Номенклатура,Работа,Цена,Кол-во,Итого,Вых.,Ноч.");
         EXPECT_EQ(grid->model()->index(0, 6).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
         // A weekday clears the box even when it was ticked by hand; a Sunday ticks it.
-        reg().DTPcker1->setDate(kDay);
-        EXPECT_FALSE(reg().CBox1->isChecked());
-        EXPECT_FALSE(reg().CBox1->font().bold());
+        regDay()->setDate(kDay);
+        EXPECT_FALSE(regDayOff()->isChecked());
+        EXPECT_FALSE(regDayOff()->font().bold());
         EXPECT_EQ(listRows().size(), 1);
-        reg().CBox1->setChecked(true);
-        reg().DTPcker1->setDate(kDay.addDays(1));
-        EXPECT_FALSE(reg().CBox1->isChecked());
-        reg().DTPcker1->setDate(QDate(2024, 3, 10));
-        EXPECT_TRUE(reg().CBox1->isChecked());
+        regDayOff()->setChecked(true);
+        regDay()->setDate(kDay.addDays(1));
+        EXPECT_FALSE(regDayOff()->isChecked());
+        regDay()->setDate(QDate(2024, 3, 10));
+        EXPECT_TRUE(regDayOff()->isChecked());
     });
     EXPECT_EQ(h.modal.shown, QStringList{"TForm25"});
 }
@@ -129,13 +136,12 @@ TEST_F(HouseholdWindowsTest, AddChecksInOrderPicksAndSavesWithTheUpliftsAndTheDa
         h.modal.actions.push_back([&](QDialog& w) {
             EXPECT_EQ(w.objectName(), "TForm24");
             EXPECT_EQ(w.windowTitle(), "Хоз. работы/среднесдельная (24)");
-            EXPECT_EQ(dialog().Tag, 0);
             EXPECT_EQ(edit("Edit1")->text(), "");
             EXPECT_EQ(edit("Edit6")->text(), "0");
-            EXPECT_EQ(dialog().cb_type_work->currentText(), "Хоз. работы");
+            EXPECT_EQ(workKind()->currentText(), "Хоз. работы");
             EXPECT_EQ(edit("DBEdit1")->text(), "150");
-            EXPECT_TRUE(dialog().CBox1->isEnabled());
-            EXPECT_FALSE(dialog().CBox1->isChecked());
+            EXPECT_TRUE(nightBox()->isEnabled());
+            EXPECT_FALSE(nightBox()->isChecked());
             // Nothing chosen and no hours: the missing fields come first.
             button(&w, "Button1")->click();
             pickWorker(P::kWorker);
@@ -150,10 +156,10 @@ TEST_F(HouseholdWindowsTest, AddChecksInOrderPicksAndSavesWithTheUpliftsAndTheDa
             QTest::keyClicks(edit("Edit6"), "x5"); // digits only
             EXPECT_EQ(edit("Edit6")->text(), "05");
             EXPECT_EQ(edit("DBEdit2")->text(), "750");
-            dialog().setWorkKind(kAveragePiecework);
+            workKind()->setCurrentIndex(workKind()->findText("Ср. сдел."));
             EXPECT_EQ(edit("DBEdit1")->text(), "180");
             EXPECT_EQ(edit("DBEdit2")->text(), "900");
-            dialog().CBox1->setChecked(true);
+            nightBox()->setChecked(true);
             button(&w, "Button1")->click();
             return w.result();
         });
@@ -175,22 +181,22 @@ TEST_F(HouseholdWindowsTest, ChangeKeepsTheNightFlagTheRowNumberAndRewritesTheDa
     h.db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d5, d6) values "
               "(12, 3, 2024, 7778, 1, 2, 6)");
     inRegister(kDay, [&] {
-        reg().fatigue.setRecNo(1); // Иванов's night record comes first
+        standOn(1); // Иванов's night record comes first
         h.modal.actions.push_back([&](QDialog& w) {
-            EXPECT_EQ(dialog().Tag, 1);
             EXPECT_EQ(edit("Edit1")->text(), "Иванов И.И.");
             EXPECT_EQ(edit("Edit2")->text(), "Каркасы");
             EXPECT_EQ(edit("Edit6")->text(), "2");
-            EXPECT_EQ(dialog().cb_type_work->currentText(), "Ср. сдел.");
-            EXPECT_TRUE(dialog().CBox1->isChecked());
-            EXPECT_FALSE(dialog().CBox1->isEnabled());
+            EXPECT_EQ(workKind()->currentText(), "Ср. сдел.");
+            EXPECT_TRUE(nightBox()->isChecked());
+            EXPECT_FALSE(nightBox()->isEnabled());
             edit("Edit6")->setText("3");
             button(&w, "Button1")->click();
             return w.result();
         });
-        emit named<DBGrid>(&reg(), "DBGrid1")->doubleClicked(reg().DBGrid1->model()->index(0, 0));
-        EXPECT_EQ(reg().fatigue.recNo(), 1);
-        EXPECT_EQ(reg().fatigue.asInt("id"), night);
+        emit regGrid()->doubleClicked(regGrid()->model()->index(0, 0));
+        EXPECT_EQ(currentRow(), 1);
+        EXPECT_EQ(listRows().value(0), "Иванов И.И.|Каркасы|Ср. сдел.|216|3|648||+") << "the record changed";
+        EXPECT_EQ(listRows().size(), 2);
     });
     EXPECT_EQ(h.db.scalar("select concat_ws('|', cnt, price, i_night, i_holiday) from accounts_dep.fatigue "
                           "where id=:id",
@@ -217,7 +223,7 @@ TEST_F(HouseholdWindowsTest, DeleteAsksThenClearsTheDayKeepsTheOtherDaysAndTheRo
     h.db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d5, d6) values "
               "(12, 3, 2024, 7777, 0, 8, 7)");
     inRegister(kDay, [&] {
-        reg().fatigue.setRecNo(2);
+        standOn(2);
         h.messenger.answers = {false};
         button(&reg(), "Button7")->click();
         EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 3);
@@ -225,7 +231,7 @@ TEST_F(HouseholdWindowsTest, DeleteAsksThenClearsTheDayKeepsTheOtherDaysAndTheRo
         button(&reg(), "Button7")->click();
         EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue where id=:id", {{"id", second}}).toInt(), 0);
         EXPECT_EQ(cell(5, P::kWorker, kHouseholdWork), 5);
-        EXPECT_EQ(reg().fatigue.recNo(), 2);
+        EXPECT_EQ(currentRow(), 2);
         h.messenger.answers = {true, true};
         button(&reg(), "Button7")->click();
         button(&reg(), "Button7")->click();
@@ -246,9 +252,9 @@ TEST_F(HouseholdWindowsTest, RecomputeRepricesTheMonthAndStaysOnTheRow) {
     P::record(h.db, P::kWorker, kAveragePiecework, plant.tanks, kDay, 2, "180", false, true);
     P::record(h.db, P::kWorker, kHouseholdWork, plant.tanks, kDay, 1, "150");
     inRegister(kDay, [&] {
-        reg().fatigue.setRecNo(2);
+        standOn(2);
         button(&reg(), "Button1")->click();
-        EXPECT_EQ(reg().fatigue.recNo(), 2);
+        EXPECT_EQ(currentRow(), 2);
         EXPECT_EQ(listRows(), (QStringList{"Иванов И.И.|Каркасы|Ср. сдел.|19,38|4|77,52||",
                                            "Иванов И.И.|Баки|Ср. сдел.|23,25|2|46,5||+",
                                            "Иванов И.И.|Баки|Хоз. работы|150|1|150||"}));
@@ -271,8 +277,10 @@ TEST_F(HouseholdWindowsTest, EitherPickMissingRefusesTheSaveBeforeTheHours) {
         for (const Case& c : cases) {
             h.messenger.clear();
             h.modal.actions.push_back([&](QDialog& w) {
-                dialog().WorkerId = c.worker;
-                dialog().NomId = c.group;
+                if (c.worker != 0)
+                    pickWorker(c.worker);
+                if (c.group != 0)
+                    pickGroup(c.group);
                 edit("Edit6")->setText(QString::fromLatin1(c.hours));
                 button(&w, "Button1")->click();
                 EXPECT_TRUE(w.isVisible()) << c.what << ": the dialog stays open";

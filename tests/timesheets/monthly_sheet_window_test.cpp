@@ -2,7 +2,7 @@
 // footer totals, the year box, the export and the household rebuild, opened through the menu.
 #include "app/main_window.h"
 #include "reports/excel_export.h"
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/day_sheet_grid.h"
@@ -27,7 +27,13 @@ protected:
     AppHarness h;
     SheetPlant plant{h.db};
     TForm27& form() { return *h.forms->Form27; }
-    DaySheetGrid& grid() { return *form().DBGrid; }
+    DaySheetGrid& grid() { return *named<DaySheetGrid>(&form(), "DBGrid"); }
+    template <typename T = QPushButton> T* ctl(const char* name) {
+        return named<T>(&form(), QString::fromLatin1(name));
+    }
+    QComboBox* month() { return ctl<QComboBox>("ComboBox1"); }
+    QComboBox* year() { return ctl<QComboBox>("cb_year"); }
+    QLabel* total(const char* name) { return ctl<QLabel>(name); }
 
     void SetUp() override {
         ASSERT_TRUE(h.connected);
@@ -52,9 +58,11 @@ protected:
         return out;
     }
     void selectMonth(int month, int year) {
-        form().cb_year->setCurrentText(QString::number(year));
-        form().ComboBox1->setCurrentIndex(month - 1);
-        form().ComboBox1Change();
+        // the user chooses the year, then the month, from the lists
+        this->year()->setCurrentText(QString::number(year));
+        emit this->year()->activated(this->year()->currentIndex());
+        this->month()->setCurrentIndex(month - 1);
+        emit this->month()->activated(month - 1);
     }
     int dayColumn(int day) { return grid().columnOf(QStringLiteral("d%1").arg(day)); }
 };
@@ -63,31 +71,29 @@ TEST_F(MonthlySheetTest, EachMenuItemOpensItsModeAndPutsTheColumnsBack) {
     struct Case {
         QAction* item;
         QString caption;
-        int tag;
         int nameWidth; // March: no day hidden
         bool night, hourPrice;
     } cases[] = {
-        {h.forms->Form1->N9, "Табель сделка (27)", 9, 238, false, true},
-        {h.forms->Form1->N14, "Табель хоз. работы (27)", 14, 208, true, true},
-        {h.forms->Form1->N18, "Табель ср. сдельная (27)", 15, 208, true, true},
-        {h.forms->Form1->N17, "Общий табель (27)", 17, 304, false, false},
+        {h.forms->Form1->N9, "Табель сделка (27)", 238, false, true},
+        {h.forms->Form1->N14, "Табель хоз. работы (27)", 208, true, true},
+        {h.forms->Form1->N18, "Табель ср. сдельная (27)", 208, true, true},
+        {h.forms->Form1->N17, "Общий табель (27)", 304, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         whileOpen(c.item, [&] {
             EXPECT_EQ(form().windowTitle(), c.caption);
-            EXPECT_EQ(form().Tag, c.tag);
             EXPECT_EQ(grid().columnWidth(0), c.nameWidth);
             EXPECT_EQ(grid().isColumnHidden(1), !c.night);
             EXPECT_EQ(grid().isColumnHidden(35), !c.hourPrice);
-            EXPECT_EQ(form().ComboBox1->currentText(), "Март");
-            EXPECT_EQ(form().cb_year->currentText(), "2024");
-            EXPECT_TRUE(form().CurTabel->isOpen());
+            EXPECT_EQ(month()->currentText(), "Март");
+            EXPECT_EQ(year()->currentText(), "2024");
+            EXPECT_TRUE(grid().dataset()->isOpen());
         });
         EXPECT_EQ(grid().columnWidth(0), 208);
         EXPECT_FALSE(grid().isColumnHidden(1));
         EXPECT_FALSE(grid().isColumnHidden(35));
-        EXPECT_FALSE(form().CurTabel->isOpen());
+        EXPECT_FALSE(grid().dataset()->isOpen()) << "the sheet is closed";
     }
     EXPECT_EQ(h.modal.shown, QStringList(4, "TForm27"));
 }
@@ -108,11 +114,11 @@ TEST_F(MonthlySheetTest, HouseholdModesListDayAndNightApartWithTheirOwnMoney) {
         // money with two decimals and the user's decimal separator
         EXPECT_EQ(column("f_price"), (QStringList{shown("300.00"), shown("240.00")}));
         EXPECT_EQ(column("average_price"), (QStringList{shown("100.00"), shown("120.00")}));
-        EXPECT_EQ(form().DBText2->text(), shown("540.00"));
-        EXPECT_EQ(form().DBText1->text(), shown("200.00"));
-        EXPECT_EQ(form().DBText3->text(), "");
+        EXPECT_EQ(total("DBText2")->text(), shown("540.00"));
+        EXPECT_EQ(total("DBText1")->text(), shown("200.00"));
+        EXPECT_EQ(total("DBText3")->text(), "");
         // no priced shift record in the month: the total is the household part
-        EXPECT_EQ(form().DBText4->text(), shown("740.00"));
+        EXPECT_EQ(total("DBText4")->text(), shown("740.00"));
     });
     whileOpen(h.forms->Form1->N18, [&] {
         EXPECT_EQ(column("fio"), QStringList{"Иванов И.И."});
@@ -136,9 +142,9 @@ TEST_F(MonthlySheetTest, PieceworkAndGeneralSheets) {
         EXPECT_EQ(column("f_price"), (QStringList{shown("9.99"), ""}));
         EXPECT_EQ(column("average_price"), (QStringList{shown("3.33"), shown("0.00")}));
         EXPECT_EQ(column("d5"), (QStringList{"3", ""}));
-        EXPECT_EQ(form().DBText3->text(), shown("9.99"));
+        EXPECT_EQ(total("DBText3")->text(), shown("9.99"));
         // 9.9925 + 20.01 = 30.0025 -> 30
-        EXPECT_EQ(form().DBText4->text(), shown("30.00"));
+        EXPECT_EQ(total("DBText4")->text(), shown("30.00"));
     });
     whileOpen(h.forms->Form1->N17, [&] {
         // one line per worker; every row of the month adds into the days
@@ -209,13 +215,13 @@ TEST_F(MonthlySheetTest, TheYearBoxOffersTodaysYearBeforeItHasRows) {
     h.clock.date = QDate(2025, 1, 15);
     whileOpen(h.forms->Form1->N17, [&] {
         QStringList years;
-        for (int i = 0; i < form().cb_year->count(); ++i)
-            years << form().cb_year->itemText(i);
+        for (int i = 0; i < year()->count(); ++i)
+            years << year()->itemText(i);
         EXPECT_EQ(years, (QStringList{"2021", "2025"}));
-        EXPECT_EQ(form().cb_year->currentText(), "2025");
-        EXPECT_EQ(form().ComboBox1->currentText(), "Январь");
+        EXPECT_EQ(year()->currentText(), "2025");
+        EXPECT_EQ(month()->currentText(), "Январь");
         EXPECT_EQ(grid().model()->rowCount(), 0);
-        EXPECT_EQ(form().DBText4->text(), "");
+        EXPECT_EQ(total("DBText4")->text(), "");
     });
 }
 
@@ -226,14 +232,15 @@ TEST_F(MonthlySheetTest, ExportWritesAllDaysAndCountsTheRows) {
     plant.row(13, 0, 7777, 1, 2, 2024, {{5, 2}});
     whileOpen(h.forms->Form1->N14, [&] {
         selectMonth(2, 2024);
-        form().CurTabel->setRecNo(2);
-        form().Button2Click();
-        EXPECT_EQ(form().Button2->text(), "Excel (2 из 2)");
-        EXPECT_EQ(form().CurTabel->recNo(), 2);
-        EXPECT_EQ(grid().dataset(), form().CurTabel);
-        EXPECT_TRUE(form().Button5->isEnabled());
+        grid().setCurrentIndex(grid().model()->index(1, 0)); // the user stands on the second row
+        ctl("Button2")->click();
+        EXPECT_EQ(ctl("Button2")->text(), "Excel (2 из 2)");
+        EXPECT_EQ(grid().currentIndex().row(), 1) << "the grid stays on its row";
+        EXPECT_TRUE(grid().dataset()->isOpen());
+        EXPECT_EQ(column("fio").size(), 2) << "the grid shows the sheet again";
+        EXPECT_TRUE(ctl("Button5")->isEnabled());
     });
-    EXPECT_EQ(form().Button2->text(), "Excel");
+    EXPECT_EQ(ctl("Button2")->text(), "Excel");
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     XlsxFile book(h.spreadsheet.opened.front());
     ASSERT_EQ(book.error(), "");
@@ -289,9 +296,9 @@ TEST_F(MonthlySheetTest, RebuildFromTheWindowShowsTheRebuiltRows) {
     plant.row(14, 1, 0, 0, 3, 2024, {{1, 9}});
     whileOpen(h.forms->Form1->N14, [&] {
         EXPECT_EQ(column("fio"), QStringList{"Петров П.П."});
-        form().Button3Click();
-        EXPECT_FALSE(form().PB->isVisible());
-        EXPECT_EQ(form().PB->maximum(), 31);
+        ctl("Button3")->click();
+        EXPECT_FALSE(ctl<QProgressBar>("PB")->isVisible());
+        EXPECT_EQ(ctl<QProgressBar>("PB")->maximum(), 31);
         EXPECT_EQ(column("fio"), QStringList{"Иванов И.И."});
         EXPECT_EQ(column("d5"), QStringList{"3"});
     });
@@ -328,8 +335,8 @@ TEST_F(MonthlySheetTest, ACommittedChangeOfTheShownMonthIsReadAgainOnTheSameLine
         }
         // The plant's totals below the sheet follow as well.
         plant.record(12, QDate(2024, 3, 5), 1, 3, 8, 1, 1.4275);
-        EXPECT_EQ(form().DBText3->text(), "");
+        EXPECT_EQ(total("DBText3")->text(), "");
         h.forms->DataModule6->ADO_DB.announce(Change::records(QDate(2024, 3, 5), 1));
-        EXPECT_EQ(form().DBText3->text(), shown("9.99"));
+        EXPECT_EQ(total("DBText3")->text(), shown("9.99"));
     });
 }

@@ -2,7 +2,7 @@
 // lines with their footers, the day columns' colours, reloading, and the workbook it exports —
 // from the window and from the headless command — against a reviewed reference.
 #include "app/main_window.h"
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/timesheets/household_fixture.h"
 #include "timesheets/grouped_grid.h"
 #include "timesheets/nomenclature_command.h"
@@ -139,7 +139,7 @@ TEST_F(NomenclatureWindowTest, OpensOnTodaysMonthWithAGroupLineWorkersAndAFooter
     h.forms->Form1->N19->trigger();
     EXPECT_EQ(h.modal.shown, QStringList{"TForm31"});
     EXPECT_EQ(h.messenger.texts(), QStringList{});
-    EXPECT_FALSE(sheet().H_Tabel.isOpen());
+    EXPECT_FALSE(grid().sheetModel().dataset()->isOpen()) << "the sheet is closed";
 }
 
 TEST_F(NomenclatureWindowTest, DaysAfterTheMonthsEndHaveSilverTitlesAndBlankCells) {

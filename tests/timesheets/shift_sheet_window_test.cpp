@@ -2,7 +2,7 @@
 // the main window, the piece-work rebuild and the month's export with all shifts added up.
 #include "app/main_window.h"
 #include "reports/excel_export.h"
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/day_sheet_grid.h"
@@ -64,6 +64,8 @@ protected:
     AppHarness h;
     SheetPlant plant{h.db};
     TForm19& form() { return *h.forms->Form19; }
+    template <typename T = QPushButton> T* ctl(const QString& name) { return named<T>(&form(), name); }
+    DaySheetGrid* grid(int shift) { return ctl<DaySheetGrid>(QStringLiteral("DBGrid%1").arg(shift)); }
 
     void SetUp() override {
         ASSERT_TRUE(h.connected);
@@ -84,13 +86,13 @@ protected:
     }
     QStringList column(int shift, const QString& field) {
         QStringList out;
-        DaySheetGrid* g = form().grid(shift);
+        DaySheetGrid* g = grid(shift);
         for (int r = 0; r < g->model()->rowCount(); ++r)
             out << g->cellText(r, field);
         return out;
     }
     QVariant role(int shift, int row, const QString& field, int role) {
-        DaySheetGrid* g = form().grid(shift);
+        DaySheetGrid* g = grid(shift);
         return g->model()->index(row, g->columnOf(field)).data(role);
     }
 };
@@ -106,15 +108,15 @@ TEST_F(ShiftSheetTest, TabsListTheShiftsRowsOfWorkersWithRecords) {
     plant.row(14, 3, 0, 0, 4, 2024, {{3, 7}}); // a row without records in the month: not listed
     whileOpen(d, [&] {
         EXPECT_EQ(form().windowTitle(), "Табель по времени");
-        EXPECT_EQ(form().PageControl1->tabText(0), "Смена №1");
-        EXPECT_EQ(form().PageControl1->tabText(2), "Смена №3");
-        EXPECT_EQ(form().ComboBox1->currentText(), "Апрель");
-        EXPECT_EQ(form().ComboBox2->currentText(), "2024");
+        EXPECT_EQ(ctl<QTabWidget>("PageControl1")->tabText(0), "Смена №1");
+        EXPECT_EQ(ctl<QTabWidget>("PageControl1")->tabText(2), "Смена №3");
+        EXPECT_EQ(ctl<QComboBox>("ComboBox1")->currentText(), "Апрель");
+        EXPECT_EQ(ctl<QComboBox>("ComboBox2")->currentText(), "2024");
         EXPECT_EQ(column(1, "fio"), (QStringList{"Иванов И.И.", "Петров П.П."}));
         EXPECT_EQ(column(1, "summ"), (QStringList{"8", "3"}));
         EXPECT_EQ(column(2, "fio"), QStringList{"Петров П.П."});
         EXPECT_EQ(column(3, "fio"), QStringList{});
-        EXPECT_EQ(form().Button2->text(), "Excel");
+        EXPECT_EQ(ctl("Button2")->text(), "Excel");
     });
     EXPECT_FALSE(h.forms->DataModule6->H_Tabel_1.isOpen());
     EXPECT_FALSE(h.forms->DataModule6->H_Tabel_3.isOpen());
@@ -157,7 +159,7 @@ TEST_F(ShiftSheetTest, DayCellsAndTitlesAreDrawnByTheirRule) {
         EXPECT_FALSE(role(1, 0, "d4", Qt::FontRole).isValid());
         EXPECT_EQ(role(1, 0, "summ", Qt::BackgroundRole).value<QColor>(), kPaleBlue);
         // the 31st: visible, its value in the background colour, its title silver
-        DaySheetGrid& g = *form().DBGrid1;
+        DaySheetGrid& g = *grid(1);
         EXPECT_FALSE(g.isColumnHidden(g.columnOf("d31")));
         EXPECT_EQ(role(1, 0, "d31", Qt::ForegroundRole).value<QColor>(), g.palette().color(QPalette::Base));
         EXPECT_FALSE(role(1, 0, "d31", Qt::BackgroundRole).isValid());
@@ -168,8 +170,8 @@ TEST_F(ShiftSheetTest, DayCellsAndTitlesAreDrawnByTheirRule) {
         EXPECT_EQ(title(6).value<QColor>(), kWeekendRed);
         EXPECT_FALSE(title(5).isValid());
         // to a 31-day month: the 31st is a day again
-        form().ComboBox1->setCurrentIndex(4);
-        form().ComboBox1Change();
+        ctl<QComboBox>("ComboBox1")->setCurrentIndex(4);
+        emit ctl<QComboBox>("ComboBox1")->activated(4); // the user chooses May
         EXPECT_FALSE(title(31).isValid());
         EXPECT_EQ(column(1, "fio"), QStringList{});
     });
@@ -181,8 +183,8 @@ TEST_F(ShiftSheetTest, TheOpenerNeverSearchesForAYearTheBoxLacks) {
         QString year;
     } cases[] = {{QDate(2024, 3, 5), "2024"}, {QDate(2031, 6, 1), "2025"}, {QDate(2001, 1, 1), "2007"}};
     for (const Case& c : cases) {
-        whileOpen(c.date, [&] { EXPECT_EQ(form().ComboBox2->currentText(), c.year); });
-        EXPECT_EQ(form().ComboBox1->currentIndex(), c.date.month() - 1);
+        whileOpen(c.date, [&] { EXPECT_EQ(ctl<QComboBox>("ComboBox2")->currentText(), c.year); });
+        EXPECT_EQ(ctl<QComboBox>("ComboBox1")->currentIndex(), c.date.month() - 1);
     }
 }
 
@@ -203,9 +205,9 @@ TEST_F(ShiftSheetTest, RebuildShowsExactlyTheWorkersAndDaysWithRecords) {
     plant.row(12, 1, 0, 0, 3, 2024, {{2, 3}});    // stale day: goes
     plant.row(12, 0, 7777, 0, 3, 2024, {{2, 3}}); // household row: stays
     whileOpen(d, [&] {
-        form().Button1Click();
-        EXPECT_FALSE(form().PB->isVisible());
-        EXPECT_EQ(form().PB->maximum(), 31);
+        ctl("Button1")->click();
+        EXPECT_FALSE(ctl<QProgressBar>("PB")->isVisible());
+        EXPECT_EQ(ctl<QProgressBar>("PB")->maximum(), 31);
         EXPECT_EQ(column(1, "fio"), QStringList{"Иванов И.И."});
         EXPECT_EQ(column(1, "d4"), QStringList{"9"});
         EXPECT_EQ(column(1, "d2"), QStringList{""});
@@ -223,8 +225,8 @@ TEST_F(ShiftSheetTest, ExportAddsEveryRowOfTheMonthPerWorkerName) {
     plant.row(13, 1, 0, 0, 3, 2024, {{3, 8}});
     plant.row(13, 1, 0, 0, 4, 2024, {{3, 8}}); // another month
     whileOpen(QDate(2024, 3, 10), [&] {
-        form().Button2Click();
-        EXPECT_EQ(form().Button2->text(), "Excel (2 из 2)");
+        ctl("Button2")->click();
+        EXPECT_EQ(ctl("Button2")->text(), "Excel (2 из 2)");
     });
     EXPECT_FALSE(h.forms->Form15->H_Tabel->isOpen());
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
@@ -282,7 +284,7 @@ TEST_F(ShiftSheetPrintTest, ThePrintedMonthMatchesItsReviewedReference) {
     plant.row(15, 0, 7777, 0, 3, 2024, {{2, 5}});
     plant.row(13, 1, 0, 0, 3, 2024, {{3, 8}, {4, 12}});
     plant.row(14, 3, 0, 0, 4, 2024, {{3, 8}}); // another month
-    whileOpen(QDate(2024, 3, 10), [&] { form().Button6Click(); });
+    whileOpen(QDate(2024, 3, 10), [&] { ctl("Button6")->click(); });
     ASSERT_EQ(preview.shown, 1);
     EXPECT_FALSE(h.forms->Form15->H_Tabel->isOpen());
     EXPECT_EQ(h.forms->Form15->QRLabel33, "Март 2024 г.");
@@ -304,7 +306,7 @@ TEST_F(ShiftSheetPrintTest, EveryPageRepeatsThePeriodAndDaysAndIsNumbered) {
         plant.worker(w, QStringLiteral("Рабочий %1").arg(w));
         plant.row(w, 1, 0, 0, 2, 2024, {{1, 1}});
     }
-    whileOpen(QDate(2024, 2, 10), [&] { form().Button6Click(); });
+    whileOpen(QDate(2024, 2, 10), [&] { ctl("Button6")->click(); });
     const report::PageModel& m = preview.pages;
     ASSERT_EQ(m.pages.size(), 2u);
     EXPECT_EQ(m.orientation, report::Orientation::Landscape);
@@ -325,7 +327,8 @@ TEST_F(ShiftSheetPrintTest, PrintRefreshExportAndTheBoxesWaitWhileTheExportRuns)
     plant.row(14, 2, 0, 0, 3, 2024, {{5, 2}});
     whileOpen(QDate(2024, 3, 10), [&] {
         TForm19& f = form();
-        const QList<QWidget*> guarded{f.Button6, f.Button2, f.Button5, f.ComboBox1, f.ComboBox2};
+        const QList<QWidget*> guarded{ctl("Button6"), ctl("Button2"), ctl("Button5"), ctl<QComboBox>("ComboBox1"),
+                                      ctl<QComboBox>("ComboBox2")};
         QStringList enabledDuring;
         bool pressed = false;
         QTimer::singleShot(0, &f, [&] {
@@ -333,16 +336,16 @@ TEST_F(ShiftSheetPrintTest, PrintRefreshExportAndTheBoxesWaitWhileTheExportRuns)
             for (QWidget* w : guarded)
                 if (w->isEnabled())
                     enabledDuring << w->objectName();
-            f.Button6->click();
-            f.Button5->click();
-            f.Button2->click();
+            ctl("Button6")->click();
+            ctl("Button5")->click();
+            ctl("Button2")->click();
         });
-        f.Button2Click();
+        ctl("Button2")->click();
         EXPECT_TRUE(pressed) << "the export handled no events";
         EXPECT_EQ(enabledDuring, QStringList{});
         for (QWidget* w : guarded)
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString() << " after the export";
-        EXPECT_EQ(f.Button2->text(), "Excel (3 из 3)");
+        EXPECT_EQ(ctl("Button2")->text(), "Excel (3 из 3)");
     });
     EXPECT_EQ(preview.shown, 0);
     EXPECT_FALSE(h.forms->Form15->H_Tabel->isOpen());

@@ -3,7 +3,7 @@
 #include "reports/engine/engine.h"
 #include "reports/engine/painter.h"
 #include "reports/excel_export.h"
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/support/processes.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/monthly_sheet.h"

@@ -1,4 +1,4 @@
-#include "tests/reports/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QProcess>
 #include <QXmlStreamReader>
