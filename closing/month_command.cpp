@@ -68,8 +68,12 @@ int run(const CommandLine& line) {
         action == u"close" ? closeMonth(connection, year, month) : reopenMonth(connection, year, month, reason);
     switch (done.kind) {
     case Outcome::Saved: out << stateText(monthState(connection, year, month)) << '\n'; return 0;
-    case Outcome::Duplicate: line.err << QStringLiteral("Месяц %1 уже закрыт").arg(monthLabel(year, month)) << '\n'; return 1;
-    case Outcome::NotFound: line.err << QStringLiteral("Месяц %1 не закрыт").arg(monthLabel(year, month)) << '\n'; return 1;
+    case Outcome::Duplicate:
+        line.err << QStringLiteral("Месяц %1 уже закрыт").arg(monthLabel(year, month)) << '\n';
+        return 1;
+    case Outcome::NotFound:
+        line.err << QStringLiteral("Месяц %1 не закрыт").arg(monthLabel(year, month)) << '\n';
+        return 1;
     default: line.err << monthCloseMissingText() << '\n'; return 1;
     }
 }

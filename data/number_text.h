@@ -16,14 +16,12 @@ enum class Thousands { Together, Grouped };
 // and the locale's group separator when grouped: 3555.2 -> "3555,20" or "3 555,20" in Russian.
 QString moneyText(const Decimal& value, Thousands thousands = Thousands::Together, const QLocale& locale = QLocale());
 // A database value: empty for NULL; a text that is no number is shown as it is.
-QString moneyText(const QVariant& value, Thousands thousands = Thousands::Together,
-                  const QLocale& locale = QLocale());
+QString moneyText(const QVariant& value, Thousands thousands = Thousands::Together, const QLocale& locale = QLocale());
 
 // A mask such as "#0.00#": at least the zeros' decimals, at most all of them, trailing zeros
 // beyond the required ones dropped; the locale's decimal separator (2.5 -> "2,50", 2.125 ->
 // "2,125" in Russian).
-QString maskedText(const Decimal& value, int requiredDecimals, int optionalDecimals,
-                   const QLocale& locale = QLocale());
+QString maskedText(const Decimal& value, int requiredDecimals, int optionalDecimals, const QLocale& locale = QLocale());
 
 // The price of one piece, as the norms show it ("#0.00#"): a piece may cost a tenth of a kopeck.
 inline QString pieceRateText(const Decimal& value, const QLocale& locale = QLocale()) {
