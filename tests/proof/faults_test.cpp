@@ -200,9 +200,12 @@ TEST_F(FaultsTest, AReportAndAnExportLosingTheirSessionSaySoAndTheNextOnesWork) 
     h.forms->services.reportPreview = &preview;
     TForm18* w = h.forms->Form18;
     ASSERT_NE(w, nullptr);
-    w->DTPicker1->setDate(QDate(2024, 3, 1));
-    w->DTPicker2->setDate(QDate(2024, 4, 1));
-    for (QPushButton* button : {w->Button1, w->Button6}) {
+    w->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))->setDate(QDate(2024, 3, 1));
+    w->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(QDate(2024, 4, 1));
+    QPushButton* const preview1 = w->findChild<QPushButton*>(QStringLiteral("Button1"));
+    QPushButton* const excel = w->findChild<QPushButton*>(QStringLiteral("Button6"));
+    ASSERT_TRUE(preview1 && excel);
+    for (QPushButton* button : {preview1, excel}) {
         SCOPED_TRACE(button->objectName().toStdString());
         h.messenger.clear();
         preview.pages = -1;
@@ -222,7 +225,7 @@ TEST_F(FaultsTest, AReportAndAnExportLosingTheirSessionSaySoAndTheNextOnesWork) 
         h.messenger.clear();
         button->click();
         EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('\n').toStdString();
-        if (button == w->Button1)
+        if (button == preview1)
             EXPECT_GE(preview.pages, 1);
         else
             EXPECT_EQ(h.spreadsheet.opened.size(), workbooks + 1);
