@@ -1,13 +1,14 @@
 #pragma once
-#include <QStyledItemDelegate>
+#include "data/dataset.h"
+#include "data/rows.h"
+
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
-#include "data/dataset.h"
-#include "data/rows.h"
 #include <functional>
 #include <optional>
 #include <vector>

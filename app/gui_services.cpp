@@ -2,8 +2,8 @@
 
 #include "data/db_error.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 
 void QtMessenger::error(const QString& text, const QString& title) {

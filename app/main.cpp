@@ -7,13 +7,12 @@
 #include "app/qt_translations.h"
 #include "app/subcommand.h"
 #include "closing/month_command.h"
+#include "data/db_error.h"
 #include "maintenance/import_command.h"
 #include "reports/excel_export.h"
 #include "reports/report_command.h"
 #include "timesheets/nomenclature_command.h"
 #include "timesheets/timesheet_command.h"
-
-#include "data/db_error.h"
 
 #include <QApplication>
 #include <QGuiApplication>

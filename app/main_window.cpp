@@ -1,15 +1,15 @@
 #include "app/main_window.h"
 
-#include "data/connection.h"
 #include "app/data_module.h"
-#include "data/db_error.h"
-#include "data/number_text.h"
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/keys.h"
 #include "app/login_window.h"
 #include "app/named_control.h"
+#include "data/connection.h"
+#include "data/db_error.h"
+#include "data/number_text.h"
 #include "refbooks/nomenclature_groups_list.h"
 #include "refbooks/operation_kinds_list.h"
 #include "refbooks/operation_prices_list.h"
@@ -18,10 +18,10 @@
 #include "reports/summary_reports_window.h"
 #include "shift/shift_record.h"
 #include "shift/shift_record_dialog.h"
-#include "timesheets/monthly_sheet_window.h"
-#include "timesheets/shift_sheet_window.h"
 #include "timesheets/household_register.h"
+#include "timesheets/monthly_sheet_window.h"
 #include "timesheets/nomenclature_sheet_window.h"
+#include "timesheets/shift_sheet_window.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -2,8 +2,8 @@
 // What the database benchmarks share: a messenger that stays silent, the median of timings,
 // and a scratch database copied from the template database of the local cluster (the tests' own
 // fresh database and connected data module).
-#include "data/connection.h"
 #include "app/services.h"
+#include "data/connection.h"
 #include "tests/support/fresh_database.h"
 
 #include <QString>

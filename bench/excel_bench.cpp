@@ -1,8 +1,8 @@
 // Spreadsheet export of 50,000 rows × 6 columns: through the export component (plain and formatted
 // writes, then the hand-over that writes the .xlsx), against libxlsxwriter writing the same cells
 // directly. Prints the median of several rounds and the peak resident memory.
-#include "bench/bench_support.h"
 #include "app/services.h"
+#include "bench/bench_support.h"
 #include "reports/excel_export.h"
 
 #include <QDir>

@@ -4,10 +4,10 @@
 // generator), with the progress label callback counted. Beside it, a plain COPY of the same rows
 // into the same table through libpq. Data sources come from an odbc.ini of the benchmark's own.
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
+#include "app/local_zone.h"
 #include "bench/bench_support.h"
 #include "data/connection.h"
 #include "data/dataset.h"
-#include "app/local_zone.h"
 #include "maintenance/legacy_import.h"
 
 #include <QCoreApplication>

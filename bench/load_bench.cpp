@@ -7,22 +7,21 @@
 //
 //   bench_load [--processes 8] [--ops 400] [--seconds 60] [--keep]
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
+#include "app/data_module.h"
 #include "bench/bench_support.h"
 #include "data/connection.h"
-#include "app/data_module.h"
 #include "data/dataset.h"
 #include "data/db_error.h"
 #include "shift/shift_record.h"
 #include "timesheets/household_steps.h"
 #include "timesheets/timesheet_rebuild.h"
 
-#include <QElapsedTimer>
-#include <QRandomGenerator>
-#include <map>
-
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <cstdio>
+#include <map>
 
 namespace {
 constexpr int kWorkers = 4; // few workers, days and colours: the desks collide on purpose

@@ -6,6 +6,7 @@
 //   bench_plant <database> <label> [--quick] [--tabel PATH] [--timeout SECONDS]
 // label names the database in the figures ("with upgrade.sql", "without"). A statement or command
 // that takes longer than the timeout is stopped (its server statement cancelled) and shown as such.
+#include "app/data_module.h"
 #include "bench/bench_support.h"
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -18,7 +19,6 @@
 #include "timesheets/monthly_sheet.h"
 #include "timesheets/nomenclature_sheet.h"
 #include "timesheets/shift_sheet.h"
-#include "app/data_module.h"
 
 #include <QCoreApplication>
 #include <QDate>

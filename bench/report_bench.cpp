@@ -3,9 +3,9 @@
 // statement alone through libpq (PQexecParams, every row read as text), medians of several runs;
 // then the PDF writing time per page.
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
+#include "bench/bench_support.h"
 #include "data/connection.h"
 #include "data/sql_params.h"
-#include "bench/bench_support.h"
 #include "reports/engine/painter.h"
 #include "reports/report_layouts.h"
 

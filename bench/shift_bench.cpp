@@ -2,11 +2,11 @@
 // insert, time-sheet count, day total, time-sheet write), beside one bare insert of the same
 // record committed on its own, in the same run. Medians over a few hundred saves each.
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
+#include "app/data_module.h"
+#include "app/services.h"
 #include "bench/bench_support.h"
 #include "data/connection.h"
-#include "app/data_module.h"
 #include "data/dataset.h"
-#include "app/services.h"
 #include "shift/shift_record.h"
 
 #include <QCoreApplication>

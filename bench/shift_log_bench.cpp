@@ -1,10 +1,10 @@
 // Opening the four shift datasets of a day with 600 records, beside the same four statements
 // run directly through libpq (PQexecParams, all rows read as text) in the same run.
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
-#include "bench/bench_support.h"
-#include "data/connection.h"
 #include "app/data_module.h"
 #include "app/services.h"
+#include "bench/bench_support.h"
+#include "data/connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

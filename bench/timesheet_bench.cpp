@@ -5,12 +5,12 @@
 //  - opening the monthly time sheet in the general mode beside its statement alone through libpq.
 // Medians of several runs each. Needs the local cluster with the template database:
 // scripts/db start && scripts/db template.
-#include "bench/bench_support.h"
-#include "data/connection.h"
 #include "app/data_module.h"
-#include "data/dataset.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "bench/bench_support.h"
+#include "data/connection.h"
+#include "data/dataset.h"
 #include "timesheets/monthly_sheet.h"
 #include "timesheets/monthly_sheet_window.h"
 #include "timesheets/timesheet_rebuild.h"
@@ -19,8 +19,8 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <libpq-fe.h>
+#include <memory>
 #include <vector>
 
 namespace {

@@ -4,13 +4,13 @@
 #include "data/sql_params.h"
 
 #include <QAtomicInt>
-#include <algorithm>
-#include <libpq-fe.h>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSysInfo>
+#include <algorithm>
+#include <libpq-fe.h>
 #include <utility>
 
 namespace {

@@ -1,8 +1,8 @@
 #include "data/dataset.h"
-#include "data/rows.h"
 
 #include "data/connection.h"
 #include "data/db_error.h"
+#include "data/rows.h"
 #include "data/sql_params.h"
 
 #include <QSqlError>

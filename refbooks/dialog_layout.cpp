@@ -1,7 +1,6 @@
 #include "refbooks/dialog_layout.h"
 
 #include "app/outcome.h"
-
 #include "app/services.h"
 #include "refbooks/book_steps.h"
 

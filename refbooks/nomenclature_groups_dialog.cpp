@@ -1,11 +1,10 @@
 #include "refbooks/nomenclature_groups_dialog.h"
 
-#include "refbooks/dialog_layout.h"
-
 #include "app/data_module.h"
 #include "app/field_guard.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "refbooks/dialog_layout.h"
 #include "refbooks/nomenclature_groups_list.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "refbooks/norms_window.h"
 
 #include "app/data_module.h"
-#include "data/db_error.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "data/db_error.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,12 +1,11 @@
 #include "refbooks/operation_kinds_dialog.h"
 
-#include "refbooks/dialog_layout.h"
-
 #include "app/data_module.h"
 #include "app/field_guard.h"
 #include "app/forms.h"
-#include "app/named_control.h"
 #include "app/gui_services.h"
+#include "app/named_control.h"
+#include "refbooks/dialog_layout.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

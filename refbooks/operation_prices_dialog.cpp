@@ -1,13 +1,12 @@
 #include "refbooks/operation_prices_dialog.h"
 
-#include "app/named_control.h"
-#include "refbooks/dialog_layout.h"
-
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
-#include "refbooks/operation_kinds_list.h"
+#include "app/named_control.h"
+#include "refbooks/dialog_layout.h"
 #include "refbooks/norms_window.h"
+#include "refbooks/operation_kinds_list.h"
 #include "refbooks/operation_prices_steps.h"
 #include "refbooks/products_list.h"
 

@@ -1,15 +1,13 @@
 #include "refbooks/products_dialog.h"
 
-#include "app/db_grid.h"
-
-#include "refbooks/dialog_layout.h"
-
 #include "app/data_module.h"
+#include "app/db_grid.h"
 #include "app/field_guard.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
 #include "data/connection.h"
+#include "refbooks/dialog_layout.h"
 
 #include <QComboBox>
 #include <QFormLayout>

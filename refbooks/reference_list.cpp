@@ -1,19 +1,18 @@
 #include "refbooks/reference_list.h"
 
-#include "data/dataset.h"
 #include "app/db_grid.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/keys.h"
 #include "app/named_control.h"
+#include "data/dataset.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 bool searchMatches(const ReferenceList::SearchRule& rule, const QString& text, const QString& value) {
     // The typed text is compared as it is, so "%", "_", a backslash or an apostrophe matches

@@ -1,7 +1,7 @@
 #include "reports/report_command.h"
 
-#include "data/connection.h"
 #include "app/services.h"
+#include "data/connection.h"
 #include "reports/engine/painter.h"
 #include "reports/excel_export.h"
 #include "reports/headless_output.h"

@@ -2,11 +2,11 @@
 
 #include "app/data_module.h"
 #include "app/field_guard.h"
-#include "data/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
-#include "data/connection.h"
 #include "app/named_control.h"
+#include "data/connection.h"
+#include "data/decimal.h"
 #include "refbooks/operation_prices_list.h"
 #include "refbooks/operation_prices_steps.h"
 #include "refbooks/workers_list.h"

@@ -3,7 +3,6 @@
 #include "shift/shift_record.h"
 
 #include <QDate>
-
 #include <QDialog>
 #include <memory>
 #include <optional>

@@ -1,13 +1,13 @@
 #include "timesheets/household_register.h"
 
 #include "app/data_module.h"
-#include "data/connection.h"
 #include "app/db_grid.h"
-#include "data/decimal.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/keys.h"
 #include "app/named_control.h"
+#include "data/connection.h"
+#include "data/decimal.h"
 #include "timesheets/household_entry_dialog.h"
 #include "timesheets/household_steps.h"
 

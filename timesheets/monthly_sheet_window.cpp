@@ -1,11 +1,11 @@
 #include "timesheets/monthly_sheet_window.h"
 
 #include "app/data_module.h"
-#include "data/dataset.h"
-#include "data/number_text.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
+#include "data/dataset.h"
+#include "data/number_text.h"
 #include "reports/excel_export.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/day_sheet_grid.h"
@@ -15,10 +15,10 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QHideEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "timesheets/nomenclature_command.h"
 
+#include "app/services.h"
 #include "data/connection.h"
 #include "data/dataset.h"
-#include "app/services.h"
 #include "reports/excel_export.h"
 #include "timesheets/nomenclature_sheet.h"
 

@@ -1,11 +1,11 @@
 #include "timesheets/nomenclature_sheet_window.h"
 
 #include "app/data_module.h"
-#include "data/decimal.h"
-#include "data/number_text.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
+#include "data/decimal.h"
+#include "data/number_text.h"
 #include "reports/excel_export.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/grouped_grid.h"

@@ -1,8 +1,8 @@
 #include "timesheets/shift_sheet.h"
 
 #include "data/dataset.h"
-#include "reports/excel_export.h"
 #include "reports/engine/layout.h"
+#include "reports/excel_export.h"
 #include "timesheets/monthly_sheet.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "timesheets/shift_sheet_report.h"
 
 #include "app/data_module.h"
-#include "data/dataset.h"
 #include "app/forms.h"
+#include "data/dataset.h"
 #include "reports/engine/engine.h"
 #include "reports/engine/layout.h"
 #include "reports/report_preview.h"

@@ -1,11 +1,11 @@
 #include "timesheets/shift_sheet_window.h"
 
 #include "app/data_module.h"
-#include "data/dataset.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
 #include "app/year_range.h"
+#include "data/dataset.h"
 #include "reports/excel_export.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/day_sheet_grid.h"
@@ -16,11 +16,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>

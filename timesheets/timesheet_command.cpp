@@ -1,8 +1,8 @@
 #include "timesheets/timesheet_command.h"
 
+#include "app/services.h"
 #include "data/connection.h"
 #include "data/dataset.h"
-#include "app/services.h"
 #include "reports/engine/engine.h"
 #include "reports/engine/painter.h"
 #include "reports/excel_export.h"

@@ -1,13 +1,13 @@
 // A lost connection: the program notices it, says so once, connects again at the next action
 // (its prepared statements prepared again), writes nothing half, and an action that fails
 // because the server is still away says so instead of showing an empty list.
-#include "data/connection.h"
 #include "app/data_module.h"
-#include "data/db_error.h"
 #include "app/db_grid.h"
 #include "app/gui_services.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "data/connection.h"
+#include "data/db_error.h"
 #include "shift/shift_record.h"
 #include "tests/support/private_cluster.h"
 #include "tests/support/record_values.h"

@@ -1,16 +1,16 @@
 // Data layer: connection parameters, statement parameters, client-side row filters, datasets against a
 // real server, access codes and the year-box rule.
 #include "app/access.h"
-#include "data/connection.h"
 #include "app/data_module.h"
+#include "app/year_range.h"
+#include "data/connection.h"
 #include "data/db_error.h"
 #include "data/sql_params.h"
-#include "app/year_range.h"
 #include "tests/support/test_support.h"
 
-#include <gtest/gtest.h>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <gtest/gtest.h>
 
 TEST(ConnectionParameters, ArgumentsTakeEffectOnlyWithTheServer) {
     struct Case {

@@ -10,21 +10,21 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QLocale>
 #include <QCalendarWidget>
-#include <QDialogButtonBox>
-#include <QMenu>
-#include <QRegularExpression>
-#include <QShortcut>
-#include <QToolButton>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,7 +1,7 @@
 // Every item of the main window's menu, for every role: the items a role can reach open their
 // window (in its mode), the others stay out of reach, and no item of the menu is left untested.
-#include "app/main_window.h"
 #include "app/login_window.h"
+#include "app/main_window.h"
 #include "tests/support/test_support.h"
 #include "timesheets/monthly_sheet_window.h"
 

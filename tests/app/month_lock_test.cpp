@@ -1,8 +1,7 @@
 // The closed month and the change history as the database keeps them (db/upgrade.sql): every
 // client obeys them, also one that writes with plain SQL and never heard of them.
-#include "tests/support/test_support.h"
-
 #include "data/db_error.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

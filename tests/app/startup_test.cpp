@@ -1,5 +1,6 @@
 // Start-up, login with roles, and the build-stamp check.
 #include "app/data_module.h"
+#include "app/db_grid.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "maintenance/db_structure.h"
@@ -16,8 +17,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
-
-#include "app/db_grid.h"
 
 TEST(Startup, ConnectionFailureShowsOneMessageAndEnds) {
     AppHarness h(false);

@@ -1,9 +1,8 @@
 // The optional indexes the structure command and the login notice know of: read from the upgrade
 // file's text, and the same set the file makes on a database.
-#include "tests/support/test_support.h"
-
 #include "data/connection.h"
 #include "maintenance/db_structure.h"
+#include "tests/support/test_support.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

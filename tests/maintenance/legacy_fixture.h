@@ -4,9 +4,8 @@
 // target is a PostgreSQL database reached through the PostgreSQL ODBC driver, both named in an
 // odbc.ini of the test's own (ODBCSYSINI/ODBCINI). The shift records come from the table "smena" of
 // the program's database, read through the program's own connection.
-#include "tests/support/test_support.h"
-
 #include "data/connection.h"
+#include "tests/support/test_support.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,7 @@
-#include "tests/maintenance/legacy_fixture.h"
-
 #include "data/db_error.h"
 #include "maintenance/import_command.h"
 #include "maintenance/legacy_import.h"
+#include "tests/maintenance/legacy_fixture.h"
 
 #include <QTextStream>
 #include <functional>

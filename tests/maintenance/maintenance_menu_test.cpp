@@ -1,9 +1,8 @@
-#include "tests/maintenance/legacy_fixture.h"
-
 #include "app/data_module.h"
-#include "data/db_error.h"
 #include "app/main_window.h"
+#include "data/db_error.h"
 #include "maintenance/db_structure.h"
+#include "tests/maintenance/legacy_fixture.h"
 
 #include <QAction>
 #include <QLabel>

@@ -5,8 +5,8 @@
 //
 // A second session holds a lock on the table the action reaches next; once the program's session
 // waits for that lock, the second session ends it, so the loss falls exactly inside the action.
-#include "data/connection.h"
 #include "app/data_module.h"
+#include "data/connection.h"
 #include "data/db_error.h"
 #include "reports/report_preview.h"
 #include "reports/summary_reports_window.h"

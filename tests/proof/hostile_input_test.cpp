@@ -2,16 +2,16 @@
 // typed character literally, and every box a user writes into stores a text exactly (names
 // trimmed, as the books keep them) or refuses it with a message in Russian naming the field,
 // never with a broken statement, a text cut without a word, or a window gone.
+#include "app/field_guard.h"
+#include "app/login_window.h"
 #include "refbooks/nomenclature_groups_list.h"
+#include "refbooks/norms_window.h"
 #include "refbooks/operation_kinds_list.h"
+#include "refbooks/operation_prices_list.h"
+#include "refbooks/products_dialog.h"
 #include "refbooks/products_list.h"
 #include "refbooks/reference_list.h"
 #include "refbooks/workers_list.h"
-#include "app/field_guard.h"
-#include "app/login_window.h"
-#include "refbooks/norms_window.h"
-#include "refbooks/operation_prices_list.h"
-#include "refbooks/products_dialog.h"
 #include "shift/shift_record_dialog.h"
 #include "tests/refbooks/lists_fixture.h"
 #include "timesheets/household_entry_dialog.h"

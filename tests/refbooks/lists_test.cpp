@@ -4,10 +4,10 @@
 #include "refbooks/operation_kinds_list.h"
 #include "refbooks/reference_list.h"
 #include "refbooks/workers_list.h"
-#include <iostream>
 #include "tests/refbooks/lists_fixture.h"
 
 #include <QApplication>
+#include <iostream>
 
 TEST(SearchFilterTest, TypedTextMatchesLiterallyLetterCaseAside) {
     using Rule = ReferenceList::SearchRule;

@@ -129,11 +129,11 @@ TEST_F(PriceStepsTest, DescriptionReadsMarkKindAndProductKind) {
 #include "refbooks/operation_prices_list.h"
 #include "shift/shift_record_dialog.h"
 
-#include <QLocale>
 #include <QAction>
 #include <QCheckBox>
-#include <QTableView>
 #include <QComboBox>
+#include <QLocale>
+#include <QTableView>
 
 class PriceWindowsTest : public BookWindowTest {
 protected:

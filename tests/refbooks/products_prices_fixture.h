@@ -1,8 +1,8 @@
 #pragma once
 // A data module connected to a fresh database, with helpers that arrange products, operation
 // kinds, operation prices, norms and shift records.
-#include "data/connection.h"
 #include "app/data_module.h"
+#include "data/connection.h"
 #include "tests/refbooks/book_rows.h"
 #include "tests/support/test_support.h"
 

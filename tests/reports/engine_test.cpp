@@ -1,7 +1,6 @@
 // The report engine on a fixed text measurer: page breaks, groups, sums, page footers, masks.
 #include "reports/engine/engine.h"
 #include "reports/engine/grouping.h"
-
 #include "reports/engine/painter.h"
 #include "tests/support/processes.h"
 

@@ -1,18 +1,18 @@
 // The spreadsheet export component: workbooks read back from the written files, the messages and
 // results of its failures, and the files it leaves.
-#include "reports/excel_export.h"
 #include "data/number_text.h"
-#include "tests/support/xlsx_reader.h"
+#include "reports/excel_export.h"
 #include "tests/support/test_support.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <optional>
 #include <vector>
-#include <gtest/gtest.h>
 
 namespace {
 

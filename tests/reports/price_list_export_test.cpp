@@ -2,16 +2,16 @@
 #include "app/data_module.h"
 #include "reports/excel_export.h"
 #include "reports/price_list_export.h"
-#include "tests/support/xlsx_reader.h"
 #include "tests/support/test_support.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <algorithm>
 #include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {

@@ -3,8 +3,8 @@
 #include "reports/engine/painter.h"
 #include "reports/report_layouts.h"
 #include "tests/reports/report_fixture.h"
-#include "tests/support/xlsx_reader.h"
 #include "tests/support/processes.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

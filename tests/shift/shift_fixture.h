@@ -1,8 +1,8 @@
 #pragma once
 // A small plant for the shift record tests: workers 12 and 13, two products, a welding, a
 // painting and an assembly operation with their norms.
-#include "data/connection.h"
 #include "app/data_module.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "shift/shift_record.h"
 #include "tests/support/record_values.h"

@@ -8,12 +8,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QFocusEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 

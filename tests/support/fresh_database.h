@@ -3,8 +3,8 @@
 // to one of its databases, a fresh database copied from its template database (db/schema.sql),
 // and the data module connected as the program holds it after start-up. No test framework here:
 // the benchmarks link it too.
-#include "data/connection.h"
 #include "app/data_module.h"
+#include "data/connection.h"
 
 #include <QString>
 #include <QStringList>

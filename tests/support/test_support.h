@@ -1,9 +1,9 @@
 #pragma once
 #include "app/build_stamp.h"
-#include "data/connection.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/services.h"
+#include "data/connection.h"
 #include "reports/excel_export.h"
 #include "tests/support/fresh_database.h"
 
@@ -13,8 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>

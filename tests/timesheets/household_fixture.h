@@ -1,8 +1,8 @@
 #pragma once
 // A small plant for the household work tests: three workers, two nomenclature groups, a product
 // for the shift records, and the data module connected as the program holds it.
-#include "data/connection.h"
 #include "app/data_module.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "tests/support/record_values.h"
 #include "tests/support/test_support.h"

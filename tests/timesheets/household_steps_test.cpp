@@ -2,8 +2,8 @@
 // sheet, deleting, the hourly price uplifts, the average-piecework recomputation, two clients at once.
 #include "data/dataset.h"
 #include "data/db_error.h"
-#include "tests/timesheets/household_fixture.h"
 #include "shift/shift_record.h"
+#include "tests/timesheets/household_fixture.h"
 #include "timesheets/timesheet_rows.h"
 
 #include <gtest/gtest.h>

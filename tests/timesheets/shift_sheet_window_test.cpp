@@ -1,24 +1,23 @@
 // The time sheet by shifts: the drawing rule of a day cell, the three shift tabs, the opener from
 // the main window, the piece-work rebuild and the month's export with all shifts added up.
 #include "app/main_window.h"
+#include "data/dataset.h"
+#include "reports/engine/engine.h"
 #include "reports/excel_export.h"
+#include "reports/report_preview.h"
 #include "tests/support/xlsx_reader.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/day_sheet_grid.h"
 #include "timesheets/shift_sheet_report.h"
 #include "timesheets/shift_sheet_window.h"
-#include "data/dataset.h"
 
-#include "reports/engine/engine.h"
-#include "reports/report_preview.h"
-
-#include <QFileInfo>
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>

@@ -1,8 +1,8 @@
 #pragma once
 // A small plant for the time sheet tests: workers, shift records and household records written
 // directly, and readers of the time sheet's rows.
-#include "data/connection.h"
 #include "app/data_module.h"
+#include "data/connection.h"
 #include "data/dataset.h"
 #include "tests/support/record_values.h"
 #include "tests/support/test_support.h"
