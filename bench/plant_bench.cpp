@@ -233,10 +233,12 @@ struct ChildRun {
 
 ChildRun runChild(const Settings& s, const QStringList& args) {
     std::vector<QByteArray> bytes;
+    bytes.reserve(static_cast<size_t>(args.size()) + 1);
     bytes.push_back(s.tabel.toLocal8Bit());
     for (const QString& a : args)
         bytes.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
+    argv.reserve(bytes.size() + 1);
     for (QByteArray& b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);

@@ -36,8 +36,8 @@ struct ClosedOctober {
 TEST(MonthLock, NoWriteReachesAClosedMonthFromAnyClient) {
     ClosedOctober f;
     struct Case {
-        const char* what;
-        const char* statement;
+        const char* what = "";
+        const char* statement = "";
     };
     const Case refused[] = {
         {"record added", "insert into accounts_dep.smena (data, w_id) values ('2026-10-31', 12)"},

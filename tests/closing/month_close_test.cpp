@@ -73,8 +73,8 @@ TEST(MonthCommand, ClosesAndReopensForScriptsWithTheExitCodesOfTheOthers) {
     TestDb db;
     struct Step {
         QStringList args;
-        int exitCode;
-        const char* said; // in stdout when done, stderr otherwise
+        int exitCode = 0;
+        const char* said = ""; // in stdout when done, stderr otherwise
     };
     const Step steps[] = {
         {{"status", "--month", "11", "--year", "2026"}, 0, "11.2026 открыт"},

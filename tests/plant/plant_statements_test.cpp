@@ -241,8 +241,8 @@ struct Sheet {
 std::vector<Sheet> sheets() {
     std::vector<Sheet> s;
     const struct {
-        SheetMode mode;
-        const char* name;
+        SheetMode mode = SheetMode::Piecework;
+        const char* name = "";
         QStringList order;
     } modes[] = {{SheetMode::Piecework, "piece work sheet", {"fio"}},
                  {SheetMode::Household, "household sheet", {"fio"}},
@@ -319,7 +319,7 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
     // compared with them only.
     const struct {
         QDate from, to;
-        bool bare;
+        bool bare = false;
     } periods[] = {{QDate(2024, 2, 1), QDate(2024, 3, 1), true},
                    {QDate(2024, 3, 1), QDate(2024, 4, 1), true},
                    {QDate(2024, 1, 1), QDate(2024, 4, 1), false}};

@@ -263,7 +263,7 @@ TEST_F(ExcelExportTest, AFinishedSheetFreezesBoldsFitsAndPrintsItsHeader) {
 TEST(WorkbookTitle, SaysWhatAndForWhen) {
     const struct {
         QDate from, to;
-        const char* when;
+        const char* when = "";
     } cases[] = {
         {QDate(2026, 12, 1), QDate(2027, 1, 1), "декабрь 2026"},
         {QDate(2024, 3, 1), QDate(2024, 4, 1), "март 2024"},
