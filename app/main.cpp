@@ -8,6 +8,7 @@
 #include "app/subcommand.h"
 #include "closing/month_command.h"
 #include "data/db_error.h"
+#include "history/history_command.h"
 #include "maintenance/import_command.h"
 #include "reports/excel_export.h"
 #include "reports/report_command.h"
@@ -40,8 +41,9 @@ private:
 
 // Headless commands: "tabel <words> ..." runs without windows and without a login. Each command
 // declares its words, options, positional arguments, help and run function; this is their table.
-const Subcommand& (*const kSubcommands[])() = {reportSubcommand, nomenclatureSheetSubcommand, timesheetSubcommand,
-                                               importSubcommand, monthSubcommand};
+const Subcommand& (*const kSubcommands[])() = {reportSubcommand,    nomenclatureSheetSubcommand,
+                                               timesheetSubcommand, importSubcommand,
+                                               monthSubcommand,     historySubcommand};
 
 // The command the arguments (after the program's name) select: the one with the most words that
 // match ("timesheet nomenclature" before "timesheet").

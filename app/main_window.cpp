@@ -10,6 +10,7 @@
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/number_text.h"
+#include "history/history_window.h"
 #include "refbooks/nomenclature_groups_list.h"
 #include "refbooks/operation_kinds_list.h"
 #include "refbooks/operation_prices_list.h"
@@ -209,6 +210,11 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
     connectGuarded(m, N19, &QAction::triggered, this,
                    [this] { forms_.Form31->openForMonthOf(forms_.services.clock.today()); });
+    connectGuarded(m, NHistory, &QAction::triggered, this, [this] { forms_.Form33->openForPeriod(); });
+    offerRecordHistory(DBGrid2, forms_, QString::fromLatin1(HistoryTable::kShiftRecords), [this]() -> qint64 {
+        const Dataset& q = smenaQuery(CurSmena);
+        return q.isOpen() && !q.isEmpty() ? q.asInt(QStringLiteral("id")) : 0;
+    });
 
     // The keyboard: Insert adds, Enter in the list changes, Ctrl+Insert copies, Delete deletes,
     // F5 reads the list again; Tab goes on from the list to the buttons. Esc stays the window's
@@ -231,9 +237,9 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     const struct {
         QAction* item;
         const char* key;
-    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},
-                 {N9, "Alt+Т"},  {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"},
-                 {N17, "Alt+Б"}, {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
+    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},  {N9, "Alt+Т"},
+                 {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"}, {N17, "Alt+Б"}, {NHistory, "Alt+Я"},
+                 {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
     for (const auto& i : items)
         triggerOnKeys(i.item, {key(i.key)});
     // F10 opens the menu bar, the arrows walk it.
@@ -278,6 +284,7 @@ void TForm1::buildMenu() {
     N18 = item(avg, "N18", QStringLiteral("По людям"));
     N19 = item(avg, "N19", QStringLiteral("По номенклатуре"));
     N17 = item(sheets, "N17", QStringLiteral("Общий табель"));
+    NHistory = item(sheets, "NHistory", QStringLiteral("История изменений"));
     QMenu* reports = submenu(MainMenu1, "N7", QStringLiteral("Отчеты"));
     N7 = reports->menuAction();
     N10 = item(reports, "N10", QStringLiteral("Сводные отчеты"));

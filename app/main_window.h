@@ -59,6 +59,7 @@ public:
     QAction* N18 = nullptr;
     QAction* N19 = nullptr;
     QAction* N17 = nullptr;
+    QAction* NHistory = nullptr; // "История изменений" (administrators, as the rest of "Табель")
     QAction* N7 = nullptr;
     QAction* N10 = nullptr;
     QAction* N5 = nullptr;

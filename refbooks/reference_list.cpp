@@ -6,8 +6,10 @@
 #include "app/keys.h"
 #include "app/named_control.h"
 #include "data/dataset.h"
+#include "history/history_window.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +37,16 @@ void ReferenceList::createGridAndSearch() {
     DBGrid1 = new DBGrid(QStringLiteral("DBGrid1"), this);
     DBGrid1->setDataset(ds_);
     Edit1 = makeNamed<QLineEdit>(this, QStringLiteral("Edit1"));
+    // Each list shows the rows of one book; the history knows the book by its table.
+    static const QHash<QString, const char*> books{{QStringLiteral("TForm5"), HistoryTable::kWorkers},
+                                                   {QStringLiteral("TForm3"), HistoryTable::kProducts},
+                                                   {QStringLiteral("TForm4"), HistoryTable::kPrices},
+                                                   {QStringLiteral("TForm8"), HistoryTable::kOperationKinds},
+                                                   {QStringLiteral("TForm26"), HistoryTable::kGroups}};
+    if (const char* table = books.value(objectName()))
+        offerRecordHistory(DBGrid1, forms_, QString::fromLatin1(table), [this]() -> qint64 {
+            return ds_->isOpen() && !ds_->isEmpty() ? ds_->asInt(QStringLiteral("id")) : 0;
+        });
 }
 
 QPushButton* ReferenceList::makeButton(const QString& name, const QString& caption) {

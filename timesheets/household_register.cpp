@@ -8,6 +8,7 @@
 #include "app/named_control.h"
 #include "data/connection.h"
 #include "data/decimal.h"
+#include "history/history_window.h"
 #include "timesheets/household_entry_dialog.h"
 #include "timesheets/household_steps.h"
 
@@ -106,6 +107,9 @@ TForm25::TForm25(Forms& forms)
     pressOnKeys(Button6, {key("Alt+И")});
     pressOnKeys(Button6, {key("Enter"), key("Return")}, DBGrid1);
     pressOnKeys(Button7, {key("Del"), key("Alt+У")});
+    offerRecordHistory(DBGrid1, forms_, QString::fromLatin1(HistoryTable::kHousehold), [this]() -> qint64 {
+        return fatigue.isOpen() && !fatigue.isEmpty() ? fatigue.asInt(QStringLiteral("id")) : 0;
+    });
     CBox1Click();
     connect(&forms_.DataModule6->ADO_DB.notices(), &Notices::changed, this,
             [this](const Change& change) { guarded(forms_.services.messenger, [&] { changed(change); }); });
