@@ -12,14 +12,16 @@
 #include <QJsonValue>
 #include <QSet>
 #include <algorithm>
+#include <map>
 
 namespace {
 const char* const kAvailableSql = "select to_regclass('accounts_dep.tabel_history') is not null";
 
 // The time as milliseconds since the epoch: the desk puts it on its own clock, whatever zone the
 // server or the session is in. The worker's name comes by the key, or by the code an old record
-// carries instead (the second branch runs only when the first finds nobody); the names of workers
-// in the changed fields are read once for all the entries (kNamesSql).
+// carries instead (the second branch runs only when the first finds nobody); the names behind the
+// ids in the changed fields (workers, products, groups, kinds) are read once per kind for all the
+// entries (kNamesSql and the others).
 const char* const kEntrySql =
     "select h.id, (extract(epoch from h.d_when) * 1000)::bigint as ms, h.s_db_user, h.s_role, h.s_person, "
     "h.s_os_user, h.s_host, h.s_table, h.i_row, h.c_action, h.i_worker, w.fio, h.d_day, h.j_old::text as j_old, "
@@ -35,9 +37,8 @@ const char* const kRecordWhere = "where h.s_table = :table and h.i_row = :row or
 const char* const kPeriodWhere = "where h.d_when >= to_timestamp(:from) and h.d_when < to_timestamp(:to)";
 // A worker's records carry the id, old ones the code.
 const char* const kWorkerWhere = " and h.i_worker in (:worker, :code)";
-const char* const kWorkerCodeSql =
-    "select coalesce((select case when s_code ~ '^[0-9]{1,18}$' then s_code::bigint end "
-    "from cmn_contractor.person where id = :worker), :worker)";
+const char* const kWorkerCodeSql = "select coalesce((select case when s_code ~ '^[0-9]{1,18}$' then s_code::bigint end "
+                                   "from cmn_contractor.person where id = :worker), :worker)";
 const char* const kTableWhere = " and h.s_table = :table";
 const char* const kDeskWhere = " and lower(h.s_host) = lower(:desk)";
 const char* const kPeriodOrder = " order by h.d_when desc, h.id desc";
@@ -45,10 +46,27 @@ const char* const kLimit = " limit :limit";
 
 const char* const kNamesSql = "select id, s_code, s_caption from cmn_contractor.person "
                               "where id = any(cast(:ids as bigint[])) or s_code = any(cast(:ids as text[]))";
+const char* const kProductNamesSql =
+    "select id, s_caption from cmn_gds_and_srv.gds_and_srv where id = any(cast(:ids as numeric[]))";
+const char* const kGroupNamesSql = "select id, s_caption from cmn_classifier.item where id = any(cast(:ids as int[]))";
+const char* const kKindNamesSql =
+    "select id, vid as s_caption from accounts_dep.vid_oper where id = any(cast(:ids as int[]))";
+// An operation price is named by its kind, as the shift log names a record's operation.
+const char* const kOperationNamesSql =
+    "select o.id, v.vid as s_caption from accounts_dep.oper o "
+    "join accounts_dep.vid_oper v on v.id = o.vid where o.id = any(cast(:ids as int[]))";
 const char* const kWorkersSql = "select id, fio from accounts_dep.person order by fio, id";
 
 // How a column's value reads in its window.
-enum class Shown { Plain, Date, Money, PieceRate, Worker, Plus, YesNo, ProductKind };
+enum class Shown { Plain, Date, Money, PieceRate, Worker, Product, Group, Kind, Operation, Plus, YesNo, ProductKind };
+
+bool named(Shown shown) {
+    return shown == Shown::Worker || shown == Shown::Product || shown == Shown::Group || shown == Shown::Kind ||
+           shown == Shown::Operation;
+}
+
+// The names behind the ids of the changed fields, by the kind of id.
+using Names = std::map<Shown, QHash<qint64, QString>>;
 
 struct Column {
     const char* name;
@@ -63,10 +81,8 @@ struct Table {
 };
 
 std::vector<Column> timesheetColumns() {
-    std::vector<Column> columns{{"w_id", "Фамилия И.О.", Shown::Worker},
-                                {"month", "Месяц"},
-                                {"year", "Год"},
-                                {"smena", "Смена"}};
+    std::vector<Column> columns{
+        {"w_id", "Фамилия И.О.", Shown::Worker}, {"month", "Месяц"}, {"year", "Год"}, {"smena", "Смена"}};
     static const QList<QByteArray> days = [] {
         QList<QByteArray> d;
         for (int i = 1; i <= 31; ++i)
@@ -93,8 +109,8 @@ const std::vector<Table>& tables() {
          {{"data", "Дата", Shown::Date},
           {"smena", "Смена"},
           {"w_id", "Фамилия И.О.", Shown::Worker},
-          {"i_id", "Марка изделия"},
-          {"o_id", "Операция"},
+          {"i_id", "Марка изделия", Shown::Product},
+          {"o_id", "Операция", Shown::Operation},
           {"color", "Цвет"},
           {"time", "Часы"},
           {"kol_vo", "Кол-во"},
@@ -108,8 +124,8 @@ const std::vector<Table>& tables() {
          {{"d_date", "Дата", Shown::Date},
           {"i_smena", "Смена"},
           {"id_p", "ФИО", Shown::Worker},
-          {"id_nom", "Номенклатура"},
-          {"id_o", "Работа"},
+          {"id_nom", "Номенклатура", Shown::Group},
+          {"id_o", "Работа", Shown::Kind},
           {"price", "Цена", Shown::Money},
           {"cnt", "Кол-во"},
           {"i_holiday", "Вых.", Shown::Plus},
@@ -119,22 +135,24 @@ const std::vector<Table>& tables() {
         {HistoryTable::kTimesheet, "Табель", timesheetColumns()},
         {HistoryTable::kPrices,
          "Цены",
-         {{"i_id", "Марка изделия"},
-          {"vid", "Операция"},
+         {{"i_id", "Марка изделия", Shown::Product},
+          {"vid", "Операция", Shown::Kind},
           {"naimen", "Вид", Shown::ProductKind},
           {"cena", "Цена", Shown::Money},
           {"cena_new", "Новая цена", Shown::Money}}},
         {HistoryTable::kNorms,
          "Нормы",
-         {{"o_id", "Операция"},
+         {{"o_id", "Операция", Shown::Operation},
           {"norma", "Норматив"},
           {"price", "Цена", Shown::PieceRate},
           {"prize", "Премия, %"}}},
         {HistoryTable::kOperationKinds, "Операции", {{"vid", "Операция"}}},
         {HistoryTable::kProducts,
          "Изделия",
-         {{"s_caption", "Марка"}, {"massa", "Расценка"}, {"id_class_item", "Номенклатурная группа"}}},
-        {HistoryTable::kGroups, "Ном. группы", {{"s_caption", "Наименование"}, {"b_excluded", "Не используется", Shown::YesNo}}},
+         {{"s_caption", "Марка"}, {"massa", "Расценка"}, {"id_class_item", "Номенклатурная группа", Shown::Group}}},
+        {HistoryTable::kGroups,
+         "Ном. группы",
+         {{"s_caption", "Наименование"}, {"b_excluded", "Не используется", Shown::YesNo}}},
         {HistoryTable::kWorkers, "Рабочие", {{"s_caption", "ФИО"}, {"s_staffpos_hl", "Должность"}, {"s_code", "Код"}}},
         {HistoryTable::kMonths, "Месяц", {{"b_closed", "Закрыт", Shown::YesNo}, {"s_reason", "Причина"}}},
     };
@@ -196,7 +214,7 @@ QString dateText(const QString& text) {
                                    : t.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-QString valueText(const Column* column, const QJsonValue& v, const QHash<qint64, QString>& names) {
+QString valueText(const Column* column, const QJsonValue& v, const Names& names) {
     if (v.isNull() || v.isUndefined())
         return {};
     const QString plain = scalarText(v);
@@ -204,10 +222,15 @@ QString valueText(const Column* column, const QJsonValue& v, const QHash<qint64,
     case Shown::Plain: return plain;
     case Shown::Date: return dateText(plain);
     case Shown::Money: return moneyText(QVariant(v.isString() ? v.toString() : QString::number(v.toDouble(), 'f', 6)));
-    case Shown::PieceRate: return pieceRateText(QVariant(v.isString() ? v.toString() : QString::number(v.toDouble(), 'f', 6)));
-    case Shown::Worker: {
-        const qint64 id = plain.toLongLong();
-        const QString name = names.value(id);
+    case Shown::PieceRate:
+        return pieceRateText(QVariant(v.isString() ? v.toString() : QString::number(v.toDouble(), 'f', 6)));
+    case Shown::Worker:
+    case Shown::Product:
+    case Shown::Group:
+    case Shown::Kind:
+    case Shown::Operation: {
+        const auto kind = names.find(column->shown);
+        const QString name = kind == names.end() ? QString() : kind->second.value(plain.toLongLong());
         return name.isEmpty() ? plain : name;
     }
     case Shown::Plus: return plain.toLongLong() != 0 ? QStringLiteral("+") : QString();
@@ -224,15 +247,52 @@ QJsonObject objectOf(const QString& json) {
     return json.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
-// The ids of workers that the changed fields name, for one read of their names.
-void collectWorkers(const QString& table, const QJsonObject& o, QSet<qint64>& ids) {
+// The ids that the changed fields name, by kind, for one read of their names.
+void collectIds(const QString& table, const QJsonObject& o, std::map<Shown, QSet<qint64>>& ids) {
     const Table* t = tableOf(table);
     if (!t)
         return;
     for (const Column& c : t->columns)
-        if (c.shown == Shown::Worker && o.contains(QLatin1String(c.name)))
+        if (named(c.shown) && o.contains(QLatin1String(c.name)))
             if (const qint64 id = static_cast<qint64>(o.value(QLatin1String(c.name)).toDouble()); id != 0)
-                ids.insert(id);
+                ids[c.shown].insert(id);
+}
+
+QString idList(const QSet<qint64>& ids) {
+    QStringList list;
+    for (const qint64 id : ids)
+        list << QString::number(id);
+    return QStringLiteral("{%1}").arg(list.join(u','));
+}
+
+Names namesOf(Connection& c, const std::map<Shown, QSet<qint64>>& ids) {
+    Names names;
+    for (const auto& [kind, kindIds] : ids) {
+        const QVariantMap params{{QStringLiteral("ids"), idList(kindIds)}};
+        QHash<qint64, QString>& found = names[kind];
+        if (kind == Shown::Worker) {
+            const Rows rows = c.rows(QString::fromLatin1(kNamesSql), params);
+            // by the key first; a code names a worker only where no key does
+            for (int i = 0; i < rows.size(); ++i)
+                found.insert(rows[i].integer64(QStringLiteral("id")),
+                             rows[i].text(QStringLiteral("s_caption")).trimmed());
+            for (int i = 0; i < rows.size(); ++i) {
+                bool number = false;
+                const qint64 code = rows[i].text(QStringLiteral("s_code")).trimmed().toLongLong(&number);
+                if (number && !found.contains(code))
+                    found.insert(code, rows[i].text(QStringLiteral("s_caption")).trimmed());
+            }
+            continue;
+        }
+        const char* sql = kind == Shown::Product ? kProductNamesSql
+                          : kind == Shown::Group ? kGroupNamesSql
+                          : kind == Shown::Kind  ? kKindNamesSql
+                                                 : kOperationNamesSql;
+        const Rows rows = c.rows(QString::fromLatin1(sql), params);
+        for (int i = 0; i < rows.size(); ++i)
+            found.insert(rows[i].integer64(QStringLiteral("id")), rows[i].text(QStringLiteral("s_caption")).trimmed());
+    }
+    return names;
 }
 
 QString whoOf(const Rows::Row& r) {
@@ -256,30 +316,15 @@ std::vector<HistoryEntry> entriesOf(Connection& c, const Rows& rows) {
     };
     std::vector<Raw> raw;
     raw.reserve(static_cast<size_t>(rows.size()));
-    QSet<qint64> ids;
+    std::map<Shown, QSet<qint64>> ids;
     for (int i = 0; i < rows.size(); ++i) {
         const QString table = rows[i].text(QStringLiteral("s_table"));
-        raw.push_back({objectOf(rows[i].text(QStringLiteral("j_old"))), objectOf(rows[i].text(QStringLiteral("j_new")))});
-        collectWorkers(table, raw.back().was, ids);
-        collectWorkers(table, raw.back().became, ids);
+        raw.push_back(
+            {objectOf(rows[i].text(QStringLiteral("j_old"))), objectOf(rows[i].text(QStringLiteral("j_new")))});
+        collectIds(table, raw.back().was, ids);
+        collectIds(table, raw.back().became, ids);
     }
-    QHash<qint64, QString> names;
-    if (!ids.isEmpty()) {
-        QStringList list;
-        for (const qint64 id : ids)
-            list << QString::number(id);
-        const Rows found = c.rows(QString::fromLatin1(kNamesSql),
-                                  {{QStringLiteral("ids"), QStringLiteral("{%1}").arg(list.join(u','))}});
-        // by the key first; a code names a worker only where no key does
-        for (int i = 0; i < found.size(); ++i)
-            names.insert(found[i].integer64(QStringLiteral("id")), found[i].text(QStringLiteral("s_caption")).trimmed());
-        for (int i = 0; i < found.size(); ++i) {
-            bool number = false;
-            const qint64 code = found[i].text(QStringLiteral("s_code")).trimmed().toLongLong(&number);
-            if (number && !names.contains(code))
-                names.insert(code, found[i].text(QStringLiteral("s_caption")).trimmed());
-        }
-    }
+    const Names names = namesOf(c, ids);
 
     std::vector<HistoryEntry> entries;
     entries.reserve(raw.size());
@@ -315,8 +360,8 @@ std::vector<HistoryEntry> entriesOf(Connection& c, const Rows& rows) {
             if (name == u"id" && e.table != QLatin1String(HistoryTable::kMonths))
                 continue;
             const Column* col = columnOf(t, name);
-            HistoryField f{name, col ? QString::fromUtf8(col->caption) : name,
-                           valueText(col, was.value(name), names), valueText(col, became.value(name), names)};
+            HistoryField f{name, col ? QString::fromUtf8(col->caption) : name, valueText(col, was.value(name), names),
+                           valueText(col, became.value(name), names)};
             // an added or deleted record lists the fields it had, not every empty one
             if (f.was.isEmpty() && f.became.isEmpty())
                 continue;
@@ -349,9 +394,9 @@ std::vector<HistoryEntry> periodHistory(Connection& c, const HistoryFilter& filt
     if (filter.worker != 0) {
         sql += QString::fromLatin1(kWorkerWhere);
         params.insert(QStringLiteral("worker"), filter.worker);
-        params.insert(QStringLiteral("code"), c.scalar(QString::fromLatin1(kWorkerCodeSql),
-                                                       {{QStringLiteral("worker"), filter.worker}})
-                                                  .toLongLong());
+        params.insert(
+            QStringLiteral("code"),
+            c.scalar(QString::fromLatin1(kWorkerCodeSql), {{QStringLiteral("worker"), filter.worker}}).toLongLong());
     }
     if (!filter.table.isEmpty()) {
         sql += QString::fromLatin1(kTableWhere);
@@ -419,7 +464,7 @@ QString historyRecordText(const HistoryEntry& e) {
         parts << QStringLiteral("работник %1").arg(e.worker);
     if (e.day.isValid())
         parts << (e.table == QLatin1String(HistoryTable::kTimesheet) ? e.day.toString(QStringLiteral("MM.yyyy"))
-                                                                      : e.day.toString(QStringLiteral("dd.MM.yyyy")));
+                                                                     : e.day.toString(QStringLiteral("dd.MM.yyyy")));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -451,9 +496,10 @@ std::vector<HistoryLine> historyLines(const std::vector<HistoryEntry>& entries) 
 }
 
 const QStringList& historyColumnTitles() {
-    static const QStringList titles{QStringLiteral("Когда"),   QStringLiteral("Кто"),      QStringLiteral("Рабочее место"),
-                                    QStringLiteral("Таблица"), QStringLiteral("Запись"),   QStringLiteral("Действие"),
-                                    QStringLiteral("Поле"),    QStringLiteral("Было"),     QStringLiteral("Стало")};
+    static const QStringList titles{
+        QStringLiteral("Когда"),   QStringLiteral("Кто"),    QStringLiteral("Рабочее место"),
+        QStringLiteral("Таблица"), QStringLiteral("Запись"), QStringLiteral("Действие"),
+        QStringLiteral("Поле"),    QStringLiteral("Было"),   QStringLiteral("Стало")};
     return titles;
 }
 

@@ -51,7 +51,8 @@ int run(const CommandLine& line) {
         bool ok = false;
         filter.worker = line.value(QStringLiteral("worker")).toLongLong(&ok);
         if (!ok || filter.worker <= 0)
-            return line.wrong(QStringLiteral("--worker: «%1» — не номер работника").arg(line.value(QStringLiteral("worker"))));
+            return line.wrong(
+                QStringLiteral("--worker: «%1» — не номер работника").arg(line.value(QStringLiteral("worker"))));
     }
     const QString out = line.value(QStringLiteral("out"));
     if (out.isEmpty())
@@ -101,11 +102,12 @@ const Subcommand& historySubcommand() {
          QCommandLineOption(QStringLiteral("worker"), QString(), QStringLiteral("ID")),
          QCommandLineOption(QStringLiteral("out"), QString(), QStringLiteral("ФАЙЛ.xlsx"))},
         {QStringLiteral("database"), QStringLiteral("server")},
-        QStringLiteral("  tabel history --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--worker ID] --out ФАЙЛ.xlsx [<база> <сервер>]\n"
-                       "      История изменений за период (с --from по --to включительно, по часам этого компьютера)\n"
-                       "      в книгу, как её выгружает окно: когда, кто, с какого рабочего места, что за запись, что\n"
-                       "      сделано, поле, было и стало; --worker — только записи этого работника. Без входа в\n"
-                       "      программу.\n"),
+        QStringLiteral(
+            "  tabel history --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ [--worker ID] --out ФАЙЛ.xlsx [<база> <сервер>]\n"
+            "      История изменений за период (с --from по --to включительно, по часам этого компьютера)\n"
+            "      в книгу, как её выгружает окно: когда, кто, с какого рабочего места, что за запись, что\n"
+            "      сделано, поле, было и стало; --worker — только записи этого работника. Без входа в\n"
+            "      программу.\n"),
         false,
         run};
     return command;

@@ -74,10 +74,10 @@ TForm33::TForm33(Forms& forms) : forms_(forms) {
     HistoryGrid->verticalHeader()->setDefaultSectionSize(HistoryGrid->fontMetrics().height() + 6);
     HistoryGrid->horizontalHeader()->setStretchLastSection(true);
     HistoryGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int widths[] = {130, 110, 130, 90, 230, 100, 110, 150, 150};
+    const int widths[] = {150, 110, 140, 90, 250, 110, 120, 140, 140};
     for (int c = 0; c < HistoryGrid->columnCount(); ++c)
         HistoryGrid->setColumnWidth(c, widths[c]);
-    HistoryGrid->setMinimumSize(1180, 460);
+    HistoryGrid->setMinimumSize(1290, 460);
 
     StateLabel = makeNamed<QLabel>(this, QStringLiteral("StateLabel"));
     ExcelButton = makeNamedButton(this, QStringLiteral("ExcelButton"), QStringLiteral("Excel"));
@@ -189,6 +189,13 @@ void TForm33::ShowButtonClick() {
 
 void TForm33::showEntries(const std::vector<HistoryEntry>& entries, bool cut) {
     lines_ = historyLines(entries);
+    // The lines of one write after its first say only their field: the rest is greyed.
+    std::vector<bool> first;
+    first.reserve(lines_.size());
+    for (const HistoryEntry& e : entries)
+        for (size_t i = 0; i < std::max<size_t>(1, e.fields.size()); ++i)
+            first.push_back(i == 0);
+    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
     HistoryGrid->setUpdatesEnabled(false);
     HistoryGrid->clearContents();
     HistoryGrid->setRowCount(static_cast<int>(lines_.size()));
@@ -199,6 +206,8 @@ void TForm33::showEntries(const std::vector<HistoryEntry>& entries, bool cut) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c >= 7 && !cells[c].isEmpty())
                 item->setToolTip(cells[c]);
+            if (c < 6 && !first[static_cast<size_t>(r)])
+                item->setForeground(grey);
             HistoryGrid->setItem(r, c, item);
         }
     }

@@ -44,12 +44,12 @@ TEST(RecordHistory, ARecordChangedTwiceThenDeletedShowsEachChangedFieldAsTheWind
     EXPECT_EQ(fieldLines({entries[1]}),
               (QStringList{"Изменена|Фамилия И.О.|Иванов И.И.|Петров П.П.", "Изменена|Цена база|2,50|3,75"}));
     EXPECT_EQ(fieldLines({entries[2]}), (QStringList{"Изменена|Кол-во|10|12"}));
-    EXPECT_EQ(fieldLines({entries[3]}),
-              (QStringList{"Добавлена|Дата||05.03.2024", "Добавлена|Смена||1", "Добавлена|Фамилия И.О.||Иванов И.И.",
-                           "Добавлена|Марка изделия||101", "Добавлена|Операция||7777", "Добавлена|Цвет||0",
-                           "Добавлена|Часы||4", "Добавлена|Кол-во||10", "Добавлена|Брак||0",
-                           "Добавлена|Цена база||2,50", "Добавлена|Премия (%)||0", "Добавлена|OK||no",
-                           "Добавлена|Заведен||05.03.2024"}));
+    EXPECT_EQ(
+        fieldLines({entries[3]}),
+        (QStringList{"Добавлена|Дата||05.03.2024", "Добавлена|Смена||1", "Добавлена|Фамилия И.О.||Иванов И.И.",
+                     "Добавлена|Марка изделия||СТ-120", "Добавлена|Операция||Хоз. работы", "Добавлена|Цвет||0",
+                     "Добавлена|Часы||4", "Добавлена|Кол-во||10", "Добавлена|Брак||0", "Добавлена|Цена база||2,50",
+                     "Добавлена|Премия (%)||0", "Добавлена|OK||no", "Добавлена|Заведен||05.03.2024"}));
     const QStringList deleted = fieldLines({entries[0]});
     EXPECT_TRUE(deleted.contains("Удалена|Фамилия И.О.|Петров П.П.|")) << deleted.join('\n').toStdString();
     EXPECT_TRUE(deleted.contains("Удалена|Кол-во|12|")) << deleted.join('\n').toStdString();
@@ -71,7 +71,8 @@ TEST(RecordHistory, BooksAndMonthsAreToldByTheirOwnCaptions) {
     TestDb db;
     HistoryDesk desk(db, QStringLiteral("Администратор"), QStringLiteral("desk-1"), QString());
     const int group =
-        desk.c.scalar(QStringLiteral("insert into cmn_classifier.item (s_caption) values ('Баки') returning id")).toInt();
+        desk.c.scalar(QStringLiteral("insert into cmn_classifier.item (s_caption) values ('Баки') returning id"))
+            .toInt();
     desk.c.exec(QStringLiteral("update cmn_classifier.item set b_excluded = 1 where id = :id"), {{"id", group}});
     EXPECT_EQ(fieldLines(recordHistory(db.sql(), QString::fromLatin1(HistoryTable::kGroups), group)),
               (QStringList{"Изменена|Не используется|нет|да", "Добавлена|Наименование||Баки",
@@ -145,8 +146,7 @@ TEST(PeriodHistory, NarrowsToWorkerTableAndDeskOnTheDesksOwnDays) {
         EXPECT_EQ(period(k.in, HistoryPlant::kPetrov),
                   (QStringList{"Смены|Петров П.П., 05.03.2024", "Хоз. работы|Петров П.П., 05.03.2024"}));
         EXPECT_EQ(period(k.in, 0, HistoryTable::kOperationKinds), (QStringList{"Операции|"}));
-        EXPECT_EQ(period(k.in, 0, "", "DESK-9"),
-                  (QStringList{"Операции|", "Хоз. работы|Петров П.П., 05.03.2024"}));
+        EXPECT_EQ(period(k.in, 0, "", "DESK-9"), (QStringList{"Операции|", "Хоз. работы|Петров П.П., 05.03.2024"}));
         EXPECT_EQ(period(k.in, HistoryPlant::kPetrov, HistoryTable::kShiftRecords, "desk-7"),
                   (QStringList{"Смены|Петров П.П., 05.03.2024"}));
     }
@@ -184,8 +184,9 @@ TEST(HistoryCommand, WritesThePeriodAsAFinishedWorkbook) {
             cells << (book.cell(XlsxFile::ref(c, r)) ? book.cell(XlsxFile::ref(c, r))->value : QString());
         return cells.join(u'|');
     };
-    EXPECT_EQ(row(2), QStringLiteral("Бригадир|desk-7 (petrov)|Смены|№ %1, Иванов И.И., 05.03.2024|Изменена|Кол-во|10|12")
-                          .arg(id));
+    EXPECT_EQ(
+        row(2),
+        QStringLiteral("Бригадир|desk-7 (petrov)|Смены|№ %1, Иванов И.И., 05.03.2024|Изменена|Кол-во|10|12").arg(id));
     EXPECT_EQ(row(3).section(u'|', 4), QStringLiteral("Добавлена|Дата||05.03.2024"));
     EXPECT_EQ(book.lastRow(), 2 + 13);
     EXPECT_FALSE(book.cell(QStringLiteral("A2"))->isNumber);

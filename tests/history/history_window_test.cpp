@@ -49,7 +49,8 @@ class HistoryWindowTest : public ::testing::Test {
 protected:
     HistoryWindowTest() {
         // the history's writes of this test in March 2024, the window's month
-        h.db.exec("update accounts_dep.tabel_history set d_when = timestamptz '2024-03-04 10:00:00+00' + id * interval '1 min'");
+        h.db.exec("update accounts_dep.tabel_history set d_when = timestamptz '2024-03-04 10:00:00+00' + id * interval "
+                  "'1 min'");
     }
     static void arrange(TestDb& db) {
         HistoryPlant plant(db);
@@ -74,8 +75,8 @@ TEST_F(HistoryWindowTest, APeriodFromTheMainMenuNarrowedToAWorkerAndExported) {
         EXPECT_EQ(all.value(0).section(u'|', 0, 3),
                   QStringLiteral("Бригадир|Хоз. работы|№ %1, Петров П.П., 05.03.2024|Добавлена")
                       .arg(h.db.scalar("select id from accounts_dep.fatigue").toInt()));
-        EXPECT_TRUE(all.contains(QStringLiteral("Бригадир|Смены|№ %1, Иванов И.И., 05.03.2024|Изменена|Кол-во|10|12")
-                                     .arg(recordId())))
+        EXPECT_TRUE(all.contains(
+            QStringLiteral("Бригадир|Смены|№ %1, Иванов И.И., 05.03.2024|Изменена|Кол-во|10|12").arg(recordId())))
             << all.join('\n').toStdString();
         EXPECT_EQ(named<QTableWidget>(&w, "HistoryGrid")->item(0, 2)->text(), "desk-7 (petrov)");
         EXPECT_EQ(named<QLabel>(&w, "StateLabel")->text(), QStringLiteral("Изменений: 3, строк: %1").arg(all.size()));
@@ -85,7 +86,7 @@ TEST_F(HistoryWindowTest, APeriodFromTheMainMenuNarrowedToAWorkerAndExported) {
         named<QPushButton>(&w, "ShowButton")->click();
         const QStringList ivanov = gridLines(w);
         EXPECT_EQ(ivanov.filter("Петров").size(), 0) << ivanov.join('\n').toStdString();
-        EXPECT_EQ(ivanov.size(), all.size() - all.filter("Хоз. работы").size());
+        EXPECT_EQ(ivanov.size(), all.size() - all.filter("|Хоз. работы|№").size());
 
         auto* tables = named<QComboBox>(&w, "TableBox");
         tables->setCurrentIndex(tables->findText("Хоз. работы"));
@@ -130,7 +131,7 @@ TEST_F(HistoryWindowTest, TheShiftLogOpensTheHistoryOfItsRecordByMenuAndByCtrlH)
         const QStringList lines = gridLines(w);
         EXPECT_EQ(lines.value(0).section(u'|', 3), "Изменена|Кол-во|10|12");
         EXPECT_EQ(lines.value(1).section(u'|', 3), "Добавлена|Дата||05.03.2024");
-        EXPECT_EQ(lines.filter("Хоз. работы").size(), 0);
+        EXPECT_EQ(lines.filter("|Хоз. работы|№").size(), 0);
         return int(QDialog::Rejected);
     };
     h.forms->Form23->Edit1->setText("vindoku"); // the foreman
@@ -186,6 +187,8 @@ TEST_F(HistoryWindowTest, TheRegisterAndTheListsOpenTheHistoryOfTheirRecord) {
         << seen[0].toStdString();
     EXPECT_TRUE(seen[0].contains("|Добавлена|ФИО||Петров П.П.")) << seen[0].toStdString();
     EXPECT_TRUE(seen[0].contains("|Добавлена|Цена||150,00")) << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].contains("|Добавлена|Номенклатура||Баки")) << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].contains("|Добавлена|Работа||Хоз. работы")) << seen[0].toStdString();
     EXPECT_TRUE(seen[0].contains("|Добавлена|Ноч.||+")) << seen[0].toStdString();
     EXPECT_EQ(seen[1], QStringLiteral("История записи: Операции № %1\n").arg(kind) +
                            QStringLiteral("sys|Операции|№ %1|Изменена|Операция|Сварка|Сварка шва\n"
@@ -195,9 +198,8 @@ TEST_F(HistoryWindowTest, TheRegisterAndTheListsOpenTheHistoryOfTheirRecord) {
 }
 
 TEST(HistoryWindowWithoutObjects, SaysTheDatabaseLacksTheHistoryAndWhatAddsIt) {
-    AppHarness h(true, [](TestDb& db) {
-        db.load(QStringLiteral(TABEL_SOURCE_DIR "/bench/plant/without-upgrade.sql"));
-    });
+    AppHarness h(true,
+                 [](TestDb& db) { db.load(QStringLiteral(TABEL_SOURCE_DIR "/bench/plant/without-upgrade.sql")); });
     h.forms->Form1->NHistory->trigger();
     h.forms->Form33->openForRecord(QString::fromLatin1(HistoryTable::kShiftRecords), 1);
     EXPECT_EQ(h.modal.shown, QStringList{});
