@@ -15,6 +15,13 @@ const QString kProgram = QStringLiteral(TABEL_BINARY);
 const QString kShifts = QString::fromLatin1(HistoryTable::kShiftRecords);
 const QDate kDay(2024, 3, 5);
 
+HistoryFilter oneDay(const QDate& day) {
+    HistoryFilter f;
+    f.from = day;
+    f.to = day;
+    return f;
+}
+
 ProcessRun history(const TestDb& db, const QStringList& args) {
     return runProcess(kProgram, QStringList{QStringLiteral("history")} + args + db.args());
 }
@@ -136,11 +143,11 @@ TEST(PeriodHistory, NarrowsToWorkerTableAndDeskOnTheDesksOwnDays) {
             got.sort();
             return got;
         };
-        const std::vector<HistoryEntry> all = periodHistory(c, {k.in, k.in});
+        const std::vector<HistoryEntry> all = periodHistory(c, oneDay(k.in));
         ASSERT_EQ(all.size(), 4U);
         EXPECT_EQ(all.front().when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), QString::fromLatin1(k.when));
         EXPECT_EQ(historyLines(all).front().when, QString::fromLatin1(k.when));
-        EXPECT_TRUE(periodHistory(c, {k.out, k.out}).empty());
+        EXPECT_TRUE(periodHistory(c, oneDay(k.out)).empty());
         EXPECT_EQ(period(k.in, HistoryPlant::kIvanov), (QStringList{"Смены|Иванов И.И., 05.03.2024"}));
         // the worker's records under his id and his code alike, named either way
         EXPECT_EQ(period(k.in, HistoryPlant::kPetrov),
@@ -228,7 +235,7 @@ TEST(HistoryWithoutObjects, TheStepsFindNothingAndTheCommandSaysWhatIsMissing) {
     db.load(QStringLiteral(TABEL_SOURCE_DIR "/bench/plant/without-upgrade.sql"));
     EXPECT_FALSE(historyAvailable(db.sql()));
     EXPECT_TRUE(recordHistory(db.sql(), kShifts, 1).empty());
-    EXPECT_TRUE(periodHistory(db.sql(), {kDay, kDay}).empty());
+    EXPECT_TRUE(periodHistory(db.sql(), oneDay(kDay)).empty());
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("h.xlsx"));
     const ProcessRun r = history(db, {"--from", "01.03.2024", "--to", "05.03.2024", "--out", out});
