@@ -6,6 +6,7 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/window_creators.h"
+#include "app/window_fit.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "maintenance/db_structure.h"
@@ -110,5 +111,8 @@ bool Forms::createAll(const QStringList& positionalArgs) {
     // Every button a key of its own, beside the keys the windows chose themselves.
     for (const auto& window : w)
         giveButtonsKeys(window.get());
+    // Every window can be enlarged and opens no larger than the screen.
+    for (const auto& window : w)
+        fitToScreen(*window);
     return connected;
 }

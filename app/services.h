@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 // Message boxes and questions. The real one shows Qt message boxes; tests answer them.
@@ -13,11 +14,12 @@ public:
     virtual void information(const QString& text, const QString& title) = 0;
 };
 
-// "Today" of the client machine.
+// "Today" and the time of the client machine (its local time).
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDate today() const = 0;
+    virtual QDateTime now() const { return QDateTime::currentDateTime(); }
 };
 
 class SystemClock : public Clock {

@@ -2,8 +2,10 @@
 
 #include "data/dataset.h"
 #include "timesheets/day_cells.h"
+#include "timesheets/frozen_columns.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 DaySheetGrid::DaySheetGrid(const QString& name, QWidget* parent, const QString& dayPrefix)
     : DBGrid(name, parent), prefix_(dayPrefix.toLower()) {
@@ -37,6 +39,18 @@ int DaySheetGrid::columnOf(const QString& field) const {
         if (cols[static_cast<size_t>(i)].field.compare(field, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+void DaySheetGrid::freezeColumns(std::vector<int> left, std::vector<int> right) {
+    delete frozen_;
+    frozen_ = new FrozenColumns(*this, std::move(left), std::move(right));
+}
+
+void DaySheetGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const int before = horizontalScrollBar()->value();
+    DBGrid::scrollTo(index, hint);
+    if (frozen_)
+        frozen_->keepInView(index, before);
 }
 
 void DaySheetGrid::setMonth(int month, int year) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class FrozenColumns;
+
 class DaySheetGrid : public DBGrid {
     Q_OBJECT
 public:
@@ -32,6 +34,11 @@ public:
     int dayOf(const QString& field) const;
     // Column number of a field, -1 when absent.
     int columnOf(const QString& field) const;
+    // Keeps the columns given in view at the left and the right while the days scroll.
+    void freezeColumns(std::vector<int> left, std::vector<int> right);
+    const FrozenColumns* frozenColumns() const { return frozen_; }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     CellStyle cellStyle(const Dataset& ds, int row, const QString& field) const;
@@ -43,4 +50,5 @@ private:
     QHash<QString, std::pair<CellStyle, CellStyle>> looks_; // lower-case field -> (title, cells)
     int month_ = 1;
     int year_ = 2000;
+    FrozenColumns* frozen_ = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "timesheets/grouped_grid.h"
 
+#include "timesheets/frozen_columns.h"
+
 #include <QFont>
 #include <QHeaderView>
+#include <QScrollBar>
 
 void GroupedSheetModel::setDataset(Dataset* ds) {
     if (ds_)
@@ -168,4 +171,16 @@ QString GroupedGrid::cellText(int line, const QString& field) const {
     if (col < 0 || line < 0 || line >= model_.rowCount())
         return {};
     return model_.data(model_.index(line, col), Qt::DisplayRole).toString();
+}
+
+void GroupedGrid::freezeColumns(std::vector<int> left, std::vector<int> right) {
+    delete frozen_;
+    frozen_ = new FrozenColumns(*this, std::move(left), std::move(right));
+}
+
+void GroupedGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const int before = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (frozen_)
+        frozen_->keepInView(index, before);
 }

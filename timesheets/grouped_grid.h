@@ -56,6 +56,8 @@ private:
     HeaderStyler headerStyler_;
 };
 
+class FrozenColumns;
+
 class GroupedGrid : public QTableView {
     Q_OBJECT
 public:
@@ -65,7 +67,13 @@ public:
     void applyColumns();
     // Text shown on a line (0-based) in a field's column.
     QString cellText(int line, const QString& field) const;
+    // Keeps the columns given in view at the left and the right while the days scroll.
+    void freezeColumns(std::vector<int> left, std::vector<int> right);
+    const FrozenColumns* frozenColumns() const { return frozen_; }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     GroupedSheetModel model_;
+    FrozenColumns* frozen_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "timesheets/household_register.h"
 
+#include "app/busy_work.h"
 #include "app/data_module.h"
 #include "app/db_grid.h"
 #include "app/forms.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -70,11 +72,14 @@ TForm25::TForm25(Forms& forms)
     Button7 = makeNamedButton(this, QStringLiteral("Button7"), QStringLiteral("Удалить"));
     Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Расчитать ср.сд."));
     Button8 = makeNamedButton(this, QStringLiteral("Button8"), QStringLiteral("Выход"));
+    DoneLine = new QLabel(this);
+    DoneLine->setObjectName(QStringLiteral("DoneLine"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(DTPcker1);
     top->addWidget(CBox1);
     top->addStretch();
+    top->addWidget(DoneLine);
     top->addWidget(Button1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Button5);
@@ -214,6 +219,11 @@ void TForm25::Button7Click() {
 
 void TForm25::Button1Click() {
     const QDate day = DTPcker1->date();
-    recomputeAveragePiecework(forms_.DataModule6->ADO_DB, day.month(), day.year());
+    const BusyCursor busy;
+    const int priced = recomputeAveragePiecework(forms_.DataModule6->ADO_DB, day.month(), day.year());
+    DoneLine->setText(
+        doneLine(QStringLiteral("Рассчитано"),
+                 countText(priced, QStringLiteral("запись"), QStringLiteral("записи"), QStringLiteral("записей")),
+                 forms_.services.clock.now()));
     reopenAt(fatigue.recNo());
 }

@@ -8,6 +8,7 @@ class DBGrid;
 class Forms;
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QPushButton;
 
 // The household works register: the household and average-piecework records of one day, with
@@ -39,6 +40,7 @@ private:
     QPushButton* Button7; // "Удалить"
     QPushButton* Button1; // "Расчитать ср.сд."
     QPushButton* Button8; // "Выход"
+    QLabel* DoneLine;     // what the last recomputation did, and when
 
     void FormActivate();
     void DTPcker1Change();

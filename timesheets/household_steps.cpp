@@ -224,18 +224,19 @@ Outcome deleteHouseholdRecord(Connection& c, int recordId, int workerId, int kin
     });
 }
 
-void recomputeAveragePiecework(Connection& c, int month, int year) {
+int recomputeAveragePiecework(Connection& c, int month, int year) {
     const QDate first(year, month, 1);
     // The person view has no key of its own, so the name ordered by is grouped as well. The
     // product table the statement once listed was never joined: it only multiplied the sum and
     // the hours alike, cost seconds on a large catalogue, overflowed the hours' cast there and
     // priced everything 0 on an empty one. A record without a night flag is day work.
     Transaction tx(c);
-    c.exec(QString::fromLatin1(kRecomputeSql), {{QStringLiteral("first"), first},
-                                                {QStringLiteral("next"), first.addMonths(1)},
-                                                {QStringLiteral("m"), month},
-                                                {QStringLiteral("y"), year}});
+    const int priced = c.exec(QString::fromLatin1(kRecomputeSql), {{QStringLiteral("first"), first},
+                                                                   {QStringLiteral("next"), first.addMonths(1)},
+                                                                   {QStringLiteral("m"), month},
+                                                                   {QStringLiteral("y"), year}});
     tx.commit();
     c.announce(Change::household(first));
     c.announce(Change::timesheet(month, year));
+    return priced;
 }

@@ -59,8 +59,8 @@ Outcome deleteHouseholdRecord(Connection& connection, int recordId, int workerId
 
 // Sets the price of every average-piecework record of the month to the worker's piece-work
 // earnings per hour in that month, with the record's day-off and night uplifts; 0 for a worker
-// without shift hours. Household work is not touched.
-void recomputeAveragePiecework(Connection& connection, int month, int year);
+// without shift hours. Household work is not touched. Returns the number of records priced.
+int recomputeAveragePiecework(Connection& connection, int month, int year);
 
 // The hours of a worker's records of a kind and night flag on a day; hadRecords false when none.
 int householdDayHours(Connection& connection, int workerId, int kind, bool night, const QDate& day, bool* hadRecords);

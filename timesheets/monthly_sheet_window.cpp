@@ -1,5 +1,6 @@
 #include "timesheets/monthly_sheet_window.h"
 
+#include "app/busy_work.h"
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int kNameColumn = 0;
 constexpr int kNightColumn = 1;
 constexpr int kHourPriceColumn = 35;
+constexpr int kMoneyTotalColumn = 33; // "Итого (р.)", then "Итого (ч.)" and "Час (р.)"
 constexpr int kClosedNameWidth = 208;
 
 QString moneyCell(const QVariant& v) { return moneyText(v); }
@@ -77,6 +79,8 @@ TForm27::TForm27(Forms& forms) : QDialog(nullptr), forms_(forms) {
     for (const char* f : {"f_price", "i_time", "average_price"})
         DBGrid->setColumnLook(QString::fromLatin1(f), boldTitle, totals);
     DBGrid->setMinimumSize(1100, 420);
+    // The name and the totals stay beside the days as they scroll.
+    DBGrid->freezeColumns({kNameColumn, kNightColumn}, {kMoneyTotalColumn, kMoneyTotalColumn + 1, kHourPriceColumn});
 
     PB = new QProgressBar(this);
     PB->setObjectName(QStringLiteral("PB"));
@@ -100,6 +104,8 @@ TForm27::TForm27(Forms& forms) : QDialog(nullptr), forms_(forms) {
     DBText2 = footerField("DBText2");
     DBText3 = footerField("DBText3");
     DBText4 = footerField("DBText4");
+    DoneLine = new QLabel(this);
+    DoneLine->setObjectName(QStringLiteral("DoneLine"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(ComboBox1);
@@ -117,6 +123,7 @@ TForm27::TForm27(Forms& forms) : QDialog(nullptr), forms_(forms) {
         footer->addWidget(field);
     }
     footer->addStretch();
+    footer->addWidget(DoneLine);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid);
@@ -293,6 +300,7 @@ void TForm27::Button2Click() {
 void TForm27::Button3Click() {
     const int month = selectedMonth();
     const int year = selectedYear();
+    const BusyCursor busy;
     CurTabel->close();
     PB->setMaximum(QDate(year > 0 ? year : 2000, month, 1).daysInMonth());
     PB->setValue(1);
@@ -301,10 +309,14 @@ void TForm27::Button3Click() {
         QProgressBar* pb;
         ~Hide() { pb->setVisible(false); }
     } hide{PB};
-    rebuildHouseholdRows(forms_.DataModule6->ADO_DB, month, year, [this](int day, int) {
+    const int rows = rebuildHouseholdRows(forms_.DataModule6->ADO_DB, month, year, [this](int day, int) {
         PB->setValue(day);
         PB->repaint();
     });
+    DoneLine->setText(
+        doneLine(QStringLiteral("Перестроено"),
+                 countText(rows, QStringLiteral("строка"), QStringLiteral("строки"), QStringLiteral("строк")),
+                 forms_.services.clock.now()));
     setSheetParams(*CurTabel, mode_, month, year);
     CurTabel->open();
     attachGrid();

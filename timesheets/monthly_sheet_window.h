@@ -48,6 +48,7 @@ private:
     QLabel* DBText2;      // "Хоз. работы:"
     QLabel* DBText3;      // "Сделка:"
     QLabel* DBText4;      // "Итого:"
+    QLabel* DoneLine;     // what the last rebuild did, and when
 
     void ComboBox1Change();
     void Button5Click();

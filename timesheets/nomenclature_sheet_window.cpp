@@ -98,6 +98,8 @@ TForm31::TForm31(Forms& forms)
     model.setDataset(&H_Tabel);
     DBGridEh1->applyColumns();
     DBGridEh1->setMinimumSize(1180, 420);
+    // The group, the name and the night mark, and the totals, stay beside the days as they scroll.
+    DBGridEh1->freezeColumns({0, 1, 2}, {34, 35, 36});
 
     Button5 = makeNamedButton(this, QStringLiteral("Button5"), QStringLiteral("Обновить"));
     Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Excel"));

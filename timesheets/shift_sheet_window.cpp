@@ -1,5 +1,6 @@
 #include "timesheets/shift_sheet_window.h"
 
+#include "app/busy_work.h"
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -85,6 +87,8 @@ TForm19::TForm19(Forms& forms) : QDialog(nullptr), forms_(forms) {
         blue.background = kPaleBlue;
         g->setColumnLook(QStringLiteral("summ"), {}, blue);
         g->setMinimumSize(1000, 400);
+        // The name and the month's hours stay beside the days as they scroll.
+        g->freezeColumns({0}, {32});
         g->setDataset(sheets[s - 1]);
         auto* v = new QVBoxLayout(tab);
         v->addWidget(g);
@@ -97,9 +101,12 @@ TForm19::TForm19(Forms& forms) : QDialog(nullptr), forms_(forms) {
     PB->setObjectName(QStringLiteral("PB"));
     PB->setVisible(false);
     Button2 = makeNamedButton(firstTab, QStringLiteral("Button2"), QStringLiteral("Excel"));
+    DoneLine = new QLabel(firstTab);
+    DoneLine->setObjectName(QStringLiteral("DoneLine"));
     auto* tabRow = new QHBoxLayout;
     tabRow->addWidget(Button1);
     tabRow->addWidget(PB, 1);
+    tabRow->addWidget(DoneLine, 1);
     tabRow->addWidget(Button2);
     static_cast<QVBoxLayout*>(firstTab->layout())->addLayout(tabRow);
 
@@ -189,6 +196,7 @@ void TForm19::Button1Click() {
     const int month = selectedMonth();
     const int year = selectedYear();
     TDataModule6& dm = *forms_.DataModule6;
+    const BusyCursor busy;
     for (Dataset* d : {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3})
         d->close();
     PB->setMaximum(QDate(year, month, 1).daysInMonth());
@@ -198,10 +206,14 @@ void TForm19::Button1Click() {
         QProgressBar* pb;
         ~Hide() { pb->setVisible(false); }
     } hide{PB};
-    rebuildPieceworkRows(dm.ADO_DB, month, year, [this](int day, int) {
+    const int rows = rebuildPieceworkRows(dm.ADO_DB, month, year, [this](int day, int) {
         PB->setValue(day);
         PB->repaint();
     });
+    DoneLine->setText(
+        doneLine(QStringLiteral("Перестроено"),
+                 countText(rows, QStringLiteral("строка"), QStringLiteral("строки"), QStringLiteral("строк")),
+                 forms_.services.clock.now()));
     openSheets();
 }
 

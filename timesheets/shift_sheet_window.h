@@ -6,6 +6,7 @@ class Dataset;
 class DaySheetGrid;
 class Forms;
 class QComboBox;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -34,6 +35,7 @@ private:
     DaySheetGrid* DBGrid3 = nullptr;
     QPushButton* Button1; // "Перестроить"
     QProgressBar* PB;
+    QLabel* DoneLine;     // what the last rebuild did, and when
     QPushButton* Button2; // "Excel"
     QPushButton* Button5; // "Обновить"
     QPushButton* Button6; // "Печать"

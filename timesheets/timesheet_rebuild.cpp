@@ -13,8 +13,8 @@ namespace {
 // hours, in the order of that day's source, and later days fill it in. The month's source is read in
 // one statement grouped by day, and the rows go to the database in one statement at the end.
 template <typename MakeKeyOf>
-void rebuild(Connection& c, RowFamily family, const char* monthSql, const char* dayField, int month, int year,
-             const RebuildProgress& progress, MakeKeyOf keyOf) {
+int rebuild(Connection& c, RowFamily family, const char* monthSql, const char* dayField, int month, int year,
+            const RebuildProgress& progress, MakeKeyOf keyOf) {
     const QDate first(year, month, 1);
     if (!first.isValid())
         throw DbError(QStringLiteral("Неверный месяц табеля: %1.%2").arg(month).arg(year));
@@ -47,22 +47,23 @@ void rebuild(Connection& c, RowFamily family, const char* monthSql, const char* 
     insertMonthRows(c, rows);
     tx.commit();
     c.announce(Change::timesheet(month, year));
+    return static_cast<int>(rows.size());
 }
 } // namespace
 
-void rebuildHouseholdRows(Connection& c, int month, int year, const RebuildProgress& progress) {
-    rebuild(c, RowFamily::Household, kHouseholdMonthSql, "d_date", month, year, progress,
-            [](const Rows::Row& row, const QDate& d) {
-                return TimesheetRowKey::household(row.integer(QStringLiteral("id_p")),
-                                                  row.integer(QStringLiteral("id_o")),
-                                                  row.integer(QStringLiteral("i_night")) != 0, d);
-            });
+int rebuildHouseholdRows(Connection& c, int month, int year, const RebuildProgress& progress) {
+    return rebuild(c, RowFamily::Household, kHouseholdMonthSql, "d_date", month, year, progress,
+                   [](const Rows::Row& row, const QDate& d) {
+                       return TimesheetRowKey::household(row.integer(QStringLiteral("id_p")),
+                                                         row.integer(QStringLiteral("id_o")),
+                                                         row.integer(QStringLiteral("i_night")) != 0, d);
+                   });
 }
 
-void rebuildPieceworkRows(Connection& c, int month, int year, const RebuildProgress& progress) {
-    rebuild(c, RowFamily::Piecework, kPieceworkMonthSql, "data", month, year, progress,
-            [](const Rows::Row& row, const QDate& d) {
-                return TimesheetRowKey::piecework(row.integer(QStringLiteral("w_id")),
-                                                  row.integer(QStringLiteral("smena")), d);
-            });
+int rebuildPieceworkRows(Connection& c, int month, int year, const RebuildProgress& progress) {
+    return rebuild(c, RowFamily::Piecework, kPieceworkMonthSql, "data", month, year, progress,
+                   [](const Rows::Row& row, const QDate& d) {
+                       return TimesheetRowKey::piecework(row.integer(QStringLiteral("w_id")),
+                                                         row.integer(QStringLiteral("smena")), d);
+                   });
 }

@@ -12,12 +12,13 @@ using RebuildProgress = std::function<void(int day, int days)>;
 
 // Every household row (smena 0) of the month is written anew: one row per worker, work kind and
 // night flag with household records in the month, each day the sum of the records' hours, days
-// without records empty. Piece-work rows stay.
-void rebuildHouseholdRows(Connection& connection, int month, int year, const RebuildProgress& progress = {});
+// without records empty. Piece-work rows stay. Returns the number of rows written.
+int rebuildHouseholdRows(Connection& connection, int month, int year, const RebuildProgress& progress = {});
 
 // Every piece-work row (smena > 0) of the month is written anew: one row per worker and shift with
 // shift records in the month, each day the sum of the records' hours. Household rows stay.
-void rebuildPieceworkRows(Connection& connection, int month, int year, const RebuildProgress& progress = {});
+// Returns the number of rows written.
+int rebuildPieceworkRows(Connection& connection, int month, int year, const RebuildProgress& progress = {});
 
 // The month's sources, grouped and ordered by day as the day-by-day build reads them (:d1 the 1st
 // of the month, :d2 the 1st of the next). A household record without a night flag is day work,

@@ -136,7 +136,9 @@ void expectEveryDeskWritesWhatTheServersZoneWrites(TestDb& db, const QStringList
 class FixedClock : public Clock {
 public:
     QDate date = QDate(2024, 3, 5);
+    QTime time = QTime(14, 5);
     QDate today() const override { return date; }
+    QDateTime now() const override { return QDateTime(date, time); }
 };
 
 // The desktop's spreadsheet application: workbooks go into a temporary folder of the test and are

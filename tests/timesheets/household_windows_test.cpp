@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -251,9 +252,14 @@ TEST_F(HouseholdWindowsTest, RecomputeRepricesTheMonthAndStaysOnTheRow) {
     P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay, 4, "180");
     P::record(h.db, P::kWorker, kAveragePiecework, plant.tanks, kDay, 2, "180", false, true);
     P::record(h.db, P::kWorker, kHouseholdWork, plant.tanks, kDay, 1, "150");
+    h.clock.time = QTime(9, 7);
     inRegister(kDay, [&] {
+        const auto* done = named<QLabel>(&reg(), QStringLiteral("DoneLine"));
+        EXPECT_EQ(done->text(), "");
         standOn(2);
         button(&reg(), "Button1")->click();
+        // the two average-piecework records of the month were priced
+        EXPECT_EQ(done->text(), "Рассчитано: 2 записи, " + h.clock.date.toString("dd.MM.yyyy") + " 09:07");
         EXPECT_EQ(currentRow(), 2);
         EXPECT_EQ(listRows(), (QStringList{"Иванов И.И.|Каркасы|Ср. сдел.|19,38|4|77,52||",
                                            "Иванов И.И.|Баки|Ср. сдел.|23,25|2|46,5||+",

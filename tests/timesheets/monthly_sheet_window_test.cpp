@@ -3,18 +3,23 @@
 #include "app/main_window.h"
 #include "reports/excel_export.h"
 #include "tests/support/xlsx_reader.h"
+#include "tests/timesheets/frozen_sides.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/day_sheet_grid.h"
 #include "timesheets/monthly_sheet_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -303,6 +308,62 @@ TEST_F(MonthlySheetTest, RebuildFromTheWindowShowsTheRebuiltRows) {
         EXPECT_EQ(column("d5"), QStringList{"3"});
     });
     EXPECT_EQ(plant.rows("smena>0").size(), 1);
+}
+
+TEST_F(MonthlySheetTest, RebuildSaysHowManyRowsItWroteAndWhen) {
+    const QDate d(2024, 3, 5);
+    plant.household(12, d, 7777, 3);
+    plant.household(12, d, 7777, 2, true);
+    plant.household(13, d.addDays(1), 7777, 4);
+    plant.household(13, d.addDays(2), 7777, 1);
+    plant.row(14, 0, 7777, 0, 3, 2024, {{1, 9}}); // no records: goes
+    h.clock.time = QTime(9, 7);
+    whileOpen(h.forms->Form1->N14, [&] {
+        EXPECT_EQ(ctl<QLabel>("DoneLine")->text(), "");
+        ctl("Button3")->click();
+        // Иванов's day and night rows and Петров's day row
+        EXPECT_EQ(ctl<QLabel>("DoneLine")->text(), "Перестроено: 3 строки, 05.03.2024 09:07");
+        EXPECT_EQ(column("fio").size(), 3);
+    });
+    EXPECT_EQ(plant.rows("smena=0").size(), 3);
+}
+
+TEST_F(MonthlySheetTest, TheNameAndTheTotalsStayBesideTheDaysScrolledToTheLast) {
+    // More workers than the grid shows at once, each with hours on the 31st.
+    for (int w = 0; w < 40; ++w) {
+        plant.worker(100 + w, QStringLiteral("Работник %1").arg(w, 2, 10, QChar('0')));
+        plant.row(100 + w, 1, 0, 0, 3, 2024, {{31, w % 9 + 1}});
+    }
+    whileOpen(h.forms->Form1->N9, [&] {
+        // at its size every day fits beside the name; made narrower, the days scroll
+        form().resize(760, 560);
+        QApplication::processEvents();
+        const QModelIndex lastDay = grid().model()->index(30, dayColumn(31));
+        expectSidesBesideTheLastDay(grid(), lastDay, {"Фамилия И. О."}, {"Итого (р.)", "Итого (ч.)", "Час (р.)"});
+        ASSERT_GT(grid().rowAt(0), 0) << "the lines scrolled";
+        auto* left = named<QTableView>(&grid(), QStringLiteral("DBGridFrozenLeft"));
+        auto* right = named<QTableView>(&grid(), QStringLiteral("DBGridFrozenRight"));
+        EXPECT_EQ(left->width(), grid().columnWidth(0));
+        for (int y : {5, 100, 300}) {
+            const int row = grid().rowAt(y);
+            EXPECT_EQ(left->indexAt(QPoint(5, y)).data().toString(), grid().cellText(row, "fio"));
+            EXPECT_EQ(right->indexAt(QPoint(5, y)).data().toString(), grid().cellText(row, "f_price"));
+        }
+
+        // A click on a name chooses the worker's line in the grid; the days stay at the 31st, also
+        // when the line is moved on with the keyboard.
+        const int scrolled = grid().horizontalScrollBar()->value();
+        const int row = left->rowAt(45);
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, QPoint(10, 45));
+        EXPECT_EQ(grid().currentIndex().row(), row);
+        EXPECT_EQ(grid().dataset()->recNo(), row + 1);
+        EXPECT_TRUE(right->selectionModel()->isRowSelected(row, {}));
+        EXPECT_EQ(grid().horizontalScrollBar()->value(), scrolled);
+        QTest::keyClick(&grid(), Qt::Key_Down);
+        EXPECT_EQ(grid().dataset()->recNo(), row + 2);
+        EXPECT_EQ(grid().horizontalScrollBar()->value(), scrolled);
+        EXPECT_EQ(left->rowAt(45), grid().rowAt(45));
+    });
 }
 
 TEST_F(MonthlySheetTest, ACommittedChangeOfTheShownMonthIsReadAgainOnTheSameLine) {

@@ -3,18 +3,21 @@
 // from the window and from the headless command — against a reviewed reference.
 #include "app/main_window.h"
 #include "tests/support/xlsx_reader.h"
+#include "tests/timesheets/frozen_sides.h"
 #include "tests/timesheets/household_fixture.h"
 #include "timesheets/grouped_grid.h"
 #include "timesheets/nomenclature_command.h"
 #include "timesheets/nomenclature_sheet_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -100,6 +103,23 @@ protected:
         emit months->activated(month - 1);
     }
 };
+
+TEST_F(NomenclatureWindowTest, TheGroupNameAndTotalsStayBesideTheDays) {
+    h.modal.actions.push_back([&](QDialog& w) {
+        // made narrower than the days need
+        w.resize(700, 520);
+        QApplication::processEvents();
+        // a worker's line of the second group
+        expectSidesBesideTheLastDay(grid(), grid().model()->index(5, dayColumn(31)), {"Фамилия И.О.", "!"},
+                                    {"Итого (р.)", "Итого (ч.)", "Час (р.)"});
+        auto* left = named<QTableView>(&grid(), QStringLiteral("DBGridEh1FrozenLeft"));
+        // the group's heading reads across the frozen side as in the grid
+        EXPECT_EQ(left->indexAt(QPoint(5, left->rowViewportPosition(4) + 3)).data().toString(), "Каркасы");
+        return 0;
+    });
+    h.forms->Form1->N19->trigger();
+    EXPECT_TRUE(h.modal.actions.empty());
+}
 
 TEST_F(NomenclatureWindowTest, OpensOnTodaysMonthWithAGroupLineWorkersAndAFooterPerGroup) {
     h.modal.actions.push_back([&](QDialog& w) {

@@ -6,6 +6,7 @@
 #include "reports/excel_export.h"
 #include "reports/report_preview.h"
 #include "tests/support/xlsx_reader.h"
+#include "tests/timesheets/frozen_sides.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/day_cells.h"
 #include "timesheets/day_sheet_grid.h"
@@ -13,11 +14,13 @@
 #include "timesheets/shift_sheet_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -203,8 +206,12 @@ TEST_F(ShiftSheetTest, RebuildShowsExactlyTheWorkersAndDaysWithRecords) {
     plant.row(13, 1, 0, 0, 3, 2024, {{4, 8}});    // no records: goes
     plant.row(12, 1, 0, 0, 3, 2024, {{2, 3}});    // stale day: goes
     plant.row(12, 0, 7777, 0, 3, 2024, {{2, 3}}); // household row: stays
+    h.clock.time = QTime(9, 7);
     whileOpen(d, [&] {
+        EXPECT_EQ(ctl<QLabel>("DoneLine")->text(), "");
         ctl("Button1")->click();
+        // Иванов's first shift and Сидоров's third
+        EXPECT_EQ(ctl<QLabel>("DoneLine")->text(), "Перестроено: 2 строки, 05.03.2024 09:07");
         EXPECT_FALSE(ctl<QProgressBar>("PB")->isVisible());
         EXPECT_EQ(ctl<QProgressBar>("PB")->maximum(), 31);
         EXPECT_EQ(column(1, "fio"), QStringList{"Иванов И.И."});
@@ -214,6 +221,24 @@ TEST_F(ShiftSheetTest, RebuildShowsExactlyTheWorkersAndDaysWithRecords) {
     });
     EXPECT_EQ(plant.rows("month=3 and smena=0").size(), 1);
     EXPECT_EQ(plant.rows("month=3 and smena>0").size(), 2);
+}
+
+TEST_F(ShiftSheetTest, TheNameAndTheMonthsHoursStayBesideTheDaysOfEveryShift) {
+    for (int shift = 1; shift <= 3; ++shift) {
+        plant.record(11 + shift, QDate(2024, 3, 31), shift, 8);
+        plant.row(11 + shift, shift, 0, 0, 3, 2024, {{31, 8}});
+    }
+    whileOpen(QDate(2024, 3, 4), [&] {
+        // made narrower than the days need
+        form().resize(700, 520);
+        for (int shift = 1; shift <= 3; ++shift) {
+            SCOPED_TRACE(shift);
+            ctl<QTabWidget>("PageControl1")->setCurrentIndex(shift - 1);
+            QApplication::processEvents();
+            DaySheetGrid& g = *grid(shift);
+            expectSidesBesideTheLastDay(g, g.model()->index(0, g.columnOf("d31")), {"Фамилия И. О."}, {"Итого"});
+        }
+    });
 }
 
 TEST_F(ShiftSheetTest, ExportAddsEveryRowOfTheMonthPerWorkerName) {
