@@ -7,6 +7,7 @@
 #include "app/keys.h"
 #include "app/login_window.h"
 #include "app/named_control.h"
+#include "checks/check_window.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/number_text.h"
@@ -209,6 +210,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
     connectGuarded(m, N19, &QAction::triggered, this,
                    [this] { forms_.Form31->openForMonthOf(forms_.services.clock.today()); });
+    connectGuarded(m, N34, &QAction::triggered, this, [this] { forms_.Form34->openChecks(); });
 
     // The keyboard: Insert adds, Enter in the list changes, Ctrl+Insert copies, Delete deletes,
     // F5 reads the list again; Tab goes on from the list to the buttons. Esc stays the window's
@@ -231,9 +233,9 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     const struct {
         QAction* item;
         const char* key;
-    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},
-                 {N9, "Alt+Т"},  {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"},
-                 {N17, "Alt+Б"}, {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
+    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},  {N9, "Alt+Т"},
+                 {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"}, {N17, "Alt+Б"}, {N34, "Alt+А"},
+                 {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
     for (const auto& i : items)
         triggerOnKeys(i.item, {key(i.key)});
     // F10 opens the menu bar, the arrows walk it.
@@ -278,6 +280,8 @@ void TForm1::buildMenu() {
     N18 = item(avg, "N18", QStringLiteral("По людям"));
     N19 = item(avg, "N19", QStringLiteral("По номенклатуре"));
     N17 = item(sheets, "N17", QStringLiteral("Общий табель"));
+    sheets->addSeparator();
+    N34 = item(sheets, "N34", QStringLiteral("Проверка месяца"));
     QMenu* reports = submenu(MainMenu1, "N7", QStringLiteral("Отчеты"));
     N7 = reports->menuAction();
     N10 = item(reports, "N10", QStringLiteral("Сводные отчеты"));
@@ -506,6 +510,19 @@ void TForm1::N10Click() {
     forms_.services.modal.showModal(*forms_.Form18);
 }
 
+void TForm1::showRecord(const QDate& day, int shift, int recordId) {
+    DateT->setDate(day);
+    DateTChange();
+    QRadioButton* buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    const int s = shift >= 1 && shift <= 4 ? shift : 1;
+    buttons[s - 1]->setChecked(true);
+    shiftChosen(s);
+    Dataset& log = smenaQuery(s);
+    if (recordId != 0 && log.isOpen())
+        log.locate(QStringLiteral("id"), recordId);
+    DBGrid2->setFocus();
+}
+
 void TForm1::showNotice(const QString& text) {
     LabelNotice->setText(text);
     LabelNotice->setVisible(!text.isEmpty());
@@ -526,7 +543,10 @@ void TForm1::applyRole(Role role) {
         disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,
                  DBGrid2, DateT});
         N2->setEnabled(false);
-        N11->setEnabled(false);
+        // The month's checks are a planner's too; the sheets stay the administrator's.
+        N11->setEnabled(true);
+        for (QAction* sheet : {N9, N13, N14, N15, N17})
+            sheet->setEnabled(false);
         break;
     case Role::Foreman:
         disable({Button2, Button3});

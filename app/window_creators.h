@@ -13,9 +13,10 @@ QWidget* createShiftWindow(Forms& forms, int number);      // shift/windows.cpp
 QWidget* createRefbooksWindow(Forms& forms, int number);   // refbooks/windows.cpp
 QWidget* createTimesheetsWindow(Forms& forms, int number); // timesheets/windows.cpp
 QWidget* createReportsWindow(Forms& forms, int number);    // reports/windows.cpp
+QWidget* createChecksWindow(Forms& forms, int number);     // checks/windows.cpp
 
 inline std::span<const WindowCreator> windowCreators() {
     static constexpr WindowCreator creators[] = {createShiftWindow, createRefbooksWindow, createTimesheetsWindow,
-                                                 createReportsWindow};
+                                                 createReportsWindow, createChecksWindow};
     return creators;
 }
