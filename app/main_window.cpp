@@ -534,6 +534,10 @@ void TForm1::applyRole(Role role) {
     who.role = roleCaption(role);
     forms_.DataModule6->ADO_DB.setIdentity(who);
     N11->setEnabled(role == Role::Administrator);
+    // The month's checks are a planner's too (the menu opens for them, the sheets stay closed).
+    N34->setEnabled(role == Role::Administrator || role == Role::Planner);
+    for (QAction* sheet : {N9, N13, N14, N15, N17})
+        sheet->setEnabled(role != Role::Planner);
     auto disable = [](std::initializer_list<QWidget*> ws) {
         for (QWidget* w : ws)
             w->setEnabled(false);
@@ -543,10 +547,7 @@ void TForm1::applyRole(Role role) {
         disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,
                  DBGrid2, DateT});
         N2->setEnabled(false);
-        // The month's checks are a planner's too; the sheets stay the administrator's.
         N11->setEnabled(true);
-        for (QAction* sheet : {N9, N13, N14, N15, N17})
-            sheet->setEnabled(false);
         break;
     case Role::Foreman:
         disable({Button2, Button3});

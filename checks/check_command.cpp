@@ -37,8 +37,7 @@ void printTable(QTextStream& out, const std::vector<Finding>& findings) {
     for (const QStringList& l : lines) {
         QString text;
         for (qsizetype c = 0; c < l.size(); ++c)
-            text += c + 1 < l.size() ? l[c].leftJustified(widths[static_cast<size_t>(c)]) + QStringLiteral("  ")
-                                     : l[c];
+            text += c + 1 < l.size() ? l[c].leftJustified(widths[static_cast<size_t>(c)]) + QStringLiteral("  ") : l[c];
         out << text.trimmed() << '\n';
     }
 }

@@ -2,8 +2,7 @@
 
 #include "reports/excel_export.h"
 
-bool writeFindingsBook(ExcelExport& excel, ExcelApp& book, const std::vector<Finding>& findings, int month,
-                       int year) {
+bool writeFindingsBook(ExcelExport& excel, ExcelApp& book, const std::vector<Finding>& findings, int month, int year) {
     auto ok = [](int result) { return result != -1; };
     if (!ok(excel.ExcelWrite(1, 1, 1, checksBookTitle(month, year), false, false, true, book)))
         return false;

@@ -68,9 +68,8 @@ QString rowWithoutRecords(bool household) {
 }
 
 QString recordsWithoutRow(bool household) {
-    const QString row =
-        household ? QStringLiteral("t.w_id = r.w_id and t.i_type = r.k1 and t.i_night = r.k2")
-                  : QStringLiteral("t.w_id = r.w_id and t.smena = r.k1 and t.i_type = 0");
+    const QString row = household ? QStringLiteral("t.w_id = r.w_id and t.i_type = r.k1 and t.i_night = r.k2")
+                                  : QStringLiteral("t.w_id = r.w_id and t.smena = r.k1 and t.i_type = 0");
     return sheetAgainstRecords(
         household,
         QStringLiteral("select r.w_id, r.day, %1 as shift, r.ids, r.hours as a from recs r where not exists (select 1 "
@@ -97,8 +96,8 @@ const QString kPriceDiffers = QStringLiteral("abs(%1::numeric - %2) > 0.00005");
 const QString kHouseholdNorm =
     QStringLiteral("(select min(n.price) from accounts_dep.norm n join accounts_dep.oper o on o.id = n.o_id where "
                    "o.vid = 7777 and o.i_id >= 7777)");
-const QString kHouseholdFactor = QStringLiteral(
-    "(case when f.i_holiday <> 0 then 2 else 1 end) * (case when f.i_night <> 0 then 1.2 else 1 end)");
+const QString kHouseholdFactor =
+    QStringLiteral("(case when f.i_holiday <> 0 then 2 else 1 end) * (case when f.i_night <> 0 then 1.2 else 1 end)");
 
 // Average-piecework records whose worker has no piece-work hours in the month.
 const QString kWithoutPiecework = QStringLiteral(
@@ -120,8 +119,8 @@ std::vector<MonthCheck> makeChecks() {
     std::vector<MonthCheck> c;
     c.push_back({"day-records", QStringLiteral("День больше 24 часов по записям"), T::ShiftRecord, false,
                  QStringLiteral("with r as (select s.w_id, s.data as day, s.id, s.time as hours, 0 as hh from") +
-                     kRecords +
-                     QStringLiteral(" union all select f.id_p::integer, f.d_date, null, 0, f.cnt from") + kHousehold +
+                     kRecords + QStringLiteral(" union all select f.id_p::integer, f.d_date, null, 0, f.cnt from") +
+                     kHousehold +
                      QStringLiteral(") select w_id, day, 0 as shift, string_agg(id::text, ',' order by id) as ids, "
                                     "sum(hours) + sum(hh) as a, sum(hours) as b, sum(hh) as c from r group by w_id, "
                                     "day having sum(hours) + sum(hh) > 24"),
@@ -148,8 +147,8 @@ std::vector<MonthCheck> makeChecks() {
                  recordsWithoutRow(false), [](const QStringList& v) {
                      return QStringLiteral("записи смены на %1 ч., строки табеля за месяц нет").arg(num(v[0]));
                  }});
-    c.push_back({"household-sheet-differs", QStringLiteral("Табель хоз. работ не равен записям"), T::TimesheetRow,
-                 true, differs(true), [](const QStringList& v) {
+    c.push_back({"household-sheet-differs", QStringLiteral("Табель хоз. работ не равен записям"), T::TimesheetRow, true,
+                 differs(true), [](const QStringList& v) {
                      return QStringLiteral("в табеле %1 ч., в хоз. работах %2 ч.").arg(num(v[0]), num(v[1]));
                  }});
     c.push_back({"household-sheet-without-records", QStringLiteral("День табеля хоз. работ без записей"),
@@ -167,7 +166,8 @@ std::vector<MonthCheck> makeChecks() {
         {"duplicates", QStringLiteral("Повтор записи"), T::ShiftRecord, false,
          QStringLiteral("select s.w_id, s.data as day, s.smena as shift, string_agg(s.id::text, ',' order by s.id) as "
                         "ids, count(*) as a from") +
-             kRecords + QStringLiteral(" group by s.w_id, s.o_id, s.i_id, s.data, s.smena, s.color having count(*) > 1"),
+             kRecords +
+             QStringLiteral(" group by s.w_id, s.o_id, s.i_id, s.data, s.smena, s.color having count(*) > 1"),
          [](const QStringList& v) {
              return QStringLiteral("%1 записи с той же операцией, изделием и цветом в одной смене").arg(num(v[0]));
          }});
@@ -191,52 +191,50 @@ std::vector<MonthCheck> makeChecks() {
              return QStringLiteral("цена %1, по прейскуранту %2 (в выходной %3)")
                  .arg(price(v[0]), price(v[1]), price(v[2]));
          }});
-    c.push_back({"household-price", QStringLiteral("Цена хоз. работ не по норме"), T::Household, true,
-                 QStringLiteral("select f.id_p::integer as w_id, f.d_date as day, 0 as shift, f.id::text as ids, "
-                                "f.price as a, round(") +
-                     kHouseholdNorm + QStringLiteral(" * ") + kHouseholdFactor +
-                     QStringLiteral(", 4) as b from") + kHousehold +
-                     QStringLiteral(" and f.id_o = 7777 and (coalesce(f.price, 0) = 0 or ") +
-                     kPriceDiffers.arg(QStringLiteral("f.price"), kHouseholdNorm + QStringLiteral(" * ") +
-                                                                      kHouseholdFactor) +
-                     QStringLiteral(")"),
-                 [](const QStringList& v) {
-                     return QStringLiteral("цена часа %1, по норме %2").arg(price(v[0]), price(v[1]));
-                 }});
-    c.push_back({"painting-colour", QStringLiteral("Покраска без цвета"), T::ShiftRecord, false,
-                 perRecord(QStringLiteral("o.id = s.o_id and coalesce(s.color, 0) = 0 and (upper(v.vid) like '%КРАСКА%' "
-                                          "or s.i_id::numeric in (select i.id from accounts_dep.izdel i where "
-                                          "upper(i.marka) like '%КРАСКА%'))"),
-                           {}, QStringLiteral(" accounts_dep.oper o join accounts_dep.vid_oper v on v.id = o.vid,")),
-                 [](const QStringList&) { return QStringLiteral("операция покраски, цвет не указан"); }});
-    c.push_back({"rejects", QStringLiteral("Брака больше, чем изделий"), T::ShiftRecord, false,
-                 perRecord(QStringLiteral("s.brak > s.kol_vo"), QStringLiteral(", s.kol_vo as a, s.brak as b")),
-                 [](const QStringList& v) {
-                     return QStringLiteral("изделий %1, брака %2").arg(num(v[0]), num(v[1]));
-                 }});
-    c.push_back({"pieces-no-hours", QStringLiteral("Изделия без часов"), T::ShiftRecord, false,
-                 perRecord(QStringLiteral("s.kol_vo > 0 and coalesce(s.time, 0) = 0"), QStringLiteral(", s.kol_vo as a")),
-                 [](const QStringList& v) { return QStringLiteral("изделий %1 за 0 ч.").arg(num(v[0])); }});
+    c.push_back(
+        {"household-price", QStringLiteral("Цена хоз. работ не по норме"), T::Household, true,
+         QStringLiteral("select f.id_p::integer as w_id, f.d_date as day, 0 as shift, f.id::text as ids, "
+                        "f.price as a, round(") +
+             kHouseholdNorm + QStringLiteral(" * ") + kHouseholdFactor + QStringLiteral(", 4) as b from") + kHousehold +
+             QStringLiteral(" and f.id_o = 7777 and (coalesce(f.price, 0) = 0 or ") +
+             kPriceDiffers.arg(QStringLiteral("f.price"), kHouseholdNorm + QStringLiteral(" * ") + kHouseholdFactor) +
+             QStringLiteral(")"),
+         [](const QStringList& v) {
+             return QStringLiteral("цена часа %1, по норме %2").arg(price(v[0]), price(v[1]));
+         }});
+    c.push_back(
+        {"painting-colour", QStringLiteral("Покраска без цвета"), T::ShiftRecord, false,
+         perRecord(QStringLiteral("o.id = s.o_id and coalesce(s.color, 0) = 0 and (upper(v.vid) like '%КРАСКА%' "
+                                  "or s.i_id::numeric in (select i.id from accounts_dep.izdel i where "
+                                  "upper(i.marka) like '%КРАСКА%'))"),
+                   {}, QStringLiteral(" accounts_dep.oper o join accounts_dep.vid_oper v on v.id = o.vid,")),
+         [](const QStringList&) { return QStringLiteral("операция покраски, цвет не указан"); }});
+    c.push_back(
+        {"rejects", QStringLiteral("Брака больше, чем изделий"), T::ShiftRecord, false,
+         perRecord(QStringLiteral("s.brak > s.kol_vo"), QStringLiteral(", s.kol_vo as a, s.brak as b")),
+         [](const QStringList& v) { return QStringLiteral("изделий %1, брака %2").arg(num(v[0]), num(v[1])); }});
+    c.push_back(
+        {"pieces-no-hours", QStringLiteral("Изделия без часов"), T::ShiftRecord, false,
+         perRecord(QStringLiteral("s.kol_vo > 0 and coalesce(s.time, 0) = 0"), QStringLiteral(", s.kol_vo as a")),
+         [](const QStringList& v) { return QStringLiteral("изделий %1 за 0 ч.").arg(num(v[0])); }});
     c.push_back({"hours-no-pieces", QStringLiteral("Часы без изделий"), T::ShiftRecord, false,
                  perRecord(QStringLiteral("s.time > 0 and coalesce(s.kol_vo, 0) = 0"), QStringLiteral(", s.time as a")),
                  [](const QStringList& v) { return QStringLiteral("%1 ч. без изделий").arg(num(v[0])); }});
-    c.push_back({"worker-gone", QStringLiteral("Работника нет в справочнике"), T::ShiftRecord, false,
-                 perRecord(QStringLiteral("s.w_id in (select w.w_id from (select distinct w_id from") + kRecords +
-                           QStringLiteral(") w where not (") + inBooks(QStringLiteral("w.w_id")) +
-                           QStringLiteral("))")),
-                 [](const QStringList&) { return QStringLiteral("работник записи удалён из справочника"); }});
-    c.push_back({"household-worker-gone", QStringLiteral("Работника хоз. работ нет в справочнике"), T::Household,
-                 true,
+    c.push_back(
+        {"worker-gone", QStringLiteral("Работника нет в справочнике"), T::ShiftRecord, false,
+         perRecord(QStringLiteral("s.w_id in (select w.w_id from (select distinct w_id from") + kRecords +
+                   QStringLiteral(") w where not (") + inBooks(QStringLiteral("w.w_id")) + QStringLiteral("))")),
+         [](const QStringList&) { return QStringLiteral("работник записи удалён из справочника"); }});
+    c.push_back({"household-worker-gone", QStringLiteral("Работника хоз. работ нет в справочнике"), T::Household, true,
                  QStringLiteral("select f.id_p::integer as w_id, f.d_date as day, 0 as shift, f.id::text as ids from") +
                      kHousehold + QStringLiteral(" and not (") + inBooks(QStringLiteral("f.id_p::integer")) +
                      QStringLiteral(")"),
                  [](const QStringList&) { return QStringLiteral("работник хоз. работ удалён из справочника"); }});
-    c.push_back({"operation-gone", QStringLiteral("Расценки нет в справочнике"), T::ShiftRecord, false,
-                 perRecord(QStringLiteral("not exists (select 1 from accounts_dep.oper o where o.id = s.o_id)"),
-                           QStringLiteral(", s.o_id as a")),
-                 [](const QStringList& v) {
-                     return QStringLiteral("расценка %1 удалена из справочника цен").arg(num(v[0]));
-                 }});
+    c.push_back(
+        {"operation-gone", QStringLiteral("Расценки нет в справочнике"), T::ShiftRecord, false,
+         perRecord(QStringLiteral("not exists (select 1 from accounts_dep.oper o where o.id = s.o_id)"),
+                   QStringLiteral(", s.o_id as a")),
+         [](const QStringList& v) { return QStringLiteral("расценка %1 удалена из справочника цен").arg(num(v[0])); }});
     c.push_back({"product-gone", QStringLiteral("Изделия нет в справочнике"), T::ShiftRecord, false,
                  perRecord(QStringLiteral("not exists (select 1 from accounts_dep.izdel i where i.id = s.i_id)"),
                            QStringLiteral(", s.i_id as a")),
@@ -248,8 +246,7 @@ std::vector<MonthCheck> makeChecks() {
                                 "f.cnt as a from") +
                      kHousehold + kWithoutPiecework,
                  [](const QStringList& v) {
-                     return QStringLiteral("%1 ч. ср. сдельной, а сдельных работ за месяц нет: цена 0")
-                         .arg(num(v[0]));
+                     return QStringLiteral("%1 ч. ср. сдельной, а сдельных работ за месяц нет: цена 0").arg(num(v[0]));
                  }});
     return c;
 }
