@@ -71,13 +71,15 @@ TEST_F(CheckWindowTest, OffersTheMonthBeforeTodayAndFindsNothingInACleanMonth) {
 
 TEST_F(CheckWindowTest, ADoubleClickShowsTheRecordInTheShiftLogAndTheWindowKeepsItsFindings) {
     h.db.exec("update accounts_dep.smena set ok = 'no' where id = 5");
-    h.db.exec("update accounts_dep.smena set brak = 7 where id = 3");
+    // a second record in the log of that day and shift, after Иванов's
+    record(h.db, 41, 2, kFriday8, 3, 1, 1, price("10", true, 3), 6, 7, 8);
+    row(h.db, 41, 2, 3, 0, 0, kFriday8, 8);
     h.modal.actions.push_back([&](QDialog&) {
         checkMarch();
         EXPECT_EQ(label(), QStringLiteral("За март 2024 замечаний: 2"));
         EXPECT_EQ(grid().rowCount(), 2);
-        EXPECT_EQ(line(0), (QStringList{"Запись не принята", "Петров П.П.", "2", "15.03.2024", "4", "запись смены",
-                                        "5", "отметка «no»: мастер запись не принял"}));
+        EXPECT_EQ(line(0), (QStringList{"Запись не принята", "Петров П.П.", "2", "15.03.2024", "4", "запись смены", "5",
+                                        "отметка «no»: мастер запись не принял"}));
         EXPECT_EQ(line(1)[0], QStringLiteral("Брака больше, чем изделий"));
         EXPECT_EQ(line(1)[7], QStringLiteral("изделий 6, брака 7"));
         doubleClick(1);
@@ -88,7 +90,8 @@ TEST_F(CheckWindowTest, ADoubleClickShowsTheRecordInTheShiftLogAndTheWindowKeeps
     EXPECT_EQ(log.DateT->date(), kFriday8);
     EXPECT_TRUE(log.RadioButton3->isChecked());
     EXPECT_EQ(log.CurSmena, 3);
-    EXPECT_EQ(log.smenaQuery(3).asInt(QStringLiteral("id")), 3);
+    EXPECT_EQ(log.smenaQuery(3).recordCount(), 2);
+    EXPECT_EQ(log.smenaQuery(3).asInt(QStringLiteral("id")), 41);
     EXPECT_EQ(log.DBGrid2->currentIndex().row(), log.smenaQuery(3).recNo() - 1);
     // opened again: the same findings, until checked again
     h.modal.actions.push_back([&](QDialog&) {
