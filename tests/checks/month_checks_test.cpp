@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -43,15 +45,15 @@ QString ids(const Finding& f) {
 
 // One fault in the clean month, and what its check must say about it.
 struct FaultCase {
-    const char* name;
-    const char* arrange;            // statements separated by ";"
+    const char* name = "";
+    const char* arrange = "";       // statements separated by ";"
     std::vector<const char*> kinds; // every check that must fire, the first being the fault's own
-    int workerId;
+    int workerId = 0;
     QDate date;
-    int shift;
-    const char* records; // of the first finding of the fault's own check
-    FindingTable table;
-    const char* what; // contained in that finding's wording
+    int shift = 0;
+    const char* records = ""; // of the first finding of the fault's own check
+    FindingTable table = FindingTable::ShiftRecord;
+    const char* what = ""; // contained in that finding's wording
 };
 
 const FaultCase kFaults[] = {
@@ -487,8 +489,8 @@ TEST(CheckCommand, WrongLinesAndFailuresAreSaidInRussian) {
     TestDb db;
     struct Line {
         QStringList args;
-        int exitCode;
-        const char* said;
+        int exitCode = 0;
+        const char* said = "";
     };
     const Line lines[] = {
         {{"check", "--year", "2024"}, 2, "не указан --month"},
