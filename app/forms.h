@@ -38,6 +38,7 @@ class TForm27;
 class TForm29;
 class TForm31;
 class TForm33;
+class TForm34;
 
 // What the windows reach outside themselves: messages, modal showing, today, the build stamp,
 // and the request to end the program.
@@ -107,6 +108,7 @@ public:
     TForm29* Form29 = nullptr;
     TForm31* Form31 = nullptr;
     TForm33* Form33 = nullptr;
+    TForm34* Form34 = nullptr;
 
     // Names of the windows in the order they were created (the data module included).
     QStringList creationOrder;

@@ -6,6 +6,7 @@
 #include "app/login_window.h"
 #include "app/qt_translations.h"
 #include "app/subcommand.h"
+#include "checks/check_command.h"
 #include "closing/month_command.h"
 #include "data/db_error.h"
 #include "history/history_command.h"
@@ -41,9 +42,9 @@ private:
 
 // Headless commands: "tabel <words> ..." runs without windows and without a login. Each command
 // declares its words, options, positional arguments, help and run function; this is their table.
-const Subcommand& (*const kSubcommands[])() = {reportSubcommand,    nomenclatureSheetSubcommand,
-                                               timesheetSubcommand, importSubcommand,
-                                               monthSubcommand,     historySubcommand};
+const Subcommand& (*const kSubcommands[])() = {
+    reportSubcommand, nomenclatureSheetSubcommand, timesheetSubcommand, importSubcommand,
+    monthSubcommand,  historySubcommand,           checkSubcommand};
 
 // The command the arguments (after the program's name) select: the one with the most words that
 // match ("timesheet nomenclature" before "timesheet").

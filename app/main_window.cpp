@@ -7,6 +7,7 @@
 #include "app/keys.h"
 #include "app/login_window.h"
 #include "app/named_control.h"
+#include "checks/check_window.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/number_text.h"
@@ -215,6 +216,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
         const Dataset& q = smenaQuery(CurSmena);
         return q.isOpen() && !q.isEmpty() ? q.asInt(QStringLiteral("id")) : 0;
     });
+    connectGuarded(m, N34, &QAction::triggered, this, [this] { forms_.Form34->openChecks(); });
 
     // The keyboard: Insert adds, Enter in the list changes, Ctrl+Insert copies, Delete deletes,
     // F5 reads the list again; Tab goes on from the list to the buttons. Esc stays the window's
@@ -239,7 +241,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
         const char* key;
     } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},  {N9, "Alt+Т"},
                  {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"}, {N17, "Alt+Б"}, {NHistory, "Alt+Я"},
-                 {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
+                 {N34, "Alt+А"}, {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
     for (const auto& i : items)
         triggerOnKeys(i.item, {key(i.key)});
     // F10 opens the menu bar, the arrows walk it.
@@ -284,7 +286,9 @@ void TForm1::buildMenu() {
     N18 = item(avg, "N18", QStringLiteral("По людям"));
     N19 = item(avg, "N19", QStringLiteral("По номенклатуре"));
     N17 = item(sheets, "N17", QStringLiteral("Общий табель"));
+    sheets->addSeparator();
     NHistory = item(sheets, "NHistory", QStringLiteral("История изменений"));
+    N34 = item(sheets, "N34", QStringLiteral("Проверка месяца"));
     QMenu* reports = submenu(MainMenu1, "N7", QStringLiteral("Отчеты"));
     N7 = reports->menuAction();
     N10 = item(reports, "N10", QStringLiteral("Сводные отчеты"));
@@ -513,6 +517,19 @@ void TForm1::N10Click() {
     forms_.services.modal.showModal(*forms_.Form18);
 }
 
+void TForm1::showRecord(const QDate& day, int shift, int recordId) {
+    DateT->setDate(day);
+    DateTChange();
+    QRadioButton* buttons[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    const int s = shift >= 1 && shift <= 4 ? shift : 1;
+    buttons[s - 1]->setChecked(true);
+    shiftChosen(s);
+    Dataset& log = smenaQuery(s);
+    if (recordId != 0 && log.isOpen())
+        log.locate(QStringLiteral("id"), recordId);
+    DBGrid2->setFocus();
+}
+
 void TForm1::showNotice(const QString& text) {
     LabelNotice->setText(text);
     LabelNotice->setVisible(!text.isEmpty());
@@ -524,6 +541,10 @@ void TForm1::applyRole(Role role) {
     who.role = roleCaption(role);
     forms_.DataModule6->ADO_DB.setIdentity(who);
     N11->setEnabled(role == Role::Administrator);
+    // The month's checks are a planner's too (the menu opens for them, the sheets stay closed).
+    N34->setEnabled(role == Role::Administrator || role == Role::Planner);
+    for (QAction* sheet : {N9, N13, N14, N15, N17, NHistory})
+        sheet->setEnabled(role != Role::Planner);
     auto disable = [](std::initializer_list<QWidget*> ws) {
         for (QWidget* w : ws)
             w->setEnabled(false);
@@ -533,7 +554,7 @@ void TForm1::applyRole(Role role) {
         disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,
                  DBGrid2, DateT});
         N2->setEnabled(false);
-        N11->setEnabled(false);
+        N11->setEnabled(true);
         break;
     case Role::Foreman:
         disable({Button2, Button3});

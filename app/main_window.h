@@ -60,6 +60,7 @@ public:
     QAction* N19 = nullptr;
     QAction* N17 = nullptr;
     QAction* NHistory = nullptr; // "История изменений" (administrators, as the rest of "Табель")
+    QAction* N34 = nullptr;      // "Проверка месяца"
     QAction* N7 = nullptr;
     QAction* N10 = nullptr;
     QAction* N5 = nullptr;
@@ -94,6 +95,8 @@ public:
 
     // The restrictions of the role the login gave on this window and the menu.
     void applyRole(Role role);
+    // Shows a record in the log: its date and shift chosen, the record selected (0: none).
+    void showRecord(const QDate& day, int shift, int recordId);
     // Shows a text in the notice line without stopping work (an empty text hides the line).
     void showNotice(const QString& text);
     // The shift dataset of a shift number (anything but 2..4 gives shift 1).

@@ -14,9 +14,10 @@ QWidget* createRefbooksWindow(Forms& forms, int number);   // refbooks/windows.c
 QWidget* createTimesheetsWindow(Forms& forms, int number); // timesheets/windows.cpp
 QWidget* createReportsWindow(Forms& forms, int number);    // reports/windows.cpp
 QWidget* createHistoryWindow(Forms& forms, int number);    // history/windows.cpp
+QWidget* createChecksWindow(Forms& forms, int number);     // checks/windows.cpp
 
 inline std::span<const WindowCreator> windowCreators() {
-    static constexpr WindowCreator creators[] = {createShiftWindow, createRefbooksWindow, createTimesheetsWindow,
-                                                 createReportsWindow, createHistoryWindow};
+    static constexpr WindowCreator creators[] = {createShiftWindow,   createRefbooksWindow, createTimesheetsWindow,
+                                                 createReportsWindow, createHistoryWindow,  createChecksWindow};
     return creators;
 }

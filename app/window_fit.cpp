@@ -32,8 +32,8 @@ void fitToScreen(QWidget& window) {
         return;
     // The size the window was laid out for: set by its code, or what its layout asks for (the
     // grids at their minimum sizes).
-    QSize initial = window.testAttribute(Qt::WA_Resized) ? window.size().expandedTo(window.minimumSizeHint())
-                                                         : window.sizeHint();
+    QSize initial =
+        window.testAttribute(Qt::WA_Resized) ? window.size().expandedTo(window.minimumSizeHint()) : window.sizeHint();
     const QPoint centre = window.geometry().center();
     if (QLayout* layout = window.layout()) {
         if (layout->sizeConstraint() == QLayout::SetFixedSize)

@@ -15,7 +15,7 @@
 namespace {
 struct Item {
     const char* name = nullptr;
-    enum Reach { Everyone, Administrator, Maintainer } reach = Everyone;
+    enum Reach { Everyone, Administrator, Planners, Maintainer } reach = Everyone; // Planners: and administrators
     // The window the item shows (objectName) and, where one window serves several items, the
     // caption of its mode. nullptr for the items below.
     const char* window = nullptr;
@@ -39,6 +39,7 @@ const Item kItems[] = {
     {"N19", Item::Administrator, "TForm31"},
     {"N17", Item::Administrator, "TForm27", "Общий табель (27)"},
     {"NHistory", Item::Administrator, "TForm33"},
+    {"N34", Item::Planners, "TForm34"},
     {"N10", Item::Everyone, "TForm18"},
     {"N5", Item::Everyone, nullptr},
     {"N12", Item::Maintainer, nullptr},
@@ -81,7 +82,12 @@ TEST(MenuItems, EachItemARoleReachesOpensItsWindow) {
     const struct {
         const char* code;
         bool administrator;
-    } roles[] = {{"63527140", true}, {"4096", true}, {"plutar", false}, {"vindoku", false}, {"tromb", false}};
+        bool planner;
+    } roles[] = {{"63527140", true, false},
+                 {"4096", true, false},
+                 {"plutar", false, true},
+                 {"vindoku", false, false},
+                 {"tromb", false, false}};
     for (const auto& role : roles) {
         SCOPED_TRACE(role.code);
         AppHarness h;
@@ -100,8 +106,9 @@ TEST(MenuItems, EachItemARoleReachesOpensItsWindow) {
                     ADD_FAILURE() << "menu item " << name.toStdString() << " has no row in the table";
                     continue;
                 }
-                const bool expected =
-                    item->reach == Item::Everyone || (item->reach == Item::Administrator && role.administrator);
+                const bool expected = item->reach == Item::Everyone ||
+                                      (item->reach == Item::Administrator && role.administrator) ||
+                                      (item->reach == Item::Planners && (role.administrator || role.planner));
                 EXPECT_EQ(reachable(action, main.MainMenu1), expected) << item->name;
                 if (!expected || (!item->window && !item->missingMessage))
                     continue;

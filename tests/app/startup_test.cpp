@@ -49,7 +49,7 @@ TEST(Startup, CreationOrderAndInitialState) {
     EXPECT_EQ(h.forms->creationOrder.mid(0, 3), (QStringList{"TForm1", "DataModule6", "TForm23"}));
     // Every further entry is a window of the fixed order, in that order, each once; the windows built
     // so far are all there.
-    const int order[] = {2, 3, 4, 5, 7, 8, 9, 10, 11, 18, 19, 21, 15, 16, 17, 20, 22, 24, 25, 26, 27, 29, 31, 33};
+    const int order[] = {2, 3, 4, 5, 7, 8, 9, 10, 11, 18, 19, 21, 15, 16, 17, 20, 22, 24, 25, 26, 27, 29, 31, 33, 34};
     int last = -1;
     QList<int> made;
     for (const QString& name : h.forms->creationOrder.mid(3)) {
@@ -183,14 +183,15 @@ TEST(LoginRoles, EachRoleDisablesItsControls) {
     } cases[] = {
         {"plutar",
          {"Button1", "Button2", "Button3", "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "CBox1",
-          "Button8", "DBGrid2", "DateT", "N2", "N11"}},
-        {"vindoku", {"Button2", "Button3", "N2", "N11"}},
-        {"tromb", {"Button1", "Button2", "Button3", "N2", "N11"}},
+          "Button8", "DBGrid2", "DateT", "N2", "N9", "N13", "N14", "N15", "N17"}},
+        {"vindoku", {"Button2", "Button3", "N2", "N11", "N34"}},
+        {"tromb", {"Button1", "Button2", "Button3", "N2", "N11", "N34"}},
         {"4096", {}},
     };
     const QStringList all{"Button1",      "Button2",      "Button3",      "Button4",      "Button5", "Button8",
                           "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "CBox1",   "DBGrid2",
-                          "DateT",        "N2",           "N11",          "N7",           "N10",     "N5"};
+                          "DateT",        "N2",           "N11",          "N7",           "N10",     "N5",
+                          "N9",           "N13",          "N14",          "N15",          "N17",     "N34"};
     for (const Case& c : cases) {
         AppHarness h;
         h.forms->Form23->Edit1->setText(QString::fromUtf8(c.code));
