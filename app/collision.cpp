@@ -9,9 +9,8 @@ namespace {
 const char* const kReadAtColumn = "tabel_read_at";
 const char* const kHistoryAvailableSql = "select to_regclass('accounts_dep.tabel_history') is not null";
 // The latest entry of the row: who wrote it last, from where and when.
-const char* const kLastWriteSql =
-    "select d_when, s_person, s_role, s_db_user, s_host from accounts_dep.tabel_history "
-    "where s_table=:t and i_row=:id order by id desc limit 1";
+const char* const kLastWriteSql = "select d_when, s_person, s_role, s_db_user, s_host from accounts_dep.tabel_history "
+                                  "where s_table=:t and i_row=:id order by id desc limit 1";
 
 QString readSql(const RowShape& shape, bool lock) {
     QStringList columns{QStringLiteral("clock_timestamp() as %1").arg(QString::fromLatin1(kReadAtColumn))};
@@ -46,9 +45,9 @@ QString shown(Connection& c, const RowField& field, const QString& value) {
 QString whoAndWhen(Connection& c, const RowShape& shape, const RowAsRead& asRead) {
     if (!c.scalar(QString::fromLatin1(kHistoryAvailableSql)).toBool())
         return QStringLiteral("Кто и когда — неизвестно: в базе данных нет истории изменений.");
-    const Rows last = c.rows(QString::fromLatin1(kLastWriteSql),
-                             {{QStringLiteral("t"), QString::fromLatin1(shape.historyTable)},
-                              {QStringLiteral("id"), asRead.id}});
+    const Rows last =
+        c.rows(QString::fromLatin1(kLastWriteSql),
+               {{QStringLiteral("t"), QString::fromLatin1(shape.historyTable)}, {QStringLiteral("id"), asRead.id}});
     const QDateTime when = last.isEmpty() ? QDateTime() : last.first().value(QStringLiteral("d_when")).toDateTime();
     // An entry older than this desk's read is not the write that came between (a client that
     // leaves no trace wrote it).
@@ -63,7 +62,8 @@ QString whoAndWhen(Connection& c, const RowShape& shape, const RowAsRead& asRead
         who += QStringLiteral(" (%1)").arg(role);
     if (!host.isEmpty())
         who += QStringLiteral(", рабочее место %1").arg(host);
-    return QStringLiteral("Кто и когда: %1, %2.").arg(who, when.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    return QStringLiteral("Кто и когда: %1, %2.")
+        .arg(who, when.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
 }
 } // namespace
 

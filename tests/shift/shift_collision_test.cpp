@@ -39,8 +39,9 @@ protected:
         return r;
     }
     QString row(int id) {
-        return db.scalar("select concat_ws('|', w_id, data, kol_vo, brak, time) from accounts_dep.smena where id=:id",
-                         {{"id", id}})
+        return db
+            .scalar("select concat_ws('|', w_id, data, kol_vo, brak, time) from accounts_dep.smena where id=:id",
+                    {{"id", id}})
             .toString();
     }
     QVariant day5() {
@@ -56,7 +57,8 @@ TEST_F(ShiftCollisionTest, AChangeAfterTheDeskReadTheRecordIsRefusedNamingTheFie
         {"update accounts_dep.smena set kol_vo=12 where id=:id", "Количество: теперь «12», у вас «10»."},
         {"update accounts_dep.smena set time=7 where id=:id", "Часы: теперь «7», у вас «4»."},
         {"update accounts_dep.smena set w_id=13 where id=:id", "Работник: теперь «Петров П.П.», у вас «Иванов И.И.»."},
-        {"update accounts_dep.smena set data='2024-03-06' where id=:id", "Дата: теперь «06.03.2024», у вас «05.03.2024»."},
+        {"update accounts_dep.smena set data='2024-03-06' where id=:id",
+         "Дата: теперь «06.03.2024», у вас «05.03.2024»."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elsewhere);
@@ -124,8 +126,9 @@ TEST_F(ShiftCollisionTest, TheMessageSaysWhoAndWhenInTheDesksTimeFromTheHistory)
     const DeskZone zone(QStringLiteral("Asia/Vladivostok"));
     const int id = stored();
     ShiftRecord mine = opened(id);
-    db.sql().rows("select set_config('tabel.person', 'Сидоров С.С.', false), set_config('tabel.role', 'Мастер', false), "
-                  "set_config('tabel.host', 'desk-7', false)");
+    db.sql().rows(
+        "select set_config('tabel.person', 'Сидоров С.С.', false), set_config('tabel.role', 'Мастер', false), "
+        "set_config('tabel.host', 'desk-7', false)");
     db.exec("update accounts_dep.smena set kol_vo=12 where id=:id", {{"id", id}});
     const QString when = db.scalar("select to_char(d_when at time zone 'Asia/Vladivostok', 'DD.MM.YYYY HH24:MI:SS') "
                                    "from accounts_dep.tabel_history where s_table='accounts_dep.smena' and i_row=:id "

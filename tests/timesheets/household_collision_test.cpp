@@ -52,7 +52,8 @@ TEST_F(HouseholdCollisionTest, AChangeOrDeleteAfterAnotherDeskChangedTheRecordWr
         const char* line;
     } cases[] = {
         {"update accounts_dep.fatigue set cnt=6 where id=:id", "Часы: теперь «6», у вас «4»."},
-        {"update accounts_dep.fatigue set id_p=13 where id=:id", "Работник: теперь «Петров П.П.», у вас «Иванов И.И.»."},
+        {"update accounts_dep.fatigue set id_p=13 where id=:id",
+         "Работник: теперь «Петров П.П.», у вас «Иванов И.И.»."},
         {"update accounts_dep.fatigue set i_night=1 where id=:id", "Ночь: теперь «1», у вас «0»."},
     };
     for (const Case& c : cases) {
