@@ -52,11 +52,13 @@ protected:
              [&](qint64 id, const RowAsRead& r) {
                  return saveProduct(c, {id, "Стол", "3", group, r});
              },
-             [&](qint64 id, const RowAsRead& r) { return deleteProduct(c, id, {false, false, true}, r); },
-             "update cmn_gds_and_srv.gds_and_srv set massa=20 where id=:id", "Коробки: теперь «20.000000», у вас «12.500000».",
+             [&](qint64 id, const RowAsRead& r) {
+                 return deleteProduct(c, id, {false, false, true}, r);
+             },
+             "update cmn_gds_and_srv.gds_and_srv set massa=20 where id=:id",
+             "Коробки: теперь «20.000000», у вас «12.500000».",
              "select concat_ws('|', s_caption, massa) from cmn_gds_and_srv.gds_and_srv where id=:id"},
-            {"operation prices",
-             [&] { return std::make_unique<Dataset>(c, "Oper", TDataModule6::kOperSql); },
+            {"operation prices", [&] { return std::make_unique<Dataset>(c, "Oper", TDataModule6::kOperSql); },
              [=](qint64 id, const Dataset& d) { return operationPriceAsListed(int(id), text(d)); },
              [&](qint64 id, const RowAsRead& r) {
                  return saveOperationPrice(c, {int(id), "Стол", "Сварка", 1, product, kind, r});
@@ -65,14 +67,14 @@ protected:
              "update accounts_dep.oper set vid=(select id from accounts_dep.vid_oper where vid='Резка') where id=:id",
              "Вид операции: теперь «Резка», у вас «Сварка».",
              "select concat_ws('|', vid, naimen, i_id) from accounts_dep.oper where id=:id"},
-            {"nomenclature groups",
-             [&] { return std::make_unique<Dataset>(c, "item", nomenclatureGroupsSql()); },
+            {"nomenclature groups", [&] { return std::make_unique<Dataset>(c, "item", nomenclatureGroupsSql()); },
              [=](qint64 id, const Dataset& d) { return nomenclatureGroupAsListed(int(id), text(d)); },
              [&](qint64 id, const RowAsRead& r) {
                  return saveNomenclatureGroup(c, {int(id), "Мебель", true, r});
              },
              [&](qint64 id, const RowAsRead& r) { return deleteNomenclatureGroup(c, int(id), r); },
-             "update cmn_classifier.item set s_caption='Тара' where id=:id", "Наименование: теперь «Тара», у вас «Мебель».",
+             "update cmn_classifier.item set s_caption='Тара' where id=:id",
+             "Наименование: теперь «Тара», у вас «Мебель».",
              "select concat_ws('|', s_caption, b_excluded) from cmn_classifier.item where id=:id"},
             {"workers", [&] { return std::make_unique<Dataset>(c, "Workers", TDataModule6::kWorkersSql); },
              [=](qint64 id, const Dataset& d) { return workerAsListed(int(id), text(d)); },
@@ -121,7 +123,8 @@ TEST_F(BookCollisionTest, AChangeAfterAnotherDesksChangeIsRefusedNamingTheFieldW
 
 TEST_F(BookCollisionTest, ADeleteOrChangeAfterAnotherDesksDeleteIsRefusedAndSaysSo) {
     // The price list shows a price only with its product: the price goes first.
-    const char* deletes[] = {"delete from accounts_dep.norm where o_id=:id", "delete from accounts_dep.oper where id=:id"};
+    const char* deletes[] = {"delete from accounts_dep.norm where o_id=:id",
+                             "delete from accounts_dep.oper where id=:id"};
     std::vector<Book> all = books();
     std::swap(all[0], all[1]);
     for (const Book& b : all) {
