@@ -456,8 +456,18 @@ void TForm1::Button3Click() {
         forms_.services.messenger.question(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"));
     // The record and its day in the time sheet go together; the day is the record's own shift and
     // date, which the date box may no longer show. The log re-reads on the notice of the delete.
-    if (yes && deleteShiftRecord(forms_.DataModule6->ADO_DB, id) == Outcome::Deleted)
+    if (!yes) {
+        q.reopen();
         return;
+    }
+    // Refused when another desk changed or deleted the record since the list was read.
+    const Outcome outcome =
+        deleteShiftRecord(forms_.DataModule6->ADO_DB, id,
+                          shiftRecordAsListed(id, [&](const QString& column) { return q.asString(column); }));
+    if (outcome == Outcome::Deleted)
+        return;
+    if (outcome == Outcome::ChangedElsewhere)
+        forms_.services.messenger.error(outcome.message, QStringLiteral("Удаление"));
     q.reopen();
 }
 

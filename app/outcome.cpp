@@ -16,6 +16,7 @@ const char* outcomeName(Outcome::Kind kind) {
     case Outcome::DayOverfull: return "DayOverfull";
     case Outcome::MonthClosed: return "MonthClosed";
     case Outcome::Unavailable: return "Unavailable";
+    case Outcome::ChangedElsewhere: return "ChangedElsewhere";
     }
     return "?";
 }

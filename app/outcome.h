@@ -1,4 +1,7 @@
 #pragma once
+#include "data/row_as_read.h"
+
+#include <QString>
 #include <QtGlobal>
 #include <ostream>
 
@@ -20,12 +23,17 @@ struct Outcome {
         DayOverfull,         // the record would take its worker's day past 24 hours
         MonthClosed,         // the row's month is closed; nothing written
         Unavailable,         // the database lacks what the step needs (db/upgrade.sql not run)
+        ChangedElsewhere,    // another desk changed or deleted the row after this desk read it; nothing written
     };
     Kind kind = Saved;
     // Saved: the row written (a new row's id).
     qint64 id = 0;
     // DayOverfull: the hours the worker's day holds without this record.
     int otherDayHours = 0;
+    // ChangedElsewhere: what to tell the user (who, when, what differs).
+    QString message;
+    // Saved by a step that was given the row as read: the row as it now stands, for the next save.
+    RowAsRead asSaved;
 
     Outcome(Kind k = Saved, qint64 rowId = 0) : kind(k), id(rowId) {} // NOLINT(google-explicit-constructor)
     friend bool operator==(const Outcome& o, Kind k) { return o.kind == k; }

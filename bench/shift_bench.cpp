@@ -73,11 +73,14 @@ int main(int argc, char** argv) {
     };
 
     std::vector<double> saves, inserts;
+    std::vector<int> ids;
     for (int i = 0; i < runs; ++i) {
         const ShiftRecord r = recordNo(i);
         QElapsedTimer t;
         t.start();
-        if (saveShiftRecord(c, r) != Outcome::Saved) {
+        const Outcome added = saveShiftRecord(c, r);
+        ids.push_back(static_cast<int>(added.id));
+        if (added != Outcome::Saved) {
             std::fprintf(stderr, "record %d refused as a duplicate\n", i);
             return 1;
         }
@@ -93,6 +96,33 @@ int main(int argc, char** argv) {
                 "ratio %.2f (%d time-sheet rows)\n",
                 runs, a, b, a / b, sheetRows);
     printFigure("shift record save with roll-up", a, "bare insert with commit", b, 3.0);
+
+    // A change of a record the desk read: with the comparison against the row as read (and the row
+    // as saved given back) beside the same change carrying no row as read.
+    std::vector<double> checked, unchecked;
+    for (int i = 0; i < runs; ++i) {
+        const std::optional<ShiftRecordView> view = readShiftRecord(c, ids[i]);
+        if (!view)
+            return 1;
+        ShiftRecord r = view->record;
+        r.entered = today;
+        const bool check = i % 2 == 0;
+        if (!check)
+            r.asRead = {};
+        r.quantity = QString::number(20 + i % 7);
+        QElapsedTimer t;
+        t.start();
+        if (saveShiftRecord(c, r) != Outcome::Saved) {
+            std::fprintf(stderr, "change of record %d refused\n", i);
+            return 1;
+        }
+        (check ? checked : unchecked).push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double ch = median(checked), un = median(unchecked);
+    std::printf("shift record change compared with the row as read, median of %zu: %.3f ms; the same change "
+                "unchecked: %.3f ms; ratio %.2f\n",
+                checked.size(), ch, un, ch / un);
+    printFigure("shift record change compared with the row as read", ch, "the same change unchecked", un, 1.5);
 
     return 0;
 }

@@ -9,3 +9,13 @@ void lockBookKey(Connection& connection, BookLock book, const QString& key) {
 }
 
 bool sameIgnoringCase(const QString& a, const QString& b) { return a.toUpper() == b.toUpper(); }
+
+std::optional<Outcome> bookRowChanged(Connection& connection, const RowShape& shape, const RowAsRead& asRead) {
+    return changedElsewhere(connection, shape, asRead);
+}
+
+Outcome bookRowGone(Connection& connection, const RowShape& shape, const RowAsRead& asRead) {
+    if (asRead.isEmpty())
+        return Outcome::NotFound;
+    return changedElsewhere(connection, shape, asRead).value_or(Outcome(Outcome::NotFound));
+}

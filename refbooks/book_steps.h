@@ -1,4 +1,5 @@
 #pragma once
+#include "app/collision.h"
 #include "app/outcome.h"
 
 #include <QString>
@@ -18,3 +19,12 @@ void lockBookKey(Connection& connection, BookLock book, const QString& key);
 // mapping on the client, so the result does not depend on the database's collation (upper() of a
 // server with the C locale leaves Cyrillic as it is).
 bool sameIgnoringCase(const QString& a, const QString& b);
+
+// Another desk changed it first (app/collision.h), the same for every book: a change or delete
+// carries the row as the list showed it. Inside the write's transaction, before the write:
+// ChangedElsewhere when another desk changed or deleted the row since; nothing when it reads the
+// same or the caller kept no row.
+std::optional<Outcome> bookRowChanged(Connection& connection, const RowShape& shape, const RowAsRead& asRead);
+// A change or delete that found no row: ChangedElsewhere (deleted by another desk, who and when)
+// for a caller that read the row, else NotFound.
+Outcome bookRowGone(Connection& connection, const RowShape& shape, const RowAsRead& asRead);

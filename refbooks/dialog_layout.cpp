@@ -33,6 +33,7 @@ bool reportSave(Messenger& messenger, const Outcome& outcome, const SaveRefusals
     case Outcome::Saved: return true;
     case Outcome::Empty: messenger.error(QStringLiteral("Все поля должны быть заполнены!"), title); return false;
     case Outcome::Duplicate: messenger.error(refusals.duplicate, title); return false;
+    case Outcome::ChangedElsewhere: messenger.error(outcome.message, title); return false;
     case Outcome::BadNumber:
         if (!refusals.badNumber.isEmpty()) {
             messenger.error(refusals.badNumber, title);

@@ -49,12 +49,14 @@ int TForm29::openForAdd() {
     Edit1->clear();
     changing_ = false;
     groupId_ = 0;
+    asRead_ = {};
     return forms_.services.modal.showModal(*this);
 }
 
 int TForm29::openForChange(const NomenclatureGroup& group) {
     changing_ = true;
     groupId_ = group.id;
+    asRead_ = group.asRead;
     Edit1->setText(group.caption);
     CheckBox1->setChecked(group.excluded);
     return forms_.services.modal.showModal(*this);
@@ -63,8 +65,14 @@ int TForm29::openForChange(const NomenclatureGroup& group) {
 void TForm29::Button1Click() {
     // Opened for change on an empty list there is no group to change: saving must not add one.
     const bool noGroup = changing_ && groupId_ == 0;
-    if (noGroup || saveNomenclatureGroup(forms_.DataModule6->ADO_DB,
-                                         {groupId_, Edit1->text(), CheckBox1->isChecked()}) == Outcome::NotFound) {
+    const Outcome saved = noGroup ? Outcome::NotFound
+                                  : saveNomenclatureGroup(forms_.DataModule6->ADO_DB,
+                                                          {groupId_, Edit1->text(), CheckBox1->isChecked(), asRead_});
+    if (saved == Outcome::ChangedElsewhere) {
+        forms_.services.messenger.error(saved.message, QStringLiteral("Ошибка"));
+        return;
+    }
+    if (saved == Outcome::NotFound) {
         forms_.services.messenger.error(
             QStringLiteral("Номенклатурная группа не найдена: её удалили. Ничего не записано."),
             QStringLiteral("Ошибка"));

@@ -26,6 +26,7 @@ private:
 
     Forms& forms_;
     int groupId_ = 0;       // the group being changed; 0 in add mode
+    RowAsRead asRead_;      // the group as the list showed it when opened for a change
     bool changing_ = false; // opened for change (on an empty list: no group to change)
     QLineEdit* Edit1;
     QCheckBox* CheckBox1;

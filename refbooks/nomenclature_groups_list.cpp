@@ -102,7 +102,9 @@ void TForm26::editCurrent() {
     NomenclatureGroup group;
     if (!item.isEmpty())
         group = {item.asInt(QStringLiteral("id")), item.asString(QStringLiteral("s_caption")).trimmed(),
-                 item.asInt(QStringLiteral("b_excluded")) != 0};
+                 item.asInt(QStringLiteral("b_excluded")) != 0,
+                 nomenclatureGroupAsListed(item.asInt(QStringLiteral("id")),
+                                           [&](const QString& column) { return item.asString(column); })};
     forms_.Form29->openForChange(group);
 }
 
@@ -118,7 +120,12 @@ void TForm26::Button1Click() {
         return;
     Messenger& m = forms_.services.messenger;
     const int recNo = item.recNo();
-    switch (deleteNomenclatureGroup(forms_.DataModule6->ADO_DB, item.asInt(QStringLiteral("id"))).kind) {
+    const int id = item.asInt(QStringLiteral("id"));
+    const Outcome deleted = deleteNomenclatureGroup(
+        forms_.DataModule6->ADO_DB, id,
+        nomenclatureGroupAsListed(id, [&](const QString& column) { return item.asString(column); }));
+    switch (deleted.kind) {
+    case Outcome::ChangedElsewhere: m.error(deleted.message, QStringLiteral("Удаление")); return;
     case Outcome::InUseByProducts:
         m.error(QStringLiteral("В номенклатурной группе есть изделия."), QStringLiteral("Удаление"));
         return;

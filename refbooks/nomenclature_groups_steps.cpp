@@ -18,30 +18,42 @@ const char* const kGroupUseSql =
     "exists(select 1 from cmn_gds_and_srv.gds_and_srv gds join accounts_dep.smena s on s.i_id = gds.id::integer "
     "where gds.id_class_item = :id and gds.id between -2147483648 and 2147483647) as in_shifts";
 const char* const kDeleteGroupSql = "DELETE FROM cmn_classifier.item WHERE id=:id";
+const RowShape kGroupShape{
+    "cmn_classifier.item", "cmn_classifier.item", {{"s_caption", "Наименование"}, {"b_excluded", "Не используется"}}};
 
 QString sql(const char* text) { return QString::fromLatin1(text); }
 } // namespace
 
 QString nomenclatureGroupsSql() { return sql(kGroupsSql); }
 
+RowAsRead nomenclatureGroupAsListed(int id, const std::function<QString(const QString&)>& text) {
+    return rowAsReadFrom(kGroupShape, id, text);
+}
+
 Outcome saveNomenclatureGroup(Connection& connection, const NomenclatureGroup& group) {
     QVariantMap values{{QStringLiteral("name"), group.caption.trimmed()},
                        {QStringLiteral("excluded"), group.excluded ? 1 : 0}};
     qint64 id = group.id;
+    Transaction tx(connection);
     if (id == 0) {
         id = connection.scalar(sql(kInsertGroupSql), values).toLongLong();
     } else {
+        if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kGroupShape, group.asRead))
+            return *elsewhere;
         values.insert(QStringLiteral("id"), id);
         if (connection.exec(sql(kUpdateGroupSql), values) == 0)
-            return Outcome::NotFound;
+            return bookRowGone(connection, kGroupShape, group.asRead);
     }
     connection.announce(Change::book(Change::NomenclatureGroups, id));
+    tx.commit();
     return {Outcome::Saved, id};
 }
 
-Outcome deleteNomenclatureGroup(Connection& connection, int id) {
+Outcome deleteNomenclatureGroup(Connection& connection, int id, const RowAsRead& asRead) {
     const QVariantMap key{{QStringLiteral("id"), id}};
     Transaction tx(connection);
+    if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kGroupShape, asRead))
+        return *elsewhere;
     const Rows use = connection.rows(sql(kGroupUseSql), key);
     const Rows::Row found = use.first();
     if (found.value(QStringLiteral("in_products")).toBool())

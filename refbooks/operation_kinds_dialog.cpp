@@ -43,6 +43,7 @@ int TForm9::openForAdd() {
 int TForm9::openForChange(const OperationKind& kind) {
     setWindowTitle(QStringLiteral("Изменение данных вида операции"));
     kindId_ = kind.id;
+    asRead_ = kind.asRead;
     changing_ = true;
     Edit1->setText(kind.name);
     return forms_.services.modal.showModal(*this);
@@ -51,8 +52,9 @@ int TForm9::openForChange(const OperationKind& kind) {
 void TForm9::Button1Click() {
     // Opened for change on an empty list there is no kind to rename: saving must not add one.
     const bool noKind = changing_ && kindId_ == 0 && !Edit1->text().trimmed().isEmpty();
-    const Outcome saved =
-        noKind ? Outcome::NotFound : saveOperationKind(forms_.DataModule6->ADO_DB, {kindId_, Edit1->text()});
+    const Outcome saved = noKind ? Outcome::NotFound
+                                 : saveOperationKind(forms_.DataModule6->ADO_DB,
+                                                     {kindId_, Edit1->text(), changing_ ? asRead_ : RowAsRead{}});
     if (reportSave(forms_.services.messenger, saved,
                    {QStringLiteral("Такая операция уже заведена!"),
                     QStringLiteral("Изменяемый вид операции не найден: список был пуст или вид "

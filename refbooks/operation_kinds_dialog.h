@@ -26,6 +26,7 @@ private:
     void FormActivate();
 
     Forms& forms_;
+    RowAsRead asRead_;      // the kind as the list showed it when opened for a change
     int kindId_ = 0;        // the kind being renamed; 0 in add mode
     bool changing_ = false; // opened for change (on an empty list: no kind to rename)
     QLineEdit* Edit1;

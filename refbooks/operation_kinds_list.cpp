@@ -42,7 +42,9 @@ void TForm8::editCurrent() {
     // An empty (filtered) list has no kind to change: the dialog then says so when saving.
     OperationKind kind;
     if (!kinds.isEmpty())
-        kind = {kinds.asInt(QStringLiteral("id")), kinds.asString(QStringLiteral("vid")).trimmed()};
+        kind = {kinds.asInt(QStringLiteral("id")), kinds.asString(QStringLiteral("vid")).trimmed(),
+                operationKindAsListed(kinds.asInt(QStringLiteral("id")),
+                                      [&](const QString& column) { return kinds.asString(column); })};
     forms_.Form9->openForChange(kind);
 }
 
@@ -61,9 +63,16 @@ void TForm8::Button3Click() {
         return;
     if (kinds.isEmpty())
         return;
-    const Outcome deleted = deleteOperationKind(forms_.DataModule6->ADO_DB, kinds.asInt(QStringLiteral("id")));
+    const int id = kinds.asInt(QStringLiteral("id"));
+    const Outcome deleted =
+        deleteOperationKind(forms_.DataModule6->ADO_DB, id,
+                            operationKindAsListed(id, [&](const QString& column) { return kinds.asString(column); }));
     if (deleted == Outcome::InUse)
         m.error(QStringLiteral("Вид операции используется в записях смен и не удаляется."), title);
     else if (deleted == Outcome::NotFound) // gone already: the list shows what is left
         refresh(false);
+    else if (deleted == Outcome::ChangedElsewhere) {
+        m.error(deleted.message, title);
+        refresh(false);
+    }
 }

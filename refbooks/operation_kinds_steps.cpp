@@ -11,6 +11,7 @@ const char* const kRenameKindSql = "update accounts_dep.vid_oper set vid=:vid wh
 const char* const kKindRecordsSql =
     "select count(*) from accounts_dep.smena s, accounts_dep.oper o where s.o_id=o.id and o.vid=:id";
 const char* const kDeleteKindSql = "delete from accounts_dep.vid_oper where id=:id";
+const RowShape kKindShape{"accounts_dep.vid_oper", "accounts_dep.vid_oper", {{"vid", "Вид операции"}}};
 
 // Whether another kind than `except` has the name, in any letter case. The names are compared
 // on the client: the kinds are a short book, and the comparison must not depend on the server's
@@ -25,6 +26,10 @@ bool nameTaken(Connection& connection, const QString& name, int except) {
 }
 } // namespace
 
+RowAsRead operationKindAsListed(int id, const std::function<QString(const QString&)>& text) {
+    return rowAsReadFrom(kKindShape, id, text);
+}
+
 bool isReservedKind(int id) { return id == 7777 || id == 7778; }
 
 Outcome saveOperationKind(Connection& connection, const OperationKind& kind) {
@@ -34,6 +39,9 @@ Outcome saveOperationKind(Connection& connection, const OperationKind& kind) {
 
     Transaction tx(connection);
     lockBookKey(connection, BookLock::OperationKinds, name.toUpper());
+    if (kind.id != 0)
+        if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kKindShape, kind.asRead))
+            return *elsewhere;
     if (nameTaken(connection, name, kind.id))
         return Outcome::Duplicate;
     int id = kind.id;
@@ -41,21 +49,23 @@ Outcome saveOperationKind(Connection& connection, const OperationKind& kind) {
         id = connection.scalar(QString::fromLatin1(kInsertKindSql), {{QStringLiteral("vid"), name}}).toInt();
     else if (connection.exec(QString::fromLatin1(kRenameKindSql),
                              {{QStringLiteral("vid"), name}, {QStringLiteral("id"), id}}) == 0)
-        return Outcome::NotFound;
+        return bookRowGone(connection, kKindShape, kind.asRead);
     connection.announce(Change::book(Change::OperationKinds, id));
     tx.commit();
     return {Outcome::Saved, id};
 }
 
-Outcome deleteOperationKind(Connection& connection, int id) {
+Outcome deleteOperationKind(Connection& connection, int id, const RowAsRead& asRead) {
     if (isReservedKind(id))
         return Outcome::Reserved;
     Transaction tx(connection);
     const QVariantMap key{{QStringLiteral("id"), id}};
+    if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kKindShape, asRead))
+        return *elsewhere;
     if (connection.scalar(QString::fromLatin1(kKindRecordsSql), key).toInt() > 0)
         return Outcome::InUse;
     if (connection.exec(QString::fromLatin1(kDeleteKindSql), key) == 0)
-        return Outcome::NotFound;
+        return bookRowGone(connection, kKindShape, asRead);
     connection.announce(Change::book(Change::OperationKinds, id));
     tx.commit();
     return Outcome::Deleted;

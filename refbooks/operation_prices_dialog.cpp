@@ -115,6 +115,7 @@ int TForm10::openForAdd() {
     setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
     changing_ = false;
     OperId = 0;
+    asRead_ = {};
     const int result = forms_.services.modal.showModal(*this);
     // A save sets the id of the price written; leaving the dialog leaves it 0.
     if (OperId == 0)
@@ -132,6 +133,7 @@ int TForm10::openForChange(const OperationPrice& price) {
     setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
     changing_ = true;
     OperId = price.id;
+    asRead_ = price.asRead;
     Edit1->setText(price.mark);
     Edit2->setText(price.kindName);
     ComboBox1->setCurrentIndex(price.naimen == 0 ? 0 : 1);
@@ -141,8 +143,9 @@ int TForm10::openForChange(const OperationPrice& price) {
 }
 
 void TForm10::Button1Click() {
-    const OperationPrice price{changing_ ? OperId : 0,    Edit1->text(), Edit2->text(),
-                               ComboBox1->currentIndex(), ProductId,     KindId};
+    const OperationPrice price{changing_ ? OperId : 0,           Edit1->text(), Edit2->text(),
+                               ComboBox1->currentIndex(),        ProductId,     KindId,
+                               changing_ ? asRead_ : RowAsRead{}};
     // Opened for change on an empty list there is no price to change: saving must not add one.
     const bool noPrice =
         changing_ && OperId == 0 && !price.mark.trimmed().isEmpty() && !price.kindName.trimmed().isEmpty();

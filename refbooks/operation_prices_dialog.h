@@ -50,4 +50,5 @@ private:
 
     Forms& forms_;
     bool changing_ = false; // opened for change (on an empty list: no price to change)
+    RowAsRead asRead_;      // the price as the list showed it when opened for a change
 };

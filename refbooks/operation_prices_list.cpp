@@ -73,7 +73,9 @@ void TForm4::editCurrent() {
                  oper.asString(QStringLiteral("VID")).trimmed(),
                  oper.asInt(QStringLiteral("NAIMEN")),
                  oper.asInt(QStringLiteral("i_id")),
-                 oper.asInt(QStringLiteral("oper_vid"))};
+                 oper.asInt(QStringLiteral("oper_vid")),
+                 operationPriceAsListed(oper.asInt(QStringLiteral("id")),
+                                        [&](const QString& column) { return oper.asString(column); })};
     forms_.Form10->openForChange(price);
 }
 
@@ -83,9 +85,14 @@ void TForm4::Button3Click() {
     Dataset& oper = dataset();
     if (oper.isEmpty())
         return;
-    if (deleteOperationPrice(forms_.DataModule6->ADO_DB, oper.asInt(QStringLiteral("id"))) == Outcome::InUse)
+    const int id = oper.asInt(QStringLiteral("id"));
+    const Outcome deleted = deleteOperationPrice(
+        forms_.DataModule6->ADO_DB, id, operationPriceAsListed(id, [&](const QString& c) { return oper.asString(c); }));
+    if (deleted == Outcome::InUse)
         forms_.services.messenger.error(QStringLiteral("Цена за операцию используется в записях смен и не удаляется."),
                                         QStringLiteral("Удаление"));
+    else if (deleted == Outcome::ChangedElsewhere)
+        forms_.services.messenger.error(deleted.message, QStringLiteral("Удаление"));
 }
 
 bool TForm4::pickOperation(int standOn, const std::function<void(const PickedOperation&)>& onPick) {

@@ -18,9 +18,22 @@ const char* const kPriceRecordsSql = "select count(*) from accounts_dep.smena wh
 const char* const kDeletePriceSql = "delete from accounts_dep.oper where id=:id";
 const char* const kProductMarkSql = "select marka from accounts_dep.izdel where id=:id";
 const char* const kBasePriceSql = "select min(price)::numeric::text from accounts_dep.norm where o_id=:id";
+const RowShape kPriceShape{
+    "accounts_dep.oper",
+    "accounts_dep.oper",
+    {{"i_id", "Изделие", "select marka from accounts_dep.izdel where id=:id"},
+     {"vid", "Вид операции", "select vid from accounts_dep.vid_oper where id=:id"},
+     {"naimen", "Вид изделия", "select case when :id=0 then 'Готовая продукция' else 'Заготовки' end"}}};
 
 QString sql(const char* text) { return QString::fromLatin1(text); }
 } // namespace
+
+RowAsRead operationPriceAsListed(int id, const std::function<QString(const QString&)>& text) {
+    // The list shows the kind's name as "vid" and the price's kind key as "oper_vid".
+    return rowAsReadFrom(kPriceShape, id, [&](const QString& column) {
+        return text(column == u"vid" ? QStringLiteral("oper_vid") : column);
+    });
+}
 
 Outcome saveOperationPrice(Connection& connection, const OperationPrice& price) {
     if (price.mark.trimmed().isEmpty() || price.kindName.trimmed().isEmpty())
@@ -33,13 +46,16 @@ Outcome saveOperationPrice(Connection& connection, const OperationPrice& price) 
     Transaction tx(connection);
     lockBookKey(connection, BookLock::OperationPrices,
                 QStringLiteral("%1|%2|%3").arg(price.kindId).arg(price.naimen).arg(price.productId));
+    if (price.id != 0)
+        if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kPriceShape, price.asRead))
+            return *elsewhere;
     if (connection.scalar(sql(kSamePriceSql), values).toInt() > 0)
         return Outcome::Duplicate;
     int id = price.id;
     if (id == 0)
         id = connection.scalar(sql(kInsertPriceSql), values).toInt();
     else if (connection.exec(sql(kUpdatePriceSql), values) == 0)
-        return Outcome::NotFound;
+        return bookRowGone(connection, kPriceShape, price.asRead);
     connection.announce(Change::book(Change::OperationPrices, id));
     tx.commit();
     return {Outcome::Saved, id};
@@ -52,9 +68,11 @@ bool withdrawPriceWithoutNorms(Connection& connection, int id) {
     return true;
 }
 
-Outcome deleteOperationPrice(Connection& connection, int id) {
+Outcome deleteOperationPrice(Connection& connection, int id, const RowAsRead& asRead) {
     const QVariantMap key{{QStringLiteral("id"), id}};
     Transaction tx(connection);
+    if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kPriceShape, asRead))
+        return *elsewhere;
     if (connection.scalar(sql(kPriceRecordsSql), key).toLongLong() > 0)
         return Outcome::InUse;
     connection.exec(sql(kDeletePriceSql), key);

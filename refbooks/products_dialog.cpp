@@ -113,6 +113,7 @@ int TForm7::openForAdd() {
     Edit2->clear();
     setWindowTitle(QStringLiteral("Заведение нового изделия (7)"));
     productId_ = 0;
+    asRead_ = {};
     changing_ = false;
     // the group lookup keeps the group it showed last
     openItem();
@@ -124,6 +125,7 @@ int TForm7::openForAdd() {
 int TForm7::openForChange(const Product& product) {
     setWindowTitle(QStringLiteral("Изменение данных изделия (7)"));
     productId_ = product.id;
+    asRead_ = product.asRead;
     changing_ = true;
     Edit1->setText(product.mark);
     Edit2->setText(product.numberText);
@@ -136,7 +138,7 @@ int TForm7::openForChange(const Product& product) {
 
 void TForm7::Button1Click() {
     // Opened for change on an empty list there is no product to change: saving must not add one.
-    const Product product{productId_, Edit1->text(), Edit2->text(), key_};
+    const Product product{productId_, Edit1->text(), Edit2->text(), key_, asRead_};
     Outcome saved = checkProduct(product);
     if (saved == Outcome::Saved)
         saved = changing_ && productId_ == 0 ? Outcome::NotFound : saveProduct(forms_.DataModule6->ADO_DB, product);

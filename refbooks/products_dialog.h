@@ -42,6 +42,7 @@ private:
 
     Forms& forms_;
     qint64 productId_ = 0;  // the product being changed; 0 in add mode
+    RowAsRead asRead_;      // the product as the list showed it when opened for a change
     bool changing_ = false; // opened for change (on an empty list: no product to change)
     Rows groups_;           // the lookup's choices: groups in use, by caption
     int key_ = 0;

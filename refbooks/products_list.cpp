@@ -16,7 +16,8 @@ namespace {
 const QString kDeleteTitle = QStringLiteral("Удаление");
 } // namespace
 
-bool deleteProductAsking(Connection& connection, Messenger& messenger, qint64 id, const QDate& today) {
+bool deleteProductAsking(Connection& connection, Messenger& messenger, qint64 id, const QDate& today,
+                         const RowAsRead& asRead) {
     const ProductUse use = productUse(connection, id, today);
     // Every question is answered before anything is written, so the confirmed deletes run as one
     // unit: prices are never left deleted while the product stays.
@@ -31,7 +32,11 @@ bool deleteProductAsking(Connection& connection, Messenger& messenger, qint64 id
     } else {
         what.product = messenger.question(QStringLiteral("Удалить изделие? "), kDeleteTitle);
     }
-    deleteProduct(connection, id, what);
+    const Outcome deleted = deleteProduct(connection, id, what, asRead);
+    if (deleted == Outcome::ChangedElsewhere) {
+        messenger.error(deleted.message, kDeleteTitle);
+        return false;
+    }
     return what.product;
 }
 
@@ -84,7 +89,9 @@ void TForm3::editCurrent() {
         product = {
             izdel.asInt64(QStringLiteral("id")), izdel.asString(QStringLiteral("marka")).trimmed(),
             productNumberText(izdel.asDecimal(QStringLiteral("massa")), QLocale().decimalPoint().at(0)).trimmed(),
-            izdel.asInt(QStringLiteral("id_class_item"))};
+            izdel.asInt(QStringLiteral("id_class_item")),
+            productAsListed(izdel.asInt64(QStringLiteral("id")),
+                            [&](const QString& column) { return izdel.asString(column); })};
     forms_.Form7->openForChange(product);
     if (izdel.isOpen() && !izdel.isEmpty())
         izdel.setRecNo(recNo);
@@ -94,8 +101,9 @@ void TForm3::Button3Click() {
     Dataset& izdel = dataset();
     if (izdel.isEmpty())
         return;
-    deleteProductAsking(forms_.DataModule6->ADO_DB, forms_.services.messenger, izdel.asInt64(QStringLiteral("id")),
-                        forms_.services.clock.today());
+    const qint64 id = izdel.asInt64(QStringLiteral("id"));
+    deleteProductAsking(forms_.DataModule6->ADO_DB, forms_.services.messenger, id, forms_.services.clock.today(),
+                        productAsListed(id, [&](const QString& column) { return izdel.asString(column); }));
     // Back on the first row whatever was answered, as a fresh read of the list stands.
     if (izdel.isOpen() && !izdel.isEmpty())
         izdel.first();

@@ -10,7 +10,8 @@ class QPushButton;
 // The delete of a product from the list: asks about its operation prices, then about the product
 // (mentioning its shift records when it has any), and deletes what was confirmed. True when the
 // product was deleted.
-bool deleteProductAsking(Connection& connection, Messenger& messenger, qint64 id, const QDate& today);
+bool deleteProductAsking(Connection& connection, Messenger& messenger, qint64 id, const QDate& today,
+                         const RowAsRead& asRead = {});
 
 // The products list "Изделия (3)".
 class TForm3 : public ReferenceList {

@@ -24,6 +24,13 @@ const char* const kInsertProductSql =
 const char* const kUpdateProductSql =
     "UPDATE cmn_gds_and_srv.gds_and_srv SET s_caption=:mark, s_description='', id_msm_bs=6, massa=:massa::numeric, "
     "id_class_item=:grp where id=:id";
+// The goods table itself is compared and locked: the products view joins the groups outside.
+const RowShape kProductShape{
+    "cmn_gds_and_srv.gds_and_srv",
+    "cmn_gds_and_srv.gds_and_srv",
+    {{"s_caption", "Марка изделия"},
+     {"massa", "Коробки"},
+     {"id_class_item", "Номенклатурная группа", "select s_caption from cmn_classifier.item where id=:id"}}};
 const char* const kProductGroupsSql =
     "select id, s_caption from cmn_classifier.item where id_level=2 and b_excluded=0 order by s_caption";
 
@@ -57,6 +64,13 @@ bool markTaken(Connection& connection, const QString& mark, qint64 except) {
 }
 } // namespace
 
+RowAsRead productAsListed(qint64 id, const std::function<QString(const QString&)>& text) {
+    // The list shows the goods' caption as its mark.
+    return rowAsReadFrom(kProductShape, id, [&](const QString& column) {
+        return text(column == u"s_caption" ? QStringLiteral("marka") : column);
+    });
+}
+
 ProductUse productUse(Connection& connection, qint64 id, const QDate& today) {
     const int month = today.month() == 1 ? 13 : today.month();
     ProductUse use;
@@ -68,11 +82,13 @@ ProductUse productUse(Connection& connection, qint64 id, const QDate& today) {
     return use;
 }
 
-Outcome deleteProduct(Connection& connection, qint64 id, const ProductDeletion& what) {
+Outcome deleteProduct(Connection& connection, qint64 id, const ProductDeletion& what, const RowAsRead& asRead) {
     if (!what.prices && !what.product)
         return Outcome::NotFound;
     const QVariantMap key{{QStringLiteral("id"), id}};
     Transaction tx(connection);
+    if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kProductShape, asRead))
+        return *elsewhere;
     if (what.prices) {
         connection.exec(sql(kDeleteProductPricesSql), key);
         connection.announce(Change::book(Change::OperationPrices));
@@ -102,6 +118,9 @@ Outcome saveProduct(Connection& connection, const Product& product) {
 
     Transaction tx(connection);
     lockBookKey(connection, BookLock::Products, mark.toUpper());
+    if (product.id != 0)
+        if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kProductShape, product.asRead))
+            return *elsewhere;
     if (markTaken(connection, mark, product.id))
         return Outcome::Duplicate;
     QVariantMap values{
@@ -112,7 +131,7 @@ Outcome saveProduct(Connection& connection, const Product& product) {
     } else {
         values.insert(QStringLiteral("id"), id);
         if (connection.exec(sql(kUpdateProductSql), values) == 0)
-            return Outcome::NotFound;
+            return bookRowGone(connection, kProductShape, product.asRead);
     }
     connection.announce(Change::book(Change::Products, id));
     tx.commit();

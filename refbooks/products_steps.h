@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class Connection;
 
@@ -13,7 +14,13 @@ struct Product {
     QString mark;       // stored trimmed
     QString numberText; // as the list shows it or the user typed it
     int groupId = 0;    // the nomenclature group; 0: none chosen
+    // A change: the product as the list showed it (productAsListed); refused when another desk
+    // changed or deleted it since. Empty: not compared.
+    RowAsRead asRead{};
 };
+
+// The product as the products list shows it: text gives a column's value of the list's dataset.
+RowAsRead productAsListed(qint64 id, const std::function<QString(const QString&)>& text);
 
 // What a product's delete would take along: its operation prices, and its shift records from the
 // first day of the previous month of the year 2000 on (January counts as the 13th month), i.e. in
@@ -31,12 +38,14 @@ struct ProductDeletion {
     bool product = false;
 };
 // Runs the confirmed deletes as one transaction, so a refused statement leaves nothing half
-// deleted: Deleted when anything was deleted, else NotFound (nothing confirmed).
-Outcome deleteProduct(Connection& connection, qint64 id, const ProductDeletion& what);
+// deleted: Deleted when anything was deleted, else NotFound (nothing confirmed); ChangedElsewhere
+// (nothing deleted) when asRead is given and another desk changed or deleted the product since.
+Outcome deleteProduct(Connection& connection, qint64 id, const ProductDeletion& what, const RowAsRead& asRead = {});
 
 // Adds the product (id 0) or changes it: Empty when a field is empty or no group is chosen,
 // BadNumber when the number is none or too long for its column, Duplicate when another product
-// has the mark in any letter case, NotFound when the product to change is not there, else Saved
+// has the mark in any letter case, NotFound when the product to change is not there,
+// ChangedElsewhere when another desk changed or deleted it since product.asRead, else Saved
 // with the product's id. The check and the write form one transaction under the book's lock on
 // the mark, so two desks cannot both add it.
 Outcome saveProduct(Connection& connection, const Product& product);

@@ -106,6 +106,7 @@ int TForm2::openForAdd() {
     Edit1->clear();
     setWindowTitle(QStringLiteral("Заведение данных нового работника"));
     workerId_ = 0;
+    asRead_ = {};
     changing_ = false;
     reloadLookups();
     return forms_.services.modal.showModal(*this);
@@ -117,6 +118,7 @@ int TForm2::openForChange(const Worker& worker) {
     reloadLookups();
     Edit1->setText(worker.fio);
     workerId_ = worker.id;
+    asRead_ = worker.asRead;
     presetPosition(worker.staffText);
     return forms_.services.modal.showModal(*this);
 }
@@ -130,9 +132,12 @@ void TForm2::Button1Click() {
     // Opened for change on an empty list there is no worker to change: saving must not add one.
     const bool noWorker = changing_ && workerId_ == 0 && !Edit1->text().trimmed().isEmpty();
     Messenger& m = forms_.services.messenger;
-    switch (noWorker ? Outcome::NotFound
-                     : saveWorker(forms_.DataModule6->ADO_DB, {workerId_, Edit1->text(), staffText}).kind) {
+    const Outcome saved = noWorker
+                              ? Outcome::NotFound
+                              : saveWorker(forms_.DataModule6->ADO_DB, {workerId_, Edit1->text(), staffText, asRead_});
+    switch (saved.kind) {
     case Outcome::Saved: accept(); return;
+    case Outcome::ChangedElsewhere: m.error(saved.message, QStringLiteral("Ошибка")); return;
     case Outcome::Empty: m.error(QStringLiteral("ФИО нужно заполнить!"), QStringLiteral("Ошибка")); return;
     default:
         m.error(QStringLiteral("Работник не найден: его удалили. Ничего не записано."), QStringLiteral("Ошибка"));

@@ -37,6 +37,7 @@ private:
 
     Forms& forms_;
     int workerId_ = 0;      // the worker being changed; 0 in add mode
+    RowAsRead asRead_;      // the worker as the list showed it when opened for a change
     bool changing_ = false; // opened for change (on an empty list: no worker to change)
     QString currentStaffText_;
     Rows staffpos_; // the positions with their departments

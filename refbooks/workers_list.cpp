@@ -48,7 +48,9 @@ void TForm5::editCurrent() {
     Worker worker;
     if (!workers.isEmpty())
         worker = {workers.asInt(QStringLiteral("id")), workers.asString(QStringLiteral("fio")).trimmed(),
-                  workers.asString(QStringLiteral("s_staffpos_hl"))};
+                  workers.asString(QStringLiteral("s_staffpos_hl")),
+                  workerAsListed(workers.asInt(QStringLiteral("id")),
+                                 [&](const QString& column) { return workers.asString(column); })};
     forms_.Form2->openForChange(worker);
     standAt(recNo);
     // The workers list closes after a change: the user is back where the list was opened from.
@@ -62,7 +64,14 @@ void TForm5::Button3Click() {
     if (workers.isEmpty())
         return;
     const int recNo = workers.recNo();
-    if (deleteWorker(forms_.DataModule6->ADO_DB, workers.asInt(QStringLiteral("id"))) == Outcome::InUse) {
+    const int id = workers.asInt(QStringLiteral("id"));
+    const Outcome deleted = deleteWorker(forms_.DataModule6->ADO_DB, id,
+                                         workerAsListed(id, [&](const QString& c) { return workers.asString(c); }));
+    if (deleted == Outcome::ChangedElsewhere) {
+        forms_.services.messenger.error(deleted.message, QStringLiteral("Удаление"));
+        return;
+    }
+    if (deleted == Outcome::InUse) {
         forms_.services.messenger.error(
             QStringLiteral("У работника есть записи смен или хозяйственных работ: его нельзя удалить."),
             QStringLiteral("Удаление"));

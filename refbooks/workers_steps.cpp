@@ -17,7 +17,13 @@ const char* const kDeleteWorkerSql = "delete from accounts_dep.person where id=:
 const char* const kDepartmentsSql = "select * from cmn_department.department";
 const char* const kStaffPositionsSql = "select * from hrms_staffpos.staffpos";
 const char* const kRolesSql = "select * from adm_role.roles";
+const RowShape kWorkerShape{
+    "accounts_dep.person", "cmn_contractor.person", {{"fio", "ФИО"}, {"s_staffpos_hl", "Должность"}}};
 } // namespace
+
+RowAsRead workerAsListed(int id, const std::function<QString(const QString&)>& text) {
+    return rowAsReadFrom(kWorkerShape, id, text);
+}
 
 Outcome saveWorker(Connection& connection, const Worker& worker) {
     const QString name = worker.fio.trimmed();
@@ -27,6 +33,9 @@ Outcome saveWorker(Connection& connection, const Worker& worker) {
     // The workers view belongs to the host ERP and may report no row counts of its own (rules,
     // triggers): whether the worker is still there is asked, not read from the update.
     Transaction tx(connection);
+    if (worker.id != 0)
+        if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kWorkerShape, worker.asRead))
+            return *elsewhere;
     if (worker.id != 0 && connection.scalar(QString::fromLatin1(kWorkerExistsSql), id).toInt() == 0)
         return Outcome::NotFound;
     QVariantMap values{{QStringLiteral("fio"), name}, {QStringLiteral("staff"), worker.staffText}};
@@ -41,9 +50,11 @@ Outcome saveWorker(Connection& connection, const Worker& worker) {
     return {Outcome::Saved, worker.id};
 }
 
-Outcome deleteWorker(Connection& connection, int id) {
+Outcome deleteWorker(Connection& connection, int id, const RowAsRead& asRead) {
     const QVariantMap key{{QStringLiteral("id"), id}};
     Transaction tx(connection);
+    if (std::optional<Outcome> elsewhere = bookRowChanged(connection, kWorkerShape, asRead))
+        return *elsewhere;
     if (connection.scalar(QString::fromLatin1(kWorkerRecordsSql), key).toLongLong() > 0)
         return Outcome::InUse;
     connection.exec(QString::fromLatin1(kDeleteWorkerSql), key);

@@ -1,5 +1,6 @@
 #include "shift/shift_record.h"
 
+#include "app/collision.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/decimal.h"
@@ -70,11 +71,33 @@ const char* const kAcceptMarkSql = "update accounts_dep.smena set ok=:ok where i
 const char* const kDeleteSql = "delete from accounts_dep.smena where id=$1::integer";
 const char* const kRecordViewSql =
     "select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena, person.s_caption fio, "
-    "izdel.marka, vid_oper.vid, oper.naimen, smena.brak, smena.kol_vo, color, time, vvod from "
+    "izdel.marka, vid_oper.vid, oper.naimen, smena.brak, smena.kol_vo, color, time, vvod, clock_timestamp() as "
+    "tabel_read_at from "
     "cmn_contractor.person person, accounts_dep.izdel, accounts_dep.oper, accounts_dep.smena, accounts_dep.vid_oper "
     "where smena.i_id=izdel.id and smena.o_id=oper.id and (w_id=person.id or s_code::t_id=w_id) and "
     "oper.vid=vid_oper.id and smena.id=:id";
+
+// What a desk must not overwrite unseen: every field the dialog and the shift log show. The mark
+// (accepted or not) and the entry day are left out: a save keeps the one and sets the other.
+const RowShape kRecordShape{
+    "accounts_dep.smena",
+    "accounts_dep.smena",
+    {{"w_id", "Работник", "select s_caption from cmn_contractor.person where id=:id"},
+     {"i_id", "Изделие", "select marka from accounts_dep.izdel where id=:id"},
+     {"o_id", "Операция",
+      "select vid_oper.vid from accounts_dep.oper, accounts_dep.vid_oper where oper.vid=vid_oper.id and oper.id=:id"},
+     {"data", "Дата"},
+     {"smena", "Смена"},
+     {"kol_vo", "Количество"},
+     {"brak", "Брак"},
+     {"time", "Часы"},
+     {"color", "Цвет"},
+     {"cena", "Цена"}}};
 } // namespace
+
+RowAsRead shiftRecordAsListed(int id, const std::function<QString(const QString&)>& text) {
+    return rowAsReadFrom(kRecordShape, id, text);
+}
 
 std::optional<ShiftRecordView> readShiftRecord(Connection& c, int id) {
     const Rows rows = c.rows(QString::fromLatin1(kRecordViewSql), {{QStringLiteral("id"), id}});
@@ -99,6 +122,8 @@ std::optional<ShiftRecordView> readShiftRecord(Connection& c, int id) {
     v.kind = row.text(QStringLiteral("vid")).trimmed();
     v.naimen = row.integer(QStringLiteral("naimen"));
     v.colourText = row.text(QStringLiteral("color")).trimmed();
+    r.asRead = rowAsReadFrom(kRecordShape, id, [&](const QString& column) { return row.text(column); });
+    r.asRead.readAt = row.value(QStringLiteral("tabel_read_at")).toDateTime();
     return v;
 }
 
@@ -173,6 +198,13 @@ Outcome withRecordLocked(Connection& c, int id, const std::optional<RecordDay>& 
         locked.hours = still.value(1).toInt();
         return body(locked, commit);
     });
+}
+
+// A record the desk read that is gone now was deleted by another desk: say who and when.
+Outcome goneElsewhere(Connection& c, const Outcome& outcome, const RowAsRead& asRead) {
+    if (outcome != Outcome::NotFound || asRead.isEmpty())
+        return outcome;
+    return changedElsewhere(c, kRecordShape, asRead).value_or(outcome);
 }
 
 void announceDay(Connection& c, const RecordDay& d) {
@@ -250,7 +282,9 @@ Outcome saveShiftRecord(Connection& c, const ShiftRecord& r) {
     // locks: the change unless it makes a duplicate, both days, the duplicates counted and the
     // worker's other hours of the day it reaches (a duplicate or a day past 24 hours: everything
     // is rolled back). A day already over (records of before) may keep what it has.
-    return withRecordLocked(c, r.id, target, [&](const RecordDay& old, bool& commit) {
+    const Outcome outcome = withRecordLocked(c, r.id, target, [&](const RecordDay& old, bool& commit) {
+        if (std::optional<Outcome> elsewhere = changedElsewhere(c, kRecordShape, r.asRead))
+            return *elsewhere;
         const QStringList values{num(r.workerId),  num(r.shift),  isoDate(r.date),          num(r.operId),
                                  num(r.productId), num(r.colour), storedPriceText(r.price), r.quantity,
                                  r.rejects,        r.hours,       isoDate(r.entered),       num(r.id)};
@@ -278,8 +312,12 @@ Outcome saveShiftRecord(Connection& c, const ShiftRecord& r) {
         announceDay(c, target);
         if (old != target)
             announceDay(c, old);
-        return Outcome(Outcome::Saved, r.id);
+        Outcome saved(Outcome::Saved, r.id);
+        if (!r.asRead.isEmpty())
+            saved.asSaved = readRowAsRead(c, kRecordShape, r.id);
+        return saved;
     });
+    return goneElsewhere(c, outcome, r.asRead);
 }
 
 Outcome setAcceptMark(Connection& c, int recordId, const QString& mark) {
@@ -292,9 +330,11 @@ Outcome setAcceptMark(Connection& c, int recordId, const QString& mark) {
     return Outcome(Outcome::Saved, recordId);
 }
 
-Outcome deleteShiftRecord(Connection& c, int recordId) {
+Outcome deleteShiftRecord(Connection& c, int recordId, const RowAsRead& asRead) {
     // The day recomputed is the record's own as stored, whatever the caller's list still shows.
-    return withRecordLocked(c, recordId, std::nullopt, [&](const RecordDay& day, bool& commit) {
+    const Outcome outcome = withRecordLocked(c, recordId, std::nullopt, [&](const RecordDay& day, bool& commit) {
+        if (std::optional<Outcome> elsewhere = changedElsewhere(c, kRecordShape, asRead))
+            return *elsewhere;
         c.runStatements(
             {Connection::Statement{{}, QString::fromLatin1(kDeleteSql), {num(recordId)}},
              Connection::Statement{{}, rollUpDeleteSql(day.date.day()), dayValues(day.worker, day.shift, day.date)}});
@@ -302,4 +342,5 @@ Outcome deleteShiftRecord(Connection& c, int recordId) {
         announceDay(c, day);
         return Outcome(Outcome::Deleted, recordId);
     });
+    return goneElsewhere(c, outcome, asRead);
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include "app/outcome.h"
 #include "data/decimal.h"
+#include "data/row_as_read.h"
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class Connection;
@@ -34,6 +36,9 @@ struct ShiftRecord {
     QDate date;
     // The day the record is entered on (the "Заведен" column).
     QDate entered;
+    // A change: the record as the desk read it when it opened it (readShiftRecord gives it); the
+    // change is refused when another desk changed it since. Empty: not compared.
+    RowAsRead asRead;
 };
 
 // A stored record as the dialog shows it for a change or a copy.
@@ -45,8 +50,11 @@ struct ShiftRecordView {
     int naimen = 0;     // 0 finished product, else blanks
     QString colourText; // the colour as stored (empty when none)
 };
-// The record id; nothing when it is gone.
+// The record id; nothing when it is gone. Its record carries the record as read.
 std::optional<ShiftRecordView> readShiftRecord(Connection& connection, int id);
+// The record as a list shows it (text gives a column's value, e.g. the shift log's dataset), for a
+// delete that must not remove what another desk changed since the list was read.
+RowAsRead shiftRecordAsListed(int id, const std::function<QString(const QString&)>& text);
 
 // Saves a record and rolls the worker's hours of its day into the monthly time sheet, as one
 // unit: a new record is inserted marked "no" (Saved with its id); otherwise the record is updated
@@ -57,7 +65,10 @@ std::optional<ShiftRecordView> readShiftRecord(Connection& connection, int id);
 // otherDayHours the hours the day has without it). A change that does not add hours to its day is
 // not refused for a day that was already over. A change that moves the record to another worker,
 // shift or date also recomputes the day it left. A change of a record that no longer exists
-// (another client deleted it) writes nothing (NotFound). A new record goes in one round trip.
+// (another client deleted it) writes nothing (NotFound); so does a change of a record another desk
+// changed or deleted after this desk read it (ChangedElsewhere with its message, when the record
+// carries the record as read; Saved then gives the record as saved in asSaved, for the desk's next
+// save). A new record goes in one round trip.
 // Throws DbError when the server refuses a step; then nothing stays written. After the commit the
 // records of the day (both days of a move) and the month's time sheet are announced.
 Outcome saveShiftRecord(Connection& connection, const ShiftRecord& record);
@@ -66,8 +77,9 @@ Outcome saveShiftRecord(Connection& connection, const ShiftRecord& record);
 Outcome setAcceptMark(Connection& connection, int recordId, const QString& mark);
 
 // Deletes a record and recomputes the hours of its worker, shift and date as stored, as one unit.
-// NotFound when there was no such record (nothing is written then).
-Outcome deleteShiftRecord(Connection& connection, int recordId);
+// NotFound when there was no such record (nothing is written then); ChangedElsewhere when asRead is
+// given and another desk changed or deleted the record since.
+Outcome deleteShiftRecord(Connection& connection, int recordId, const RowAsRead& asRead = {});
 
 // Writes the full total of the worker's hours in that shift and day into the day's column of
 // the worker's piece-work row for the month, inserting the row when there is none.

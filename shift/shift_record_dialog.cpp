@@ -189,6 +189,7 @@ void TForm11::openFor(const ShiftLogContext& context) {
         return;
     context_ = context;
     Tag = context.mode == ShiftLogContext::Mode::Copy ? 3 : 2;
+    asRead_ = view->record.asRead;
     prepareChange(*view);
     forms_.services.modal.showModal(*this);
     if (Tag == 3)
@@ -304,6 +305,8 @@ void TForm11::Button1Click() {
     record.id = change ? context_.recordId : 0;
     if (change && record.id == 0)
         throw std::runtime_error(QStringLiteral("Нет записи для изменения").toStdString());
+    if (change)
+        record.asRead = asRead_;
 
     // The shift log and the time sheets re-read on the notice of the save.
     const Outcome outcome = saveShiftRecord(forms_.DataModule6->ADO_DB, record);
@@ -323,12 +326,13 @@ void TForm11::Button1Click() {
         messenger.error(dayOverfullMessage(record.date, outcome.otherDayHours, hours.toInt()), kErrorTitle);
         return;
     }
-    if (outcome == Outcome::NotFound) {
-        messenger.error(kGone, kErrorTitle);
+    if (outcome == Outcome::NotFound || outcome == Outcome::ChangedElsewhere) {
+        messenger.error(outcome == Outcome::ChangedElsewhere ? outcome.message : kGone, kErrorTitle);
         forms_.DataModule6->ADO_DB.announce(Change::records(context_.date, context_.shift));
         reject();
         return;
     }
+    asRead_ = outcome.asSaved;
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9})
         e->clear();
     accept();

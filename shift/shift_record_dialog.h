@@ -88,4 +88,7 @@ private:
     bool colourNeeded_ = false;
     // The base price of the operation now in Edit2 (none while no operation is chosen).
     std::optional<Decimal> basePrice_;
+    // A change: the record as read when the dialog opened, so another desk's change since is not
+    // overwritten unseen.
+    RowAsRead asRead_;
 };

@@ -207,6 +207,8 @@ void TForm24::Button1Click() {
     r.price = householdHourPrice(Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price"))), r.dayOff, r.night);
     r.date = entry_.day;
     r.shift = entry_.shift;
+    if (Tag != 0)
+        r.asRead = entry_.asRead;
     if (Tag != 0 && r.id == 0)
         throw DbError(QStringLiteral("Нет записи для изменения"));
     // The register and the time sheets re-read on the notice of the save.
@@ -220,9 +222,14 @@ void TForm24::Button1Click() {
         messenger.error(dayOverfullMessage(entry_.day, outcome.otherDayHours, hours), kErrorTitle);
         return;
     }
-    if (outcome == Outcome::NotFound) {
+    if (outcome == Outcome::NotFound || outcome == Outcome::ChangedElsewhere) {
         forms_.DataModule6->ADO_DB.announce(Change::household(entry_.day));
-        messenger.error(QStringLiteral("Позиция уже удалена другим пользователем"), kErrorTitle);
+        messenger.error(outcome == Outcome::ChangedElsewhere
+                            ? outcome.message
+                            : QStringLiteral("Позиция уже удалена другим пользователем"),
+                        kErrorTitle);
+    } else {
+        entry_.asRead = outcome.asSaved;
     }
     accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/dataset.h"
+#include "data/row_as_read.h"
 
 #include <QDate>
 #include <QDialog>
@@ -25,6 +26,7 @@ struct HouseholdEntry {
     int workerId = 0;
     int kind = 0;
     bool night = false;
+    RowAsRead asRead; // the record as the register listed it
 };
 
 // The household work entry dialog: one household or average-piecework record of the day shown in

@@ -201,6 +201,7 @@ void TForm25::Button6Click() {
     entry.workerId = fatigue.asInt(QStringLiteral("id_p"));
     entry.kind = fatigue.asInt(QStringLiteral("id_o"));
     entry.night = fatigue.asInt(QStringLiteral("i_night")) != 0;
+    entry.asRead = householdRecordAsListed(entry.recordId, [this](const QString& c) { return fatigue.asString(c); });
     forms_.Form24->openFor(entry);
 }
 
@@ -213,8 +214,15 @@ void TForm25::Button7Click() {
     const int worker = fatigue.asInt(QStringLiteral("id_p"));
     const bool night = fatigue.asInt(QStringLiteral("i_night")) != 0;
     const int id = fatigue.asInt(QStringLiteral("id"));
-    // The list re-reads on the notice of the delete.
-    deleteHouseholdRecord(forms_.DataModule6->ADO_DB, id, worker, kind, night, DTPcker1->date());
+    // The list re-reads on the notice of the delete; a record another desk changed since the list was
+    // read stays, and the list is read again to show it.
+    const Outcome outcome =
+        deleteHouseholdRecord(forms_.DataModule6->ADO_DB, id, worker, kind, night, DTPcker1->date(),
+                              householdRecordAsListed(id, [this](const QString& c) { return fatigue.asString(c); }));
+    if (outcome == Outcome::ChangedElsewhere) {
+        forms_.services.messenger.error(outcome.message, QStringLiteral("Удаление"));
+        reopenAt(fatigue.recNo());
+    }
 }
 
 void TForm25::Button1Click() {

@@ -1,5 +1,6 @@
 #include "timesheets/household_steps.h"
 
+#include "app/collision.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "timesheets/record_day_write.h"
@@ -100,11 +101,35 @@ QVariantMap recordParams(const HouseholdRecord& r) {
             {QStringLiteral("night"), r.night ? 1 : 0}};
 }
 
+// What a desk must not overwrite unseen: every field the register shows of a record.
+const RowShape kRecordShape{
+    "accounts_dep.fatigue",
+    "accounts_dep.fatigue",
+    {{"id_p", "Работник", "select s_caption from cmn_contractor.person where id=:id"},
+     {"id_o", "Вид работы", "select vid from accounts_dep.vid_oper where id=:id"},
+     {"id_nom", "Номенклатурная группа", "select s_caption from cmn_classifier.item where id=:id"},
+     {"d_date", "Дата"},
+     {"cnt", "Часы"},
+     {"price", "Цена"},
+     {"i_holiday", "Выходной"},
+     {"i_night", "Ночь"}}};
+
+// A record the desk read that is gone now was deleted by another desk: say who and when.
+Outcome goneElsewhere(Connection& c, const Outcome& outcome, const RowAsRead& asRead) {
+    if (outcome != Outcome::NotFound || asRead.isEmpty())
+        return outcome;
+    return changedElsewhere(c, kRecordShape, asRead).value_or(outcome);
+}
+
 void announceDay(Connection& c, const QDate& day) {
     c.announce(Change::household(day));
     c.announce(Change::timesheet(day.month(), day.year()));
 }
 } // namespace
+
+RowAsRead householdRecordAsListed(int id, const std::function<QString(const QString&)>& text) {
+    return rowAsReadFrom(kRecordShape, id, text);
+}
 
 Decimal householdHourPrice(const Decimal& norm, bool dayOff, bool night) {
     Decimal price = norm;
@@ -150,7 +175,7 @@ Outcome saveHouseholdRecord(Connection& c, const HouseholdRecord& r) {
     const bool change = r.id != 0;
     // A change may race with another client moving the same record: the keys are read, locked,
     // and read again until they hold still.
-    return writeRecordAndDay<Outcome>(c, [&](bool& commit) -> std::optional<Outcome> {
+    const Outcome outcome = writeRecordAndDay<Outcome>(c, [&](bool& commit) -> std::optional<Outcome> {
         StoredRecord old;
         if (change) {
             old = readStoredRecord(c, r.id);
@@ -172,6 +197,8 @@ Outcome saveHouseholdRecord(Connection& c, const HouseholdRecord& r) {
                 return Outcome(Outcome::NotFound);
             if (!(again.key == old.key))
                 return std::nullopt;
+            if (std::optional<Outcome> elsewhere = changedElsewhere(c, kRecordShape, r.asRead))
+                return elsewhere;
             oldHours = again.hours;
         }
         const int others =
@@ -202,11 +229,16 @@ Outcome saveHouseholdRecord(Connection& c, const HouseholdRecord& r) {
             writeDayAfterRemoval(c, old.key);
         commit = true;
         announceDay(c, day);
-        return Outcome(Outcome::Saved, id);
+        Outcome saved(Outcome::Saved, id);
+        if (!r.asRead.isEmpty())
+            saved.asSaved = readRowAsRead(c, kRecordShape, id);
+        return saved;
     });
+    return goneElsewhere(c, outcome, r.asRead);
 }
 
-Outcome deleteHouseholdRecord(Connection& c, int recordId, int workerId, int kind, bool night, const QDate& day) {
+Outcome deleteHouseholdRecord(Connection& c, int recordId, int workerId, int kind, bool night, const QDate& day,
+                              const RowAsRead& asRead) {
     return writeRecordAndDay<Outcome>(c, [&](bool& commit) -> std::optional<Outcome> {
         // Another client may have moved the record since the list was read: the day to recompute
         // is the one the record stands on now.
@@ -216,6 +248,8 @@ Outcome deleteHouseholdRecord(Connection& c, int recordId, int workerId, int kin
         const StoredRecord again = readStoredRecord(c, recordId);
         if (again.found != stored.found || (again.found && !(again.key == key)))
             return std::nullopt;
+        if (std::optional<Outcome> elsewhere = changedElsewhere(c, kRecordShape, asRead))
+            return elsewhere;
         c.exec(QString::fromLatin1(kDeleteSql), {{QStringLiteral("id"), recordId}});
         writeDayAfterRemoval(c, key);
         commit = true;

@@ -1,9 +1,11 @@
 #pragma once
 #include "app/outcome.h"
 #include "data/decimal.h"
+#include "data/row_as_read.h"
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class Connection;
 
@@ -36,7 +38,13 @@ struct HouseholdRecord {
     bool night = false;
     QDate date; // used when adding; a change keeps the record's own date
     int shift = 1;
+    // A change: the record as the register listed it when the dialog opened; the change is refused
+    // when another desk changed it since. Empty: not compared.
+    RowAsRead asRead;
 };
+
+// The record as a list shows it (text gives a column's value, e.g. the register's dataset).
+RowAsRead householdRecordAsListed(int id, const std::function<QString(const QString&)>& text);
 
 // Adds a record (id 0; Saved with its id) or changes the record id, and writes the worker's hours
 // of that day, kind and night flag into the household row of the month's time sheet, all as one
@@ -47,15 +55,18 @@ struct HouseholdRecord {
 // otherDayHours the hours the day has without this record. A change that does not add hours to
 // its worker's day is not refused for a day that was already over. Throws DbError when the server
 // refuses a step; then nothing stays written. After the commit the household records of the day
-// and the month's time sheet are announced.
+// and the month's time sheet are announced. A change of a record another desk changed or deleted
+// after this desk read it is refused (ChangedElsewhere with its message) when the record carries
+// the record as read; Saved then gives the record as saved in asSaved.
 Outcome saveHouseholdRecord(Connection& connection, const HouseholdRecord& record);
 
 // Deletes a record and recomputes its worker's day for its kind and night flag, as one unit: the
 // remaining hours, or an empty day when none remain (the row's other days stay). The worker, kind,
 // night flag and day are those the caller's list shows; when another client has moved the record
-// meanwhile, the day it stands on now is the one recomputed. NotFound when it was already gone.
+// meanwhile, the day it stands on now is the one recomputed. NotFound when it was already gone;
+// ChangedElsewhere when asRead is given and another desk changed or deleted the record since.
 Outcome deleteHouseholdRecord(Connection& connection, int recordId, int workerId, int kind, bool night,
-                              const QDate& day);
+                              const QDate& day, const RowAsRead& asRead = {});
 
 // Sets the price of every average-piecework record of the month to the worker's piece-work
 // earnings per hour in that month, with the record's day-off and night uplifts; 0 for a worker

@@ -162,3 +162,39 @@ TEST_F(OperationKindsTest, TheReservedKindsAreNotDeleted) {
     }
     EXPECT_EQ(count("select count(*) from accounts_dep.vid_oper where id in (7777, 7778)", {}), 2);
 }
+
+TEST_F(OperationKindsTest, ARenameOrDeleteOfAKindAnotherDeskRenamedMeanwhileWritesNothingAndSaysBothNames) {
+    addKind("Покраска");
+    const int id = count("select id from accounts_dep.vid_oper where vid='Покраска'");
+    whileShown([&](QDialog& w) {
+        list().dataset().setRecNo(1);
+        button(w, "Button2")->click();
+    });
+    whileShown([&](QDialog& w) {
+        // another desk renames the kind while the dialog is open
+        h.db.exec("update accounts_dep.vid_oper set vid='Окраска' where id=:id", {{"id", id}});
+        edit(w)->setText("Грунтовка");
+        button(w, "Button1")->click();
+    });
+    h.forms->Form1->N6->trigger();
+    ASSERT_EQ(h.messenger.messages.size(), 1u);
+    EXPECT_TRUE(
+        h.messenger.messages[0].text.contains(QStringLiteral("Вид операции: теперь «Окраска», у вас «Покраска».")))
+        << h.messenger.messages[0].text.toStdString();
+    EXPECT_EQ(kinds("Окраска"), 1);
+    EXPECT_EQ(kinds("Грунтовка"), 0);
+
+    // the list showed "Покраска"; renamed again elsewhere before the delete: refused
+    const RowAsRead shown = operationKindAsListed(id, [](const QString&) { return QStringLiteral("Окраска"); });
+    h.db.exec("update accounts_dep.vid_oper set vid='Покраска' where id=:id", {{"id", id}});
+    EXPECT_EQ(deleteOperationKind(dm().ADO_DB, id, shown), Outcome::ChangedElsewhere);
+    EXPECT_EQ(kinds("Покраска"), 1);
+    // the desk's own rename, then its delete of what it renamed
+    OperationKind mine{id, QStringLiteral("Грунтовка"),
+                       operationKindAsListed(id, [](const QString&) { return QStringLiteral("Покраска"); })};
+    EXPECT_EQ(saveOperationKind(dm().ADO_DB, mine), Outcome::Saved);
+    EXPECT_EQ(
+        deleteOperationKind(dm().ADO_DB, id,
+                            operationKindAsListed(id, [](const QString&) { return QStringLiteral("Грунтовка"); })),
+        Outcome::Deleted);
+}

@@ -384,6 +384,50 @@ TEST_F(ShiftDialogTest, ChangeOfARecordAnotherClientDeletedSaysSoAndWritesNoDay)
     EXPECT_EQ(dm().Smena1.recordCount(), 0) << "the list shows the record gone";
 }
 
+TEST_F(ShiftDialogTest, ChangeOrDeleteOfARecordAnotherDeskChangedMeanwhileIsRefusedWithBothValues) {
+    const int welded = record(plant.welding, ShiftPlant::kFrame, 2);
+    rollUp();
+    select(welded);
+    h.modal.actions.push_back([&](QDialog& w) {
+        // another desk (an older client) changes the quantity while the dialog is open
+        h.db.exec("update accounts_dep.smena set kol_vo=12 where id=:id", {{"id", welded}});
+        edit("Edit6")->setText("5");
+        button("Button1")->click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        return w.result();
+    });
+    main().Button2Click();
+    ASSERT_EQ(h.messenger.messages.size(), 1u);
+    const QString text = h.messenger.messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Количество: теперь «12», у вас «10»."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Кто и когда"))) << text.toStdString();
+    EXPECT_EQ(h.db.scalar("select concat_ws('|', kol_vo, time) from accounts_dep.smena where id=:id", {{"id", welded}})
+                  .toString(),
+              "12|2")
+        << "nothing of this desk's written";
+    EXPECT_EQ(day5().toInt(), 2);
+    ASSERT_TRUE(dm().Smena1.locate("id", welded));
+    EXPECT_EQ(dm().Smena1.asInt("kol_vo"), 12) << "the log shows the other desk's change";
+
+    // the log has read the record; another desk changes its hours; the delete is refused
+    h.db.exec("update accounts_dep.smena set time=3 where id=:id", {{"id", welded}});
+    h.messenger.clear();
+    h.messenger.answers = {true};
+    main().Button3Click();
+    ASSERT_EQ(h.messenger.messages.size(), 2u);
+    EXPECT_TRUE(h.messenger.messages[1].text.contains(QStringLiteral("Часы: теперь «3», у вас «2».")))
+        << h.messenger.messages[1].text.toStdString();
+    EXPECT_EQ(records(), 1);
+    ASSERT_TRUE(dm().Smena1.locate("id", welded));
+    EXPECT_EQ(dm().Smena1.asInt("time"), 3);
+    // what the log shows now is deleted
+    h.messenger.clear();
+    h.messenger.answers = {true};
+    main().Button3Click();
+    EXPECT_EQ(h.messenger.messages.size(), 1u);
+    EXPECT_EQ(records(), 0);
+}
+
 TEST_F(ShiftDialogTest, ChangeOntoAnotherRecordIsRefused) {
     const int welded = record(plant.welding, ShiftPlant::kFrame, 2);
     const int painted = record(plant.painting, ShiftPlant::kFrame, 4, 9010);
