@@ -58,7 +58,9 @@ QString pieceworkTotals(bool average) {
     QString sql = QStringLiteral("(select w_id, i_time, money::numeric(10,2) f_price");
     if (average)
         sql += QStringLiteral(", ") + averageOf("i_time", "money") + QStringLiteral(" average_price");
-    return sql + QStringLiteral(" from piece where whole=0) s on s.w_id=p.id\n");
+    // The month's total has no worker (its w_id is null) and so joins no line; filtering it out
+    // instead would make the planner expect one row and read the totals once per line.
+    return sql + QStringLiteral(" from piece) s on s.w_id=p.id\n");
 }
 
 // The month's subtotals of a household row come from the records of its kind and night flag; a
