@@ -69,20 +69,21 @@ QString householdHead() {
     return QString::fromLatin1(kMonthTotals) +
            QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end "
                           "as s_night, h.i_night,\n"
-                          "f.i_time, f.f_price, coalesce(f.average_price,0) average_price,\n") +
+                          "f.i_time, f.money::numeric(10,2) f_price, coalesce(") +
+           averageOf("f.i_time", "f.money") + QStringLiteral(",0) average_price,\n") +
            QString::fromLatin1(kFooterColumns);
 }
 
 QString householdTail(int kind) {
     return QStringLiteral("\nfrom cmn_contractor.person p\n"
                           "join accounts_dep.h_tabel h on h.w_id=p.id\n"
-                          "left join (select id_p, i_night, i_time, money::numeric(10,2) f_price, %2 average_price\n"
-                          "from household where id_o=%1) f on f.id_p=p.id and f.i_night=h.i_night\n"
+                          // joined on the line's own kind rather than filtered by it, so that the
+                          // planner hashes the month's totals instead of expecting a handful
+                          "left join household f on f.id_p=p.id and f.i_night=h.i_night and f.id_o=h.i_type\n"
                           "where h.year=:i_year and h.month=:i_month and h.i_type=%1\n"
-                          "group by p.id, p.s_caption, h.i_type, h.i_night, f.i_time, f.f_price, f.average_price\n"
+                          "group by p.id, p.s_caption, h.i_type, h.i_night, f.i_time, f.money\n"
                           "order by fio")
-        .arg(kind)
-        .arg(averageOf("i_time", "money"));
+        .arg(kind);
 }
 } // namespace
 
