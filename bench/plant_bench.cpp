@@ -349,7 +349,7 @@ int main(int argc, char** argv) {
     const QString yearGoal = indexed ? QStringLiteral("≤ 2") : QStringLiteral("-");
     const QString setBased = QStringLiteral("one set-based statement");
 
-    // The four monthly sheets: the sheet and the footer totals the window reads.
+    // The four monthly sheets: the sheet, whose rows carry the footer totals the window shows.
     const struct {
         SheetMode mode;
         const char* name;
@@ -362,25 +362,16 @@ int main(int argc, char** argv) {
     std::map<QString, Ms> references;
     for (const auto& sheet : sheets) {
         Dataset ds(c, QStringLiteral("sheet"), monthlySheetSql(sheet.mode));
-        std::vector<std::unique_ptr<Dataset>> footers;
-        footers.push_back(std::make_unique<Dataset>(c, QStringLiteral("price"), footerPieceworkSql()));
-        footers.push_back(std::make_unique<Dataset>(c, QStringLiteral("price7"), footerKindSql(7777)));
-        footers.push_back(std::make_unique<Dataset>(c, QStringLiteral("price8"), footerKindSql(7778)));
-        footers.push_back(std::make_unique<Dataset>(c, QStringLiteral("all_price"), footerTotalSql()));
         const Ms mine = timed(s, [&] {
             return program(c, [&] {
                 setSheetParams(ds, sheet.mode, kMonth, kYear);
                 openDataset(ds);
-                for (size_t i = 0; i < footers.size(); ++i) {
-                    setFooterParams(*footers[i], kMonth, kYear, i == 3 ? 2 : 1);
-                    openDataset(*footers[i]);
-                }
             });
         });
         const QString refSql = referenceSheet(sheet.mode, monthFrom, monthTo);
         const Ms base = timed(s, [&] { return ref.exec(refSql); });
         references[QString::fromLatin1(sheet.command)] = base;
-        figure(s, QStringLiteral("%1: window statements").arg(QString::fromLatin1(sheet.name)), mine, setBased, base,
+        figure(s, QStringLiteral("%1: window statement").arg(QString::fromLatin1(sheet.name)), mine, setBased, base,
                monthGoal);
     }
     // The sheet by shifts and the average piecework by nomenclature group.

@@ -40,12 +40,20 @@ const char* const kInsertSql =
 const char* const kUpdateSql = "UPDATE accounts_dep.fatigue SET id_nom=:nom, id_o=:kind, id_p=:worker, cnt=:hours, "
                                "price=:price::numeric, i_holiday=:holiday, i_night=:night where id=:id";
 const char* const kDeleteSql = "delete from accounts_dep.fatigue where id=:id";
+// The month's records are totalled once for each worker and pair of holiday and night flags that
+// the month's average-piecework rows carry (the flags scale each record's price before it is summed,
+// as a row's own sum did), and every row takes the price of its worker and flags; a row whose worker
+// has no records in the month is priced 0.
 const char* const kRecomputeSql =
-    "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 "
-    "then 0 else coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*coalesce(f.i_holiday,0)+s.cena*coalesce(f.i_night,0)*"
-    "0.2))/sum(time),0)::numeric(10,2) end as price from accounts_dep.smena s, accounts_dep.person p where "
-    "s.data<:next and s.data>=:first and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) "
-    "where i_mnth=:m and i_year=:y and id_o=7778";
+    "with r as materialized (select p.id, k.h, k.n, case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
+    "coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*k.h+s.cena*k.n*0.2))/sum(time),0)::numeric(10,2) end as price "
+    "from (select distinct id_p, coalesce(i_holiday,0) h, coalesce(i_night,0) n from accounts_dep.fatigue where "
+    "i_mnth=:m and i_year=:y and id_o=7778) k join accounts_dep.smena s on s.w_id=k.id_p join accounts_dep.person p "
+    "on p.id=s.w_id where s.data<:next and s.data>=:first group by p.id, p.fio, k.h, k.n)\n"
+    "UPDATE accounts_dep.fatigue f SET price=coalesce(x.price,0) FROM (select f0.id, r.price from "
+    "accounts_dep.fatigue f0 left join r on r.id=f0.id_p and r.h=coalesce(f0.i_holiday,0) and "
+    "r.n=coalesce(f0.i_night,0) where f0.i_mnth=:m and f0.i_year=:y and f0.id_o=7778) x "
+    "where x.id=f.id and f.i_mnth=:m and f.i_year=:y and f.id_o=7778";
 
 // The key of a household row of the time sheet and of the records summed into one of its days.
 struct DayKey {

@@ -23,40 +23,65 @@ QString daySums() {
     return lines.join(QLatin1Char('\n'));
 }
 
-// Each worker's month is totalled once, in a derived table joined to his time-sheet rows: a
-// sub-query per row would read the month's records once per worker, which without an index on the
-// worker means a scan of every record of every year per line. A worker without records in the
-// month gets no totals (empty hours and money) and an average of 0, as a sum over no rows gives.
+// The window runs one statement: the month's records are read once, totalled per worker (and per
+// kind and night flag for the household work), and the footer's totals of the priced records come
+// from the same pass. The piece-work total of the whole month is a grouping set of its own, so its
+// sum is taken over the records, not over the workers' rounded figures. A worker without records in
+// the month gets no totals (empty hours and money) and an average of 0, as a sum over no rows gives.
+const char* const kMonthTotals =
+    "with piece as (select grouping(s.w_id) whole, s.w_id, sum(s.time) i_time, sum((s.kol_vo-s.brak)*s.cena) money,\n"
+    "sum((s.kol_vo-s.brak)*s.cena) filter (where s.cena>0 and s.kol_vo>0) priced\n"
+    "from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 group by grouping sets ((s.w_id), ())),\n"
+    "household as (select f.id_p, f.id_o, coalesce(f.i_night,0) i_night, sum(f.cnt) i_time, sum(f.cnt*f.price) "
+    "money,\n"
+    "sum(f.cnt*f.price) filter (where f.cnt>0 and f.price>0) priced\n"
+    "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2\n"
+    "group by f.id_p, f.id_o, coalesce(f.i_night,0))\n";
+
+// The footer: each part empty when the month has no priced records of it; the total empty only
+// when both parts are.
+const char* const kFooterColumns =
+    "(select priced from piece where whole=1)::numeric(100,2) foot_price,\n"
+    "(select sum(priced) from household where id_o=7777)::numeric(100,2) foot_price7,\n"
+    "(select sum(priced) from household where id_o=7778)::numeric(100,2) foot_price8,\n"
+    "(select case when t.a is null and t.b is null then null else (coalesce(t.a,0)+coalesce(t.b,0))::numeric(20,2) "
+    "end\n"
+    " from (select (select priced from piece where whole=1) a, (select sum(priced) from household) b) t) "
+    "foot_all_price,\n";
+
+QString averageOf(const char* hours, const char* money) {
+    return QStringLiteral("case when coalesce(%1,0)::numeric(10,2)=0 then 0 else coalesce(%2/%1,0)::numeric(10,2) end")
+        .arg(QString::fromLatin1(hours), QString::fromLatin1(money));
+}
+
 QString pieceworkTotals(bool average) {
-    QString sql =
-        QStringLiteral("(select s.w_id, sum(s.time) i_time, sum((s.kol_vo-s.brak)*s.cena)::numeric(10,2) f_price");
+    QString sql = QStringLiteral("(select w_id, i_time, money::numeric(10,2) f_price");
     if (average)
-        sql += QStringLiteral(",\n"
-                              "case when coalesce(sum(s.time),0)::numeric(10,2)=0 then 0 else "
-                              "coalesce(sum((s.kol_vo-s.brak)*s.cena)/sum(s.time),0)::numeric(10,2) end average_price");
-    return sql + QStringLiteral("\nfrom accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 "
-                                "group by s.w_id) s on s.w_id=p.id\n");
+        sql += QStringLiteral(", ") + averageOf("i_time", "money") + QStringLiteral(" average_price");
+    // The month's total has no worker (its w_id is null) and so joins no line; filtering it out
+    // instead would make the planner expect one row and read the totals once per line.
+    return sql + QStringLiteral(" from piece) s on s.w_id=p.id\n");
 }
 
 // The month's subtotals of a household row come from the records of its kind and night flag; a
 // record without a night flag is day work, as the rebuild and the entry count it.
 QString householdHead() {
-    return QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end "
+    return QString::fromLatin1(kMonthTotals) +
+           QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end "
                           "as s_night, h.i_night,\n"
-                          "f.i_time, f.f_price, coalesce(f.average_price,0) average_price,\n");
+                          "f.i_time, f.money::numeric(10,2) f_price, coalesce(") +
+           averageOf("f.i_time", "f.money") + QStringLiteral(",0) average_price,\n") +
+           QString::fromLatin1(kFooterColumns);
 }
 
 QString householdTail(int kind) {
     return QStringLiteral("\nfrom cmn_contractor.person p\n"
                           "join accounts_dep.h_tabel h on h.w_id=p.id\n"
-                          "left join (select f.id_p, coalesce(f.i_night,0) i_night, sum(f.cnt) i_time, "
-                          "sum(f.cnt*f.price)::numeric(10,2) f_price,\n"
-                          "case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
-                          "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end average_price\n"
-                          "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_o=%1\n"
-                          "group by f.id_p, coalesce(f.i_night,0)) f on f.id_p=p.id and f.i_night=h.i_night\n"
+                          // joined on the line's own kind rather than filtered by it, so that the
+                          // planner hashes the month's totals instead of expecting a handful
+                          "left join household f on f.id_p=p.id and f.i_night=h.i_night and f.id_o=h.i_type\n"
                           "where h.year=:i_year and h.month=:i_month and h.i_type=%1\n"
-                          "group by p.id, p.s_caption, h.i_type, h.i_night, f.i_time, f.f_price, f.average_price\n"
+                          "group by p.id, p.s_caption, h.i_type, h.i_night, f.i_time, f.money\n"
                           "order by fio")
         .arg(kind);
 }
@@ -72,9 +97,10 @@ const SheetModeInfo& sheetModeInfo(SheetMode mode) {
 QString monthlySheetSql(SheetMode mode) {
     switch (mode) {
     case SheetMode::Piecework:
-        return QStringLiteral("select p.s_caption fio, p.id,h.i_type,\n"
+        return QString::fromLatin1(kMonthTotals) +
+               QStringLiteral("select p.s_caption fio, p.id,h.i_type,\n"
                               "s.i_time, s.f_price, coalesce(s.average_price,0) average_price,\n") +
-               daySums() +
+               QString::fromLatin1(kFooterColumns) + daySums() +
                QStringLiteral("\nfrom cmn_contractor.person p\n"
                               "join accounts_dep.h_tabel h on h.w_id=p.id\n"
                               "left join ") +
@@ -85,17 +111,17 @@ QString monthlySheetSql(SheetMode mode) {
     case SheetMode::Household: return householdHead() + daySums() + householdTail(7777);
     case SheetMode::AveragePiecework: return householdHead() + daySums() + householdTail(7778);
     case SheetMode::General:
-        return QStringLiteral("select p.s_caption fio, p.id,\n"
+        return QString::fromLatin1(kMonthTotals) +
+               QStringLiteral("select p.s_caption fio, p.id,\n"
                               "coalesce(s.i_time,0)+coalesce(f.i_time,0) i_time,\n"
                               "coalesce(s.f_price,0)+coalesce(f.f_price,0) f_price,\n") +
-               daySums() +
+               QString::fromLatin1(kFooterColumns) + daySums() +
                QStringLiteral("\nfrom cmn_contractor.person p\n"
                               "join accounts_dep.h_tabel h on h.w_id=p.id\n"
                               "left join ") +
                pieceworkTotals(false) +
-               QStringLiteral("left join (select f.id_p, sum(f.cnt) i_time, sum(f.cnt*f.price)::numeric(10,2) f_price\n"
-                              "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2 "
-                              "group by f.id_p) f on f.id_p=p.id\n"
+               QStringLiteral("left join (select id_p, sum(i_time)::bigint i_time, sum(money)::numeric(10,2) f_price\n"
+                              "from household group by id_p) f on f.id_p=p.id\n"
                               "where h.year=:i_year and h.month=:i_month\n"
                               "group by p.id, p.s_caption, s.i_time, s.f_price, f.i_time, f.f_price\n"
                               "order by fio");

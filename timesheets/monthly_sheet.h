@@ -25,7 +25,12 @@ struct SheetModeInfo {
 const SheetModeInfo& sheetModeInfo(SheetMode mode);
 
 // Statements of the sheets (H_Tabel0, H_Tabel7777, H_Tabel7778, H_Tabel_all) and of the footer totals.
+// A sheet's rows also carry the month's footer totals (kFooterFields, the same figures as the
+// footer statements give), so that a sheet with rows is one statement; the footer statements are for
+// a month without rows in the sheet.
 QString monthlySheetSql(SheetMode mode);
+// The footer totals on every row of a sheet: price, price7, price8, all_price.
+inline constexpr const char* kFooterFields[] = {"foot_price", "foot_price7", "foot_price8", "foot_all_price"};
 QString footerPieceworkSql();    // price
 QString footerKindSql(int kind); // price7 (7777) and price8 (7778)
 QString footerTotalSql();        // all_price: empty only when both parts are

@@ -222,22 +222,32 @@ void TForm27::attachGrid() {
 void TForm27::readFooter() {
     const int month = selectedMonth();
     const int year = selectedYear();
-    for (Dataset* f : {price.get(), price7.get(), price8.get(), all_price.get()}) {
-        setFooterParams(*f, month, year, f == all_price.get() ? 2 : 1);
-        f->open();
-        f->first();
+    // The sheet's rows carry the totals; only a month without rows asks the footer statements.
+    const bool fromSheet = CurTabel->isOpen() && !CurTabel->isEmpty();
+    Dataset* const footers[] = {price.get(), price7.get(), price8.get(), all_price.get()};
+    if (!fromSheet) {
+        for (Dataset* f : footers) {
+            setFooterParams(*f, month, year, f == all_price.get() ? 2 : 1);
+            f->open();
+            f->first();
+        }
     }
-    auto text = [](Dataset& d) {
+    auto text = [&](int part) {
+        if (fromSheet) {
+            const QString field = QString::fromLatin1(kFooterFields[part]);
+            return CurTabel->isNull(field) ? QString() : CurTabel->asDecimal(field);
+        }
+        Dataset& d = *footers[part];
         return d.isEmpty() || d.isNull(QStringLiteral("price")) ? QString() : d.asDecimal(QStringLiteral("price"));
     };
     // The month's totals have the room to set their thousands apart.
     auto shown = [](const QString& decimal) {
         return decimal.isEmpty() ? QString() : moneyText(Decimal::parseOrZero(decimal), Thousands::Grouped);
     };
-    DBText1->setText(shown(text(*price8)));
-    DBText2->setText(shown(text(*price7)));
-    DBText3->setText(shown(text(*price)));
-    const QString total = text(*all_price);
+    DBText1->setText(shown(text(2)));
+    DBText2->setText(shown(text(1)));
+    DBText3->setText(shown(text(0)));
+    const QString total = text(3);
     DBText4->setText(shown(total));
 }
 

@@ -9,6 +9,7 @@
 #include "reports/report_layouts.h"
 #include "tests/support/processes.h"
 #include "tests/support/test_support.h"
+#include "timesheets/household_steps.h"
 #include "timesheets/monthly_sheet.h"
 
 #include <QFile>
@@ -143,6 +144,14 @@ const char* const kReferenceWorkerDetailSql =
     "group by fio, marka,vid_oper.vid, oper.naimen, color, w_id \n"
     "order by fio, marka, vid_oper.vid, oper.naimen";
 
+// "Расчитать ср.сд." with a sub-query per household row.
+const char* const kReferenceRecomputeSql =
+    "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 "
+    "then 0 else coalesce(sum((s.kol_vo-s.brak)*(s.cena+s.cena*coalesce(f.i_holiday,0)+s.cena*coalesce(f.i_night,0)*"
+    "0.2))/sum(time),0)::numeric(10,2) end as price from accounts_dep.smena s, accounts_dep.person p where "
+    "s.data<:next and s.data>=:first and p.id=s.w_id and p.id=f.id_p group by p.id, fio order by fio),0) "
+    "where i_mnth=:m and i_year=:y and id_o=7778";
+
 // ---- the plant --------------------------------------------------------------------------------
 
 // Workers the generator does not make at this size, and records on the edges of the months.
@@ -180,7 +189,31 @@ const char* const kOddRows[] = {
     "i_holiday, i_night) select 7778, w_id, (select max(id) from cmn_classifier.item), date '2024-02-28', 2, 2024, "
     "1, 2, 77.7, 1, 2 from (select distinct w_id from accounts_dep.smena where data = date '2024-02-28' "
     "order by w_id desc limit 2) s",
+    // December before the plant's records: the footer sums the records, not the workers' rounded
+    // money (three workers at 0.333 make 1.00, not 0.99); a correction at a negative price counts on
+    // its worker's line only
+    "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, prize) "
+    "select date '2023-12-27', 1, w_id, i_id, o_id, v.cena, 1, 0, color, v.t, 0 from (select distinct on (w_id) * "
+    "from accounts_dep.smena order by w_id, id limit 3) s, (values (0.333::float8, 1), (-5::float8, 0)) v(cena, t) "
+    "where v.cena > 0 or s.w_id = (select min(w_id) from accounts_dep.smena)",
+    "insert into accounts_dep.h_tabel (w_id, month, year, i_type, d27) select distinct w_id, 12, 2023, 0, 1 "
+    "from accounts_dep.smena where data = date '2023-12-27'",
 };
+
+// The plant of the equivalence tests: the small generator's quarter with the odd rows above.
+// (make-plant ends the sessions on the database it makes: connect afterwards)
+std::unique_ptr<Connection> makePlant(FreshDatabase& db) {
+    const ProcessRun made =
+        runProcess(QStringLiteral("bash"), {QStringLiteral(TABEL_SOURCE_DIR "/bench/make-plant"),
+                                            QStringLiteral("--small"), QStringLiteral("--months"), QStringLiteral("3"),
+                                            QStringLiteral("--last"), QStringLiteral("2024-03-31"), db.name()});
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    std::unique_ptr<Connection> c = connectToCluster(db.name());
+    for (const char* statement : kOddRows)
+        c->exec(QString::fromUtf8(statement));
+    c->exec(QStringLiteral("analyze"));
+    return c;
+}
 
 // What one statement reads: the field names, every row as "field=value|...", and row by row the
 // values of the fields it orders by.
@@ -190,11 +223,15 @@ struct Read {
     QStringList keys;
 };
 
-Read read(Connection& c, const QString& sql, const std::function<void(Dataset&)>& params, const QStringList& order) {
+Read read(Connection& c, const QString& sql, const std::function<void(Dataset&)>& params, const QStringList& order,
+          const QStringList& leaveOut = {}) {
     Dataset ds(c, QStringLiteral("statement"), sql);
     params(ds);
     ds.open();
-    Read r{ds.fieldNames(), datasetRows(ds), {}};
+    QStringList fields = ds.fieldNames();
+    for (const QString& f : leaveOut)
+        fields.removeAll(f);
+    Read r{fields, datasetRows(ds, leaveOut), {}};
     for (int row = 0; row < ds.recordCount(); ++row) {
         QStringList key;
         for (const QString& f : order)
@@ -276,6 +313,35 @@ void expectSameRead(const Read& got, const Read& reference) {
     EXPECT_TRUE(a == b) << firstDifference(a, b);
 }
 
+QStringList footerFields() {
+    QStringList fields;
+    for (const char* f : kFooterFields)
+        fields << QString::fromLatin1(f);
+    return fields;
+}
+
+// The footer totals a sheet's rows carry are what the footer statements read; returns them.
+QStringList expectFooterOfTheStatements(Connection& c, const QString& sql, SheetMode mode, int month, int year) {
+    Dataset sheet(c, QStringLiteral("sheet"), sql);
+    setSheetParams(sheet, mode, month, year);
+    sheet.open();
+    const QString separate[] = {footerPieceworkSql(), footerKindSql(7777), footerKindSql(7778), footerTotalSql()};
+    QStringList expected;
+    for (int part = 0; part < 4; ++part) {
+        Dataset footer(c, QStringLiteral("footer"), separate[part]);
+        setFooterParams(footer, month, year, part == 3 ? 2 : 1);
+        footer.open();
+        const QString price = QStringLiteral("price");
+        expected << (footer.isEmpty() || footer.isNull(price) ? QString() : footer.valueAt(0, price).toString());
+        const QString field = QString::fromLatin1(kFooterFields[part]);
+        for (sheet.first(); !sheet.eof(); sheet.next())
+            EXPECT_EQ(sheet.isNull(field) ? QString() : sheet.valueAt(sheet.recNo() - 1, field).toString(),
+                      expected.back())
+                << kFooterFields[part] << " row " << sheet.recNo();
+    }
+    return expected;
+}
+
 bool anyRow(const Read& r, const QString& part) {
     return std::any_of(r.rows.begin(), r.rows.end(), [&](const QString& row) { return row.contains(part); });
 }
@@ -298,16 +364,8 @@ void dropOptionalObjects(Connection& c) {
 
 TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
     FreshDatabase db(QStringLiteral("tabel_test_plant_statements"));
-    const ProcessRun made =
-        runProcess(QStringLiteral("bash"), {QStringLiteral(TABEL_SOURCE_DIR "/bench/make-plant"),
-                                            QStringLiteral("--small"), QStringLiteral("--months"), QStringLiteral("3"),
-                                            QStringLiteral("--last"), QStringLiteral("2024-03-31"), db.name()});
-    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
-    const std::unique_ptr<Connection> connection = connectToCluster(db.name());
+    const std::unique_ptr<Connection> connection = makePlant(db);
     Connection& c = *connection;
-    for (const char* statement : kOddRows)
-        c.exec(QString::fromUtf8(statement));
-    c.exec(QStringLiteral("analyze"));
     // the old worker's records carry his code, not his id
     ASSERT_GT(c.scalar(QStringLiteral("select count(*) from accounts_dep.smena s join cmn_contractor.person p "
                                       "on s.w_id = p.s_code::integer and s.w_id <> p.id"))
@@ -335,9 +393,16 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
                 const Statement& s = sheet.statement;
                 SCOPED_TRACE(s.name);
                 const auto params = [&](Dataset& ds) { setSheetParams(ds, sheet.mode, m.month, m.year); };
-                const Read got = read(c, s.sql, params, s.order);
+                const Read got = read(c, s.sql, params, s.order, footerFields());
                 expectSameRead(got, read(c, s.reference, params, s.order));
-                EXPECT_EQ(got.rows.isEmpty(), m.year == 2023 || m.month == 4); // before and after the records
+                const QStringList footer = expectFooterOfTheStatements(c, s.sql, sheet.mode, m.month, m.year);
+                // before and after the records (December: three workers' piece work alone)
+                const bool household = sheet.mode == SheetMode::Household || sheet.mode == SheetMode::AveragePiecework;
+                EXPECT_EQ(got.rows.isEmpty(), m.month == 4 || (m.year == 2023 && household));
+                if (m.year == 2023 && !household) {
+                    EXPECT_EQ(got.rows.size(), 3);
+                    EXPECT_EQ(footer, (QStringList{"1.00", "", "", "1.00"}));
+                }
                 // one pass over the records, not one per line
                 EXPECT_FALSE(plan(c, s.sql, params).contains(QStringLiteral("SubPlan")));
                 if (leapFebruary) {
@@ -360,5 +425,51 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
                 EXPECT_FALSE(plan(c, s.sql, params).contains(QStringLiteral("SubPlan")));
             }
         }
+    }
+}
+
+// The recompute totals the month once and stores, row by row, the prices the statement with a
+// sub-query per row stored: day and night, holiday, a night flag of 2 or none, a worker with
+// household work only (priced 0), the leap February and the month's last day.
+TEST(PlantStatements, RecomputeStoresThePricesOfTheStatementPerRow) {
+    FreshDatabase db(QStringLiteral("tabel_test_plant_recompute"));
+    const std::unique_ptr<Connection> connection = makePlant(db);
+    Connection& c = *connection;
+    // the generator's average-piecework rows carry one price; spread the flags over them
+    c.exec(QStringLiteral("update accounts_dep.fatigue set i_holiday = (id % 3 = 0)::int, i_night = case id % 4 "
+                          "when 0 then 1 when 1 then null else 0 end, price = 1 where id_o = 7778 and id % 5 <> 0"));
+    const auto prices = [&] {
+        QStringList out;
+        const Rows rows = c.rows(QStringLiteral("select id, price from accounts_dep.fatigue order by id"));
+        for (int i = 0; i < rows.size(); ++i)
+            out << rows[i].value(QStringLiteral("id")).toString() + u'=' +
+                       rows[i].value(QStringLiteral("price")).toString();
+        return out;
+    };
+    for (const auto& m : {std::pair{2, 2024}, std::pair{3, 2024}}) {
+        SCOPED_TRACE(m.first);
+        const QDate first(m.second, m.first, 1);
+        c.begin();
+        c.exec(QString::fromLatin1(kReferenceRecomputeSql), {{QStringLiteral("first"), first},
+                                                             {QStringLiteral("next"), first.addMonths(1)},
+                                                             {QStringLiteral("m"), m.first},
+                                                             {QStringLiteral("y"), m.second}});
+        const QStringList reference = prices();
+        c.rollback();
+        recomputeAveragePiecework(c, m.first, m.second);
+        const QStringList got = prices();
+        EXPECT_TRUE(got == reference) << firstDifference(got, reference);
+        // the rows priced anew differ in price, and the household-only worker's are 0
+        EXPECT_GT(c.scalar(QStringLiteral("select count(distinct price) from accounts_dep.fatigue where id_o = 7778 "
+                                          "and i_mnth = %1 and i_year = 2024")
+                               .arg(m.first))
+                      .toInt(),
+                  3);
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from accounts_dep.fatigue f join cmn_contractor.person p on "
+                                          "p.id = f.id_p where p.s_caption = 'Хозяйкина А.А.' and f.id_o = 7778 and "
+                                          "f.i_mnth = %1 and f.price <> 0")
+                               .arg(m.first))
+                      .toInt(),
+                  0);
     }
 }

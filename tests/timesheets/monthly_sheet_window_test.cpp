@@ -161,6 +161,30 @@ TEST_F(MonthlySheetTest, PieceworkAndGeneralSheets) {
     });
 }
 
+// The footer totals the month's priced records, whether or not their workers have lines in the
+// sheet, and also in a month whose sheet has no lines yet.
+TEST_F(MonthlySheetTest, TheFooterCountsEveryPricedRecordOfTheMonth) {
+    plant.record(12, QDate(2024, 3, 5), 1, 1, 1, 0, 1.005);
+    plant.record(14, QDate(2024, 3, 6), 1, 1, 1, 0, 2.005); // no line in the sheet
+    plant.record(14, QDate(2024, 3, 7), 1, 1, 1, 0, -4);    // a correction: not in the footer
+    plant.row(12, 1, 0, 0, 3, 2024, {{5, 1}});
+    plant.household(14, QDate(2024, 3, 6), 7778, 2, false, "10.50");
+    plant.record(14, QDate(2024, 4, 2), 1, 1, 2, 0, 2.75); // April has records but no lines
+    whileOpen(h.forms->Form1->N9, [&] {
+        selectMonth(3, 2024);
+        EXPECT_EQ(column("fio"), (QStringList{"Иванов И.И."}));
+        EXPECT_EQ(total("DBText3")->text(), shown("3.01"));
+        EXPECT_EQ(total("DBText1")->text(), shown("21.00"));
+        EXPECT_EQ(total("DBText2")->text(), "");
+        EXPECT_EQ(total("DBText4")->text(), shown("24.01"));
+        selectMonth(4, 2024);
+        EXPECT_EQ(grid().model()->rowCount(), 0);
+        EXPECT_EQ(total("DBText3")->text(), shown("5.50"));
+        EXPECT_EQ(total("DBText1")->text(), "");
+        EXPECT_EQ(total("DBText4")->text(), shown("5.50"));
+    });
+}
+
 TEST_F(MonthlySheetTest, DaysOfTheMonthWeekendsAndTheNameColumn) {
     plant.row(12, 1, 0, 0, 1, 2023, {{1, 1}});
     whileOpen(h.forms->Form1->N9, [&] {
