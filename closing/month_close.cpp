@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/notices.h"
 #include "data/rows.h"
+#include "data/sql_params.h"
 
 namespace {
 const char* const kAvailableSql = "select to_regclass('accounts_dep.tabel_month') is not null";
@@ -111,8 +112,4 @@ QString monthLabel(int year, int month) {
     return QStringLiteral("%1.%2").arg(month, 2, 10, QLatin1Char('0')).arg(year);
 }
 
-QString monthClosedText(int year, int month) {
-    return QStringLiteral("Месяц %1 закрыт: записи этого месяца не меняются. Открыть месяц может администратор "
-                          "(\"Табель\" → \"Закрытие месяца\").")
-        .arg(monthLabel(year, month));
-}
+QString monthClosedText(int year, int month) { return monthClosedMessage(monthLabel(year, month)); }
