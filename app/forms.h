@@ -37,6 +37,7 @@ class TForm26;
 class TForm27;
 class TForm29;
 class TForm31;
+class TForm32;
 
 // What the windows reach outside themselves: messages, modal showing, today, the build stamp,
 // and the request to end the program.
@@ -105,6 +106,7 @@ public:
     TForm27* Form27 = nullptr;
     TForm29* Form29 = nullptr;
     TForm31* Form31 = nullptr;
+    TForm32* Form32 = nullptr;
 
     // Names of the windows in the order they were created (the data module included).
     QStringList creationOrder;

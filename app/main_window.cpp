@@ -7,6 +7,7 @@
 #include "app/keys.h"
 #include "app/login_window.h"
 #include "app/named_control.h"
+#include "closing/month_close_window.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/number_text.h"
@@ -207,6 +208,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N17, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::General); });
     connectGuarded(m, N13, &QAction::triggered, this, [this] { forms_.Form19->openForDate(DateT->date()); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
+    connectGuarded(m, N32, &QAction::triggered, this, [this] { forms_.Form32->openForBrowse(); });
     connectGuarded(m, N19, &QAction::triggered, this,
                    [this] { forms_.Form31->openForMonthOf(forms_.services.clock.today()); });
 
@@ -278,6 +280,8 @@ void TForm1::buildMenu() {
     N18 = item(avg, "N18", QStringLiteral("По людям"));
     N19 = item(avg, "N19", QStringLiteral("По номенклатуре"));
     N17 = item(sheets, "N17", QStringLiteral("Общий табель"));
+    sheets->addSeparator();
+    N32 = item(sheets, "N32", QStringLiteral("Закрытие месяца"));
     QMenu* reports = submenu(MainMenu1, "N7", QStringLiteral("Отчеты"));
     N7 = reports->menuAction();
     N10 = item(reports, "N10", QStringLiteral("Сводные отчеты"));
@@ -517,6 +521,7 @@ void TForm1::applyRole(Role role) {
     who.role = roleCaption(role);
     forms_.DataModule6->ADO_DB.setIdentity(who);
     N11->setEnabled(role == Role::Administrator);
+    N32->setVisible(role == Role::Administrator);
     auto disable = [](std::initializer_list<QWidget*> ws) {
         for (QWidget* w : ws)
             w->setEnabled(false);

@@ -59,6 +59,7 @@ public:
     QAction* N18 = nullptr;
     QAction* N19 = nullptr;
     QAction* N17 = nullptr;
+    QAction* N32 = nullptr; // "Закрытие месяца"
     QAction* N7 = nullptr;
     QAction* N10 = nullptr;
     QAction* N5 = nullptr;

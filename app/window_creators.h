@@ -13,9 +13,10 @@ QWidget* createShiftWindow(Forms& forms, int number);      // shift/windows.cpp
 QWidget* createRefbooksWindow(Forms& forms, int number);   // refbooks/windows.cpp
 QWidget* createTimesheetsWindow(Forms& forms, int number); // timesheets/windows.cpp
 QWidget* createReportsWindow(Forms& forms, int number);    // reports/windows.cpp
+QWidget* createClosingWindow(Forms& forms, int number);    // closing/windows.cpp
 
 inline std::span<const WindowCreator> windowCreators() {
     static constexpr WindowCreator creators[] = {createShiftWindow, createRefbooksWindow, createTimesheetsWindow,
-                                                 createReportsWindow};
+                                                 createReportsWindow, createClosingWindow};
     return creators;
 }
