@@ -7,6 +7,7 @@
 #include "app/keys.h"
 #include "app/login_window.h"
 #include "app/named_control.h"
+#include "closing/closed_month_line.h"
 #include "closing/month_close_window.h"
 #include "data/connection.h"
 #include "data/db_error.h"
@@ -233,9 +234,9 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     const struct {
         QAction* item;
         const char* key;
-    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},
-                 {N9, "Alt+Т"},  {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"},
-                 {N17, "Alt+Б"}, {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
+    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},  {N9, "Alt+Т"},
+                 {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"}, {N17, "Alt+Б"}, {N32, "Alt+Е"},
+                 {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
     for (const auto& i : items)
         triggerOnKeys(i.item, {key(i.key)});
     // F10 opens the menu bar, the arrows walk it.
@@ -303,6 +304,10 @@ void TForm1::buildMenu() {
 void TForm1::FormCreate() {
     TDataModule6& dm = *forms_.DataModule6;
     DBGrid2->setDataset(&dm.Smena1);
+    // Above the list, so it is read before a record is typed.
+    LabelMonthClosed = new ClosedMonthLine(dm.ADO_DB, this);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertWidget(1, LabelMonthClosed);
     connect(&dm.ADO_DB.notices(), &Notices::changed, this,
             [this](const Change& change) { guarded(forms_.services.messenger, [&] { changed(change); }); });
     Timer1->start();
@@ -342,6 +347,7 @@ void TForm1::reloadShiftDatasets() {
         dm.smena(s).open();
     }
     loadedDate_ = DateT->date();
+    LabelMonthClosed->follow(loadedDate_);
 }
 
 bool TForm1::applyTypedDate() {
@@ -418,6 +424,8 @@ void TForm1::changed(const Change& change) {
                 log.setRecNo(recNo);
         }
     }
+    if (change.kind == Change::MonthClose && change.inMonth(loadedDate_.month(), loadedDate_.year()))
+        LabelMonthClosed->follow(loadedDate_);
     // The shift sheets are read again the next time they are shown.
     if (change.kind == Change::Timesheet) {
         dm.H_Tabel_1.close();
@@ -438,12 +446,14 @@ ShiftLogContext TForm1::shiftLogContext(ShiftLogContext::Mode mode) {
     return context;
 }
 
+bool TForm1::refusedInClosedMonth() { return LabelMonthClosed->refuses(loadedDate_, forms_.services.messenger); }
+
 void TForm1::Button3Click() {
     if (applyTypedDate())
         return;
     Dataset& q = smenaQuery(CurSmena);
     const int id = q.isOpen() && !q.isEmpty() ? q.asInt(QStringLiteral("id")) : 0;
-    if (id == 0)
+    if (id == 0 || refusedInClosedMonth())
         return;
     const bool yes =
         forms_.services.messenger.question(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"));
@@ -456,6 +466,8 @@ void TForm1::Button3Click() {
 
 void TForm1::Button1Click() {
     applyTypedDate();
+    if (refusedInClosedMonth())
+        return;
     forms_.Form11->openFor(shiftLogContext(ShiftLogContext::Mode::Add));
 }
 
@@ -463,7 +475,7 @@ void TForm1::Button2Click() {
     if (applyTypedDate())
         return;
     const ShiftLogContext context = shiftLogContext(ShiftLogContext::Mode::Change);
-    if (context.recordId == 0)
+    if (context.recordId == 0 || refusedInClosedMonth())
         return;
     forms_.Form11->openFor(context);
 }
@@ -472,7 +484,7 @@ void TForm1::N21Click() {
     if (applyTypedDate())
         return;
     const ShiftLogContext context = shiftLogContext(ShiftLogContext::Mode::Copy);
-    if (context.recordId == 0)
+    if (context.recordId == 0 || refusedInClosedMonth())
         return;
     forms_.Form11->openFor(context);
 }
@@ -481,7 +493,7 @@ void TForm1::DBGrid2DblClick() {
     if (role_ == Role::Foreman)
         return;
     Dataset& q = smenaQuery(CurSmena);
-    if (!q.isOpen() || q.isEmpty())
+    if (!q.isOpen() || q.isEmpty() || refusedInClosedMonth())
         return;
     const QString mark = isAccepted(q.asString(QStringLiteral("ok"))) ? QStringLiteral("no") : QStringLiteral("ok");
     // The log re-reads on the notice and stays on the record.

@@ -16,6 +16,9 @@ const char* const kStateSql =
     "select i_year, i_month, b_closed, d_changed, s_who, s_host, s_reason from accounts_dep.tabel_month "
     "where i_year = :year and i_month = :month";
 
+const char* const kClosedSql = "select exists (select 1 from accounts_dep.tabel_month "
+                               "where i_year = :year and i_month = :month and b_closed)";
+
 // The writes of other desks that are under way end first; new ones see the closed month.
 const char* const kWaitForWritersSql =
     "lock table accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel in share mode";
@@ -74,6 +77,10 @@ MonthState monthState(Connection& c, int year, int month) {
     open.year = year;
     open.month = month;
     return open;
+}
+
+bool monthIsClosed(Connection& c, int year, int month) {
+    return c.scalar(QString::fromLatin1(kClosedSql), monthParams(year, month)).toBool();
 }
 
 bool dayInClosedMonth(Connection& c, const QDate& day) {

@@ -129,9 +129,7 @@ void TForm32::Button1Click() {
     const Outcome done = closeMonth(connection_, year, month);
     Messenger& m = forms_.services.messenger;
     switch (done.kind) {
-    case Outcome::Duplicate:
-        m.error(QStringLiteral("Месяц %1 уже закрыт").arg(monthLabel(year, month)), kTitle);
-        break;
+    case Outcome::Duplicate: m.error(QStringLiteral("Месяц %1 уже закрыт").arg(monthLabel(year, month)), kTitle); break;
     case Outcome::Unavailable: m.error(monthCloseMissingText(), kTitle); break;
     default: break;
     }
@@ -173,9 +171,7 @@ void TForm32::Button2Click() {
     Messenger& m = forms_.services.messenger;
     switch (done.kind) {
     case Outcome::Empty: m.error(QStringLiteral("Укажите причину открытия месяца"), kTitle); break;
-    case Outcome::NotFound:
-        m.error(QStringLiteral("Месяц %1 не закрыт").arg(monthLabel(year, month)), kTitle);
-        break;
+    case Outcome::NotFound: m.error(QStringLiteral("Месяц %1 не закрыт").arg(monthLabel(year, month)), kTitle); break;
     case Outcome::Unavailable: m.error(monthCloseMissingText(), kTitle); break;
     default: break;
     }

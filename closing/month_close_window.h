@@ -37,7 +37,7 @@ private:
 
     Forms& forms_;
     Connection& connection_;
-    QLabel* Label1;       // what the database lacks, when it lacks the month close
+    QLabel* Label1;        // what the database lacks, when it lacks the month close
     QTableWidget* DBGrid1; // the months, newest first
     QComboBox* cb_year;
     QComboBox* ComboBox1; // month

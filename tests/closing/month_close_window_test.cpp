@@ -19,7 +19,9 @@ namespace {
 struct MonthCloseWindow : ::testing::Test {
     AppHarness h;
     TForm32& form() { return *h.forms->Form32; }
-    template <typename T = QPushButton> T* ctl(const char* name) { return named<T>(&form(), QString::fromLatin1(name)); }
+    template <typename T = QPushButton> T* ctl(const char* name) {
+        return named<T>(&form(), QString::fromLatin1(name));
+    }
     QTableWidget* grid() { return ctl<QTableWidget>("DBGrid1"); }
     // The grid as the user reads it: one line per month, cells joined by " | ".
     QStringList lines() {
@@ -73,7 +75,8 @@ TEST_F(MonthCloseWindow, ClosesThePreviousMonthAndReopensItForAReason) {
         EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join(" | ").toStdString();
         EXPECT_EQ(stateInDb(2024, 2), "closed");
         ASSERT_EQ(lines().size(), 1);
-        EXPECT_TRUE(lines()[0].startsWith(QStringLiteral("02.2024 | закрыт | Администратор"))) << lines()[0].toStdString();
+        EXPECT_TRUE(lines()[0].startsWith(QStringLiteral("02.2024 | закрыт | Администратор")))
+            << lines()[0].toStdString();
 
         ctl("Button1")->click();
         EXPECT_EQ(h.messenger.texts(), QStringList{QStringLiteral("Месяц 02.2024 уже закрыт")});
@@ -144,14 +147,12 @@ TEST_F(MonthCloseWindow, TheGridShowsWhoAndWhenInTheDesksTime) {
         SCOPED_TRACE(zone);
         DeskZone desk{QString::fromLatin1(zone)};
         const QString when =
-            h.db
-                .scalar(QStringLiteral("select to_char(d_changed at time zone '%1', 'DD.MM.YYYY HH24:MI') "
+            h.db.scalar(QStringLiteral("select to_char(d_changed at time zone '%1', 'DD.MM.YYYY HH24:MI') "
                                        "from accounts_dep.tabel_month where i_month = 11")
                             .arg(QString::fromLatin1(zone)))
                 .toString();
         // the plain client's database user, and its host where it told one
-        const QString who = h.db
-                                .scalar("select s_who || coalesce(' (' || s_host || ')', '') "
+        const QString who = h.db.scalar("select s_who || coalesce(' (' || s_host || ')', '') "
                                         "from accounts_dep.tabel_month where i_month = 11 and s_who = session_user")
                                 .toString();
         ASSERT_FALSE(who.isEmpty());
@@ -167,7 +168,8 @@ TEST_F(MonthCloseWindow, TheGridShowsWhoAndWhenInTheDesksTime) {
 }
 
 TEST(MonthCloseWindowWithoutTheObjects, SaysWhatTheDatabaseLacksAndOffersNothing) {
-    AppHarness h(true, [](TestDb& db) { db.load(QStringLiteral(TABEL_SOURCE_DIR "/bench/plant/without-upgrade.sql")); });
+    AppHarness h(true,
+                 [](TestDb& db) { db.load(QStringLiteral(TABEL_SOURCE_DIR "/bench/plant/without-upgrade.sql")); });
     ASSERT_TRUE(h.connected);
     h.forms->Form1->applyRole(Role::Administrator);
     TForm32& form = *h.forms->Form32;
