@@ -37,6 +37,7 @@ class TForm26;
 class TForm27;
 class TForm29;
 class TForm31;
+class TForm32;
 class TForm33;
 class TForm34;
 
@@ -107,6 +108,7 @@ public:
     TForm27* Form27 = nullptr;
     TForm29* Form29 = nullptr;
     TForm31* Form31 = nullptr;
+    TForm32* Form32 = nullptr;
     TForm33* Form33 = nullptr;
     TForm34* Form34 = nullptr;
 

@@ -8,6 +8,8 @@
 #include "app/login_window.h"
 #include "app/named_control.h"
 #include "checks/check_window.h"
+#include "closing/closed_month_line.h"
+#include "closing/month_close_window.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/number_text.h"
@@ -209,6 +211,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N17, &QAction::triggered, this, [this] { forms_.Form27->openInMode(SheetMode::General); });
     connectGuarded(m, N13, &QAction::triggered, this, [this] { forms_.Form19->openForDate(DateT->date()); });
     connectGuarded(m, Button5, &QPushButton::clicked, this, [this] { forms_.Form25->openForDay(DateT->date()); });
+    connectGuarded(m, N32, &QAction::triggered, this, [this] { forms_.Form32->openForBrowse(); });
     connectGuarded(m, N19, &QAction::triggered, this,
                    [this] { forms_.Form31->openForMonthOf(forms_.services.clock.today()); });
     connectGuarded(m, NHistory, &QAction::triggered, this, [this] { forms_.Form33->openForPeriod(); });
@@ -241,7 +244,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
         const char* key;
     } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},  {N9, "Alt+Т"},
                  {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"}, {N17, "Alt+Б"}, {NHistory, "Alt+Я"},
-                 {N34, "Alt+А"}, {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
+                 {N34, "Alt+А"}, {N32, "Alt+Е"}, {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
     for (const auto& i : items)
         triggerOnKeys(i.item, {key(i.key)});
     // F10 opens the menu bar, the arrows walk it.
@@ -289,6 +292,7 @@ void TForm1::buildMenu() {
     sheets->addSeparator();
     NHistory = item(sheets, "NHistory", QStringLiteral("История изменений"));
     N34 = item(sheets, "N34", QStringLiteral("Проверка месяца"));
+    N32 = item(sheets, "N32", QStringLiteral("Закрытие месяца"));
     QMenu* reports = submenu(MainMenu1, "N7", QStringLiteral("Отчеты"));
     N7 = reports->menuAction();
     N10 = item(reports, "N10", QStringLiteral("Сводные отчеты"));
@@ -310,6 +314,10 @@ void TForm1::buildMenu() {
 void TForm1::FormCreate() {
     TDataModule6& dm = *forms_.DataModule6;
     DBGrid2->setDataset(&dm.Smena1);
+    // Above the list, so it is read before a record is typed.
+    LabelMonthClosed = new ClosedMonthLine(dm.ADO_DB, this);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertWidget(1, LabelMonthClosed);
     connect(&dm.ADO_DB.notices(), &Notices::changed, this,
             [this](const Change& change) { guarded(forms_.services.messenger, [&] { changed(change); }); });
     Timer1->start();
@@ -349,6 +357,7 @@ void TForm1::reloadShiftDatasets() {
         dm.smena(s).open();
     }
     loadedDate_ = DateT->date();
+    LabelMonthClosed->follow(loadedDate_);
 }
 
 bool TForm1::applyTypedDate() {
@@ -425,6 +434,8 @@ void TForm1::changed(const Change& change) {
                 log.setRecNo(recNo);
         }
     }
+    if (change.kind == Change::MonthClose && change.inMonth(loadedDate_.month(), loadedDate_.year()))
+        LabelMonthClosed->follow(loadedDate_);
     // The shift sheets are read again the next time they are shown.
     if (change.kind == Change::Timesheet) {
         dm.H_Tabel_1.close();
@@ -445,12 +456,14 @@ ShiftLogContext TForm1::shiftLogContext(ShiftLogContext::Mode mode) {
     return context;
 }
 
+bool TForm1::refusedInClosedMonth() { return LabelMonthClosed->refuses(loadedDate_, forms_.services.messenger); }
+
 void TForm1::Button3Click() {
     if (applyTypedDate())
         return;
     Dataset& q = smenaQuery(CurSmena);
     const int id = q.isOpen() && !q.isEmpty() ? q.asInt(QStringLiteral("id")) : 0;
-    if (id == 0)
+    if (id == 0 || refusedInClosedMonth())
         return;
     const bool yes =
         forms_.services.messenger.question(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"));
@@ -473,6 +486,8 @@ void TForm1::Button3Click() {
 
 void TForm1::Button1Click() {
     applyTypedDate();
+    if (refusedInClosedMonth())
+        return;
     forms_.Form11->openFor(shiftLogContext(ShiftLogContext::Mode::Add));
 }
 
@@ -480,7 +495,7 @@ void TForm1::Button2Click() {
     if (applyTypedDate())
         return;
     const ShiftLogContext context = shiftLogContext(ShiftLogContext::Mode::Change);
-    if (context.recordId == 0)
+    if (context.recordId == 0 || refusedInClosedMonth())
         return;
     forms_.Form11->openFor(context);
 }
@@ -489,7 +504,7 @@ void TForm1::N21Click() {
     if (applyTypedDate())
         return;
     const ShiftLogContext context = shiftLogContext(ShiftLogContext::Mode::Copy);
-    if (context.recordId == 0)
+    if (context.recordId == 0 || refusedInClosedMonth())
         return;
     forms_.Form11->openFor(context);
 }
@@ -498,7 +513,7 @@ void TForm1::DBGrid2DblClick() {
     if (role_ == Role::Foreman)
         return;
     Dataset& q = smenaQuery(CurSmena);
-    if (!q.isOpen() || q.isEmpty())
+    if (!q.isOpen() || q.isEmpty() || refusedInClosedMonth())
         return;
     const QString mark = isAccepted(q.asString(QStringLiteral("ok"))) ? QStringLiteral("no") : QStringLiteral("ok");
     // The log re-reads on the notice and stays on the record.
@@ -555,6 +570,7 @@ void TForm1::applyRole(Role role) {
     N34->setEnabled(role == Role::Administrator || role == Role::Planner);
     for (QAction* sheet : {N9, N13, N14, N15, N17, NHistory})
         sheet->setEnabled(role != Role::Planner);
+    N32->setVisible(role == Role::Administrator);
     auto disable = [](std::initializer_list<QWidget*> ws) {
         for (QWidget* w : ws)
             w->setEnabled(false);

@@ -10,6 +10,7 @@
 class Forms;
 class Dataset;
 struct Change;
+class ClosedMonthLine;
 class DBGrid;
 class QAction;
 class QCheckBox;
@@ -59,6 +60,7 @@ public:
     QAction* N18 = nullptr;
     QAction* N19 = nullptr;
     QAction* N17 = nullptr;
+    QAction* N32 = nullptr;      // "Закрытие месяца"
     QAction* NHistory = nullptr; // "История изменений" (administrators, as the rest of "Табель")
     QAction* N34 = nullptr;      // "Проверка месяца"
     QAction* N7 = nullptr;
@@ -122,8 +124,12 @@ private:
     // Re-reads the lists a committed write changed, each staying on its record number.
     void changed(const Change& change);
     void setWeekendBox(bool ticked);
+    // A write on a day of a closed month is refused before any dialog opens (the message said).
+    bool refusedInClosedMonth();
 
     Forms& forms_;
+    // Shown while the log's day falls into a closed month.
+    ClosedMonthLine* LabelMonthClosed = nullptr;
     // The shift logs have been read once (a closed one then means a failed read).
     bool activatedOnce_ = false;
     // The date the shift datasets were last loaded for.

@@ -15,9 +15,11 @@ QWidget* createTimesheetsWindow(Forms& forms, int number); // timesheets/windows
 QWidget* createReportsWindow(Forms& forms, int number);    // reports/windows.cpp
 QWidget* createHistoryWindow(Forms& forms, int number);    // history/windows.cpp
 QWidget* createChecksWindow(Forms& forms, int number);     // checks/windows.cpp
+QWidget* createClosingWindow(Forms& forms, int number);    // closing/windows.cpp
 
 inline std::span<const WindowCreator> windowCreators() {
     static constexpr WindowCreator creators[] = {createShiftWindow,   createRefbooksWindow, createTimesheetsWindow,
-                                                 createReportsWindow, createHistoryWindow,  createChecksWindow};
+                                                 createReportsWindow, createHistoryWindow,  createChecksWindow,
+                                                 createClosingWindow};
     return creators;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -32,6 +33,22 @@ inline void printFigure(const char* what, double ms, const char* baseline, doubl
 // A figure without a goal.
 inline void printFigure(const char* what, double ms, const char* baseline, double baselineMs) {
     printFigure(what, ms, baseline, baselineMs, 0);
+}
+
+// "--without-month-close" among the arguments: the run takes db/upgrade.sql's month close and change
+// history out of its database first (the indexes stay), for the figures without them.
+inline bool withoutMonthClose(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--without-month-close") == 0)
+            return true;
+    return false;
+}
+
+inline void dropMonthClose(Connection& c) {
+    c.exec(QStringLiteral("do $$ declare t record; begin for t in select tgname, tgrelid::regclass as tbl from "
+                          "pg_trigger where tgname like 'tabel\\_%' loop execute format('drop trigger %I on %s', "
+                          "t.tgname, t.tbl); end loop; end $$"));
+    c.exec(QStringLiteral("drop table if exists accounts_dep.tabel_history, accounts_dep.tabel_month"));
 }
 
 inline double median(std::vector<double> v) {

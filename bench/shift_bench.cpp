@@ -21,10 +21,12 @@ constexpr int kWorkers = 40;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(11, atoi(argv[1])) : 400;
+    const int runs = argc > 1 && argv[1][0] != '-' ? std::max(11, atoi(argv[1])) : 400;
     const BenchDatabase db(QStringLiteral("tabel_bench_shift"));
     ConnectedDataModule dm(db.name());
     Connection& c = dm.ADO_DB;
+    if (withoutMonthClose(argc, argv))
+        dropMonthClose(c);
     c.exec("insert into cmn_contractor.person (s_caption) select 'Рабочий ' || g from generate_series(1, 40) g");
     c.exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (1001, 'Рама', 6, 1)");
     const int kind = c.scalar("insert into accounts_dep.vid_oper (vid) values ('Сварка') returning id").toInt();

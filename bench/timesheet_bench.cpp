@@ -68,7 +68,7 @@ QString dayColumns() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 9;
+    const int runs = argc > 1 && argv[1][0] != '-' ? std::max(3, atoi(argv[1])) : 9;
     const BenchDatabase db(QStringLiteral("tabel_bench_timesheet"));
     NullMessenger m;
     NoModal modal;
@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
     }
     TDataModule6& dm = *forms.DataModule6;
     Connection& c = dm.ADO_DB;
+    if (withoutMonthClose(argc, argv))
+        dropMonthClose(c);
     c.exec(QStringLiteral("insert into cmn_contractor.person (s_caption) select 'Рабочий ' || g from "
                           "generate_series(1, %1) g")
                .arg(kWorkers));

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/notices.h"
 #include "data/rows.h"
+#include "data/sql_params.h"
 
 namespace {
 const char* const kAvailableSql = "select to_regclass('accounts_dep.tabel_month') is not null";
@@ -14,6 +15,9 @@ const char* const kStatesSql =
 const char* const kStateSql =
     "select i_year, i_month, b_closed, d_changed, s_who, s_host, s_reason from accounts_dep.tabel_month "
     "where i_year = :year and i_month = :month";
+
+const char* const kClosedSql = "select exists (select 1 from accounts_dep.tabel_month "
+                               "where i_year = :year and i_month = :month and b_closed)";
 
 // The writes of other desks that are under way end first; new ones see the closed month.
 const char* const kWaitForWritersSql =
@@ -75,6 +79,10 @@ MonthState monthState(Connection& c, int year, int month) {
     return open;
 }
 
+bool monthIsClosed(Connection& c, int year, int month) {
+    return c.scalar(QString::fromLatin1(kClosedSql), monthParams(year, month)).toBool();
+}
+
 bool dayInClosedMonth(Connection& c, const QDate& day) {
     return day.isValid() && monthState(c, day.year(), day.month()).closed;
 }
@@ -111,8 +119,4 @@ QString monthLabel(int year, int month) {
     return QStringLiteral("%1.%2").arg(month, 2, 10, QLatin1Char('0')).arg(year);
 }
 
-QString monthClosedText(int year, int month) {
-    return QStringLiteral("Месяц %1 закрыт: записи этого месяца не меняются. Открыть месяц может администратор "
-                          "(\"Табель\" → \"Закрытие месяца\").")
-        .arg(monthLabel(year, month));
-}
+QString monthClosedText(int year, int month) { return monthClosedMessage(monthLabel(year, month)); }

@@ -32,6 +32,8 @@ std::vector<MonthState> monthStates(Connection& c);
 // The state of one month: open (never closed) when the database has no row for it or lacks the
 // month close.
 MonthState monthState(Connection& c, int year, int month);
+// Whether the month is closed, on a database known to keep the month close (one statement).
+bool monthIsClosed(Connection& c, int year, int month);
 // Whether the day falls into a closed month; false where the database lacks the month close.
 bool dayInClosedMonth(Connection& c, const QDate& day);
 

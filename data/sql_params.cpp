@@ -69,9 +69,21 @@ QString serverErrorText(QString msg, const QString& state) {
                           .arg(limit)) +
                QStringLiteral(" Сократите его и повторите.\n") + msg;
     }
+    // the database's month close refuses every client alike; the desk says it as its own checks do
+    if (state == u"TB001") {
+        const QRegularExpressionMatch month = QRegularExpression(QStringLiteral("\\b\\d{2}\\.\\d{4}\\b")).match(msg);
+        if (month.hasMatch())
+            return monthClosedMessage(month.captured());
+    }
     if (state == u"22003")
         return QStringLiteral("Число слишком велико для поля базы данных. Исправьте его и повторите.\n") + msg;
     return msg;
+}
+
+QString monthClosedMessage(const QString& monthLabel) {
+    return QStringLiteral("Месяц %1 закрыт: записи этого месяца не меняются. Открыть месяц может администратор "
+                          "(\"Табель\" → \"Закрытие месяца\").")
+        .arg(monthLabel);
 }
 
 void requireNoNul(const QString& text) {

@@ -26,6 +26,8 @@ void execPrepared(QSqlQuery& q, const QStringList& names, const QVariantMap& par
 QString queryErrorText(const QSqlQuery& q);
 // The same for a message and SQLSTATE the client library gave directly.
 QString serverErrorText(QString message, const QString& sqlState);
+// What a write refused for its closed month says; monthLabel names the month as "10.2026".
+QString monthClosedMessage(const QString& monthLabel);
 
 // Throws DbError when a text would not reach the server as it stands: a NUL character ends a text
 // in the client library, so the rest would be lost without a word.

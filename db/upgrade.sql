@@ -94,9 +94,10 @@ $$;
 -- write to the records, the time-sheet rows and the books is kept in
 -- tabel_history: when, who (the session's identity that the program sets
 -- after connecting, the database user, the client's address), which row, and
--- each changed field's old and new value.  The triggers run once per
--- statement over all its rows, so a month's rebuild pays one insert into the
--- history, not one per row.
+-- each changed field's old and new value.  A desk's save writes single rows and
+-- pays one look-up of the month and one history row for each; a month's
+-- rebuild writes hundreds of time-sheet rows in one statement and pays one
+-- look-up and one insert into the history for all of them.
 
 CREATE TABLE IF NOT EXISTS accounts_dep.tabel_month (
   i_year    smallint    NOT NULL,
@@ -145,113 +146,138 @@ LANGUAGE sql STABLE AS $$
                   END)
 $$;
 
--- The history's columns for a set of rows of one table.  kind tells where a
--- row's worker and day are: 'record' (shift records: w_id, data), 'fatigue'
--- (id_p, d_date), 'sheet' (time-sheet rows: w_id, first of month/year), or
--- nothing (books).
-CREATE OR REPLACE FUNCTION accounts_dep.tabel_history_worker(kind text, j jsonb) RETURNS bigint
-LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE kind
-           WHEN 'record' THEN (j ->> 'w_id')::numeric::bigint
-           WHEN 'sheet' THEN (j ->> 'w_id')::numeric::bigint
-           WHEN 'fatigue' THEN (j ->> 'id_p')::numeric::bigint
-         END
+-- A write into a closed month is refused with the month named ("MM.YYYY").
+CREATE OR REPLACE FUNCTION accounts_dep.tabel_refuse_closed(closed text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'Месяц % закрыт: записи этого месяца не меняются', closed
+    USING ERRCODE = 'TB001',
+          HINT = 'Администратор может открыть месяц: "Табель" → "Закрытие месяца".';
+END
 $$;
 
-CREATE OR REPLACE FUNCTION accounts_dep.tabel_history_day(kind text, j jsonb) RETURNS date
-LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE kind
-           WHEN 'record' THEN (j ->> 'data')::date
-           WHEN 'fatigue' THEN (j ->> 'd_date')::date
-           WHEN 'sheet' THEN
-             CASE WHEN (j ->> 'month')::int BETWEEN 1 AND 12 AND (j ->> 'year')::int > 0
-                  THEN make_date((j ->> 'year')::int, (j ->> 'month')::int, 1) END
-         END
-$$;
-
--- The first closed month among the given days, as "MM.YYYY", or null.
-CREATE OR REPLACE FUNCTION accounts_dep.tabel_closed_among(days date[]) RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, accounts_dep AS $$
-  SELECT to_char(make_date(m.i_year, m.i_month, 1), 'MM.YYYY')
-    FROM accounts_dep.tabel_month m
-   WHERE m.b_closed
-     AND make_date(m.i_year, m.i_month, 1) = ANY (
-           SELECT date_trunc('month', d)::date FROM unnest(days) d WHERE d IS NOT NULL)
-   ORDER BY m.i_year, m.i_month
-   LIMIT 1
-$$;
-
--- One statement's rows: refuse a closed month, then keep the history.
--- TG_ARGV[0] is the kind above; TG_ARGV[1] = 'program' keeps only the
--- program's own writes (the host ERP's tables, which other programs write too).
-CREATE OR REPLACE FUNCTION accounts_dep.tabel_watch() RETURNS trigger
+-- One row written by any client: refuse a closed month, then keep the history.  A desk's save
+-- writes one record and one time-sheet row, so this path is kept short: one indexed look-up of
+-- the row's month (two when a change moves it to another month), and for a change only the
+-- fields that differ.  TG_ARGV[0] tells where a row's worker and day are: 'record' (shift
+-- records: w_id, data), 'fatigue' (id_p, d_date), 'sheet' (time-sheet rows: w_id, first of
+-- month/year), or '' (books, never closed); TG_ARGV[1] = 'program' keeps only the program's own
+-- writes (the host ERP's tables, which other programs write too).
+CREATE OR REPLACE FUNCTION accounts_dep.tabel_watch_row() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, accounts_dep AS $$
 DECLARE
-  kind    text := TG_ARGV[0];
-  closed  text;
-  tbl     text := TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME;
-  w_role  text := accounts_dep.tabel_session('role');
-  w_person text;
-  w_os    text;
-  w_host  text;
-  w_prog  text;
+  kind   text := TG_ARGV[0];
+  d_old  date;
+  d_new  date;
+  w_old  bigint;
+  w_new  bigint;
+  j_o    jsonb;
+  j_n    jsonb;
+  row_id bigint;
 BEGIN
-  IF kind <> '' AND EXISTS (SELECT 1 FROM accounts_dep.tabel_month WHERE b_closed) THEN
-    IF TG_OP = 'INSERT' THEN
-      SELECT accounts_dep.tabel_closed_among(array_agg(accounts_dep.tabel_history_day(kind, to_jsonb(n))))
-        INTO closed FROM tabel_new n;
-    ELSIF TG_OP = 'DELETE' THEN
-      SELECT accounts_dep.tabel_closed_among(array_agg(accounts_dep.tabel_history_day(kind, to_jsonb(o))))
-        INTO closed FROM tabel_old o;
-    ELSE
-      SELECT accounts_dep.tabel_closed_among(array_agg(d)) INTO closed
-        FROM (SELECT accounts_dep.tabel_history_day(kind, to_jsonb(o)) d FROM tabel_old o
-              UNION ALL
-              SELECT accounts_dep.tabel_history_day(kind, to_jsonb(n)) FROM tabel_new n) s;
+  IF kind = 'record' THEN
+    IF TG_OP <> 'INSERT' THEN d_old := OLD.data; w_old := OLD.w_id; END IF;
+    IF TG_OP <> 'DELETE' THEN d_new := NEW.data; w_new := NEW.w_id; END IF;
+  ELSIF kind = 'fatigue' THEN
+    IF TG_OP <> 'INSERT' THEN d_old := OLD.d_date; w_old := OLD.id_p; END IF;
+    IF TG_OP <> 'DELETE' THEN d_new := NEW.d_date; w_new := NEW.id_p; END IF;
+  ELSIF kind = 'sheet' THEN
+    IF TG_OP <> 'INSERT' AND OLD.month BETWEEN 1 AND 12 AND OLD.year > 0 THEN
+      d_old := make_date(OLD.year, OLD.month, 1);
     END IF;
-    IF closed IS NOT NULL THEN
-      RAISE EXCEPTION 'Месяц % закрыт: записи этого месяца не меняются', closed
-        USING ERRCODE = 'TB001',
-              HINT = 'Администратор может открыть месяц: "Табель" → "Закрытие месяца".';
+    IF TG_OP <> 'DELETE' AND NEW.month BETWEEN 1 AND 12 AND NEW.year > 0 THEN
+      d_new := make_date(NEW.year, NEW.month, 1);
+    END IF;
+    IF TG_OP <> 'INSERT' THEN w_old := OLD.w_id; END IF;
+    IF TG_OP <> 'DELETE' THEN w_new := NEW.w_id; END IF;
+  END IF;
+
+  IF d_old IS NOT NULL THEN
+    PERFORM FROM accounts_dep.tabel_month
+      WHERE i_year = extract(year FROM d_old)::int AND i_month = extract(month FROM d_old)::int AND b_closed;
+    IF FOUND THEN
+      PERFORM accounts_dep.tabel_refuse_closed(to_char(d_old, 'MM.YYYY'));
+    END IF;
+  END IF;
+  IF d_new IS NOT NULL AND (d_old IS NULL OR d_new - extract(day FROM d_new)::int <> d_old - extract(day FROM d_old)::int) THEN
+    PERFORM FROM accounts_dep.tabel_month
+      WHERE i_year = extract(year FROM d_new)::int AND i_month = extract(month FROM d_new)::int AND b_closed;
+    IF FOUND THEN
+      PERFORM accounts_dep.tabel_refuse_closed(to_char(d_new, 'MM.YYYY'));
     END IF;
   END IF;
 
-  IF TG_ARGV[1] = 'program' AND w_role IS NULL THEN
+  IF TG_ARGV[1] = 'program' AND nullif(current_setting('tabel.role', true), '') IS NULL THEN
     RETURN NULL;
   END IF;
-  w_person := accounts_dep.tabel_session('person');
-  w_os := accounts_dep.tabel_session('os_user');
-  w_host := accounts_dep.tabel_session('host');
-  w_prog := accounts_dep.tabel_session('program');
+  IF TG_OP = 'INSERT' THEN
+    j_n := to_jsonb(NEW);
+    row_id := (j_n ->> 'id')::numeric::bigint;
+  ELSIF TG_OP = 'DELETE' THEN
+    j_o := to_jsonb(OLD);
+    row_id := (j_o ->> 'id')::numeric::bigint;
+  ELSE
+    j_o := to_jsonb(OLD);
+    j_n := to_jsonb(NEW);
+    -- a row written with its own values leaves no trace
+    IF j_o = j_n THEN
+      RETURN NULL;
+    END IF;
+    row_id := (j_n ->> 'id')::numeric::bigint;
+    SELECT jsonb_object_agg(e.key, e.value), jsonb_object_agg(e.key, j_n -> e.key) INTO j_o, j_n
+      FROM jsonb_each(j_o) e
+     WHERE e.value IS DISTINCT FROM j_n -> e.key;
+  END IF;
+  INSERT INTO accounts_dep.tabel_history
+         (s_role, s_person, s_os_user, s_host, s_program, s_table, i_row, c_action, i_worker, d_day, j_old, j_new)
+  VALUES (accounts_dep.tabel_session('role'), accounts_dep.tabel_session('person'),
+          accounts_dep.tabel_session('os_user'), accounts_dep.tabel_session('host'),
+          accounts_dep.tabel_session('program'), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, row_id, left(TG_OP, 1),
+          CASE WHEN TG_OP = 'DELETE' THEN w_old ELSE w_new END,
+          CASE WHEN TG_OP = 'DELETE' THEN d_old ELSE d_new END, j_o, j_n);
+  RETURN NULL;
+END
+$$;
+
+-- A month's rebuild deletes its time-sheet rows and inserts them anew, hundreds in one statement:
+-- those are checked and kept once per statement, one look-up per month and one insert into the
+-- history for all the rows.
+CREATE OR REPLACE FUNCTION accounts_dep.tabel_watch_sheet_rows() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, accounts_dep AS $$
+DECLARE
+  closed text;
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    SELECT to_char(make_date(m.i_year, m.i_month, 1), 'MM.YYYY') INTO closed
+      FROM (SELECT DISTINCT year, month FROM tabel_new) r
+      JOIN accounts_dep.tabel_month m ON m.i_year = r.year AND m.i_month = r.month AND m.b_closed
+     ORDER BY m.i_year, m.i_month LIMIT 1;
+  ELSE
+    SELECT to_char(make_date(m.i_year, m.i_month, 1), 'MM.YYYY') INTO closed
+      FROM (SELECT DISTINCT year, month FROM tabel_old) r
+      JOIN accounts_dep.tabel_month m ON m.i_year = r.year AND m.i_month = r.month AND m.b_closed
+     ORDER BY m.i_year, m.i_month LIMIT 1;
+  END IF;
+  IF closed IS NOT NULL THEN
+    PERFORM accounts_dep.tabel_refuse_closed(closed);
+  END IF;
 
   IF TG_OP = 'INSERT' THEN
     INSERT INTO accounts_dep.tabel_history
            (s_role, s_person, s_os_user, s_host, s_program, s_table, i_row, c_action, i_worker, d_day, j_new)
-    SELECT w_role, w_person, w_os, w_host, w_prog, tbl, (j ->> 'id')::numeric::bigint, 'I',
-           accounts_dep.tabel_history_worker(kind, j), accounts_dep.tabel_history_day(kind, j), j
-      FROM (SELECT to_jsonb(n) j FROM tabel_new n) s;
-  ELSIF TG_OP = 'DELETE' THEN
+    SELECT accounts_dep.tabel_session('role'), accounts_dep.tabel_session('person'),
+           accounts_dep.tabel_session('os_user'), accounts_dep.tabel_session('host'),
+           accounts_dep.tabel_session('program'), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, r.id, 'I', r.w_id,
+           CASE WHEN r.month BETWEEN 1 AND 12 AND r.year > 0 THEN make_date(r.year, r.month, 1) END, to_jsonb(r)
+      FROM tabel_new r;
+  ELSE
     INSERT INTO accounts_dep.tabel_history
            (s_role, s_person, s_os_user, s_host, s_program, s_table, i_row, c_action, i_worker, d_day, j_old)
-    SELECT w_role, w_person, w_os, w_host, w_prog, tbl, (j ->> 'id')::numeric::bigint, 'D',
-           accounts_dep.tabel_history_worker(kind, j), accounts_dep.tabel_history_day(kind, j), j
-      FROM (SELECT to_jsonb(o) j FROM tabel_old o) s;
-  ELSE
-    -- only the fields that changed, old beside new; a row written with its
-    -- own values leaves no trace
-    INSERT INTO accounts_dep.tabel_history
-           (s_role, s_person, s_os_user, s_host, s_program, s_table, i_row, c_action, i_worker, d_day, j_old, j_new)
-    SELECT w_role, w_person, w_os, w_host, w_prog, tbl, (n.j ->> 'id')::numeric::bigint, 'U',
-           accounts_dep.tabel_history_worker(kind, n.j), accounts_dep.tabel_history_day(kind, n.j),
-           d.j_old, d.j_new
-      FROM (SELECT to_jsonb(o) j FROM tabel_old o) o
-      JOIN (SELECT to_jsonb(n) j FROM tabel_new n) n ON n.j -> 'id' = o.j -> 'id'
-     CROSS JOIN LATERAL (
-           SELECT jsonb_object_agg(e.key, e.value) AS j_old,
-                  jsonb_object_agg(e.key, n.j -> e.key) AS j_new
-             FROM jsonb_each(o.j) e
-            WHERE e.value IS DISTINCT FROM n.j -> e.key) d
-     WHERE d.j_old IS NOT NULL;
+    SELECT accounts_dep.tabel_session('role'), accounts_dep.tabel_session('person'),
+           accounts_dep.tabel_session('os_user'), accounts_dep.tabel_session('host'),
+           accounts_dep.tabel_session('program'), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, r.id, 'D', r.w_id,
+           CASE WHEN r.month BETWEEN 1 AND 12 AND r.year > 0 THEN make_date(r.year, r.month, 1) END, to_jsonb(r)
+      FROM tabel_old r;
   END IF;
   RETURN NULL;
 END
@@ -296,7 +322,9 @@ $$;
 DO $$
 DECLARE
   t text[];
-  op text;
+  wanted text[];
+  name text;
+  old_name text;
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'tabel_month_stamp'
                   AND tgrelid = 'accounts_dep.tabel_month'::regclass) THEN
@@ -321,26 +349,55 @@ BEGIN
     ['cmn_classifier.item', '', 'program'],
     ['cmn_contractor.person', '', 'program']
   ] LOOP
-    FOREACH op IN ARRAY string_to_array('insert,update,delete', ',') LOOP
-      BEGIN
-        IF to_regclass(t[1]) IS NULL THEN
-          RAISE NOTICE 'history of % skipped: no such table', t[1];
-          EXIT;
-        END IF;
-        IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'tabel_watch_' || op
-                        AND tgrelid = t[1]::regclass) THEN
-          EXECUTE format('CREATE TRIGGER %I AFTER %s ON %s REFERENCING %s FOR EACH STATEMENT '
-                         'EXECUTE FUNCTION accounts_dep.tabel_watch(%L, %L)',
-                         'tabel_watch_' || op, upper(op), t[1],
-                         CASE op WHEN 'insert' THEN 'NEW TABLE AS tabel_new'
-                                 WHEN 'delete' THEN 'OLD TABLE AS tabel_old'
-                                 ELSE 'OLD TABLE AS tabel_old NEW TABLE AS tabel_new' END,
-                         t[2], t[3]);
-        END IF;
-      EXCEPTION WHEN others THEN
-        RAISE NOTICE 'history trigger % on % skipped: %', op, t[1], SQLERRM;
-      END;
-    END LOOP;
+    BEGIN
+      IF to_regclass(t[1]) IS NULL THEN
+        RAISE NOTICE 'history of % skipped: no such table', t[1];
+        CONTINUE;
+      END IF;
+      -- what each table gets: every write row by row, except the time-sheet rows' inserts and
+      -- deletes (a rebuild's) which are taken a statement at a time
+      wanted := CASE WHEN t[2] = 'sheet'
+                     THEN ARRAY['tabel_watch_rows_update', 'tabel_watch_rows_insert', 'tabel_watch_rows_delete']
+                     ELSE ARRAY['tabel_watch_rows'] END;
+      -- triggers of an earlier form of this file go
+      FOR old_name IN SELECT tgname FROM pg_trigger
+                       WHERE tgrelid = t[1]::regclass AND tgname LIKE 'tabel\_watch\_%' AND tgname <> ALL (wanted) LOOP
+        EXECUTE format('DROP TRIGGER %I ON %s', old_name, t[1]);
+      END LOOP;
+      FOREACH name IN ARRAY wanted LOOP
+        CONTINUE WHEN EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = name AND tgrelid = t[1]::regclass);
+        EXECUTE CASE name
+          WHEN 'tabel_watch_rows' THEN
+            format('CREATE TRIGGER tabel_watch_rows AFTER INSERT OR UPDATE OR DELETE ON %s FOR EACH ROW '
+                   'EXECUTE FUNCTION accounts_dep.tabel_watch_row(%L, %L)', t[1], t[2], t[3])
+          WHEN 'tabel_watch_rows_update' THEN
+            format('CREATE TRIGGER tabel_watch_rows_update AFTER UPDATE ON %s FOR EACH ROW '
+                   'EXECUTE FUNCTION accounts_dep.tabel_watch_row(%L, %L)', t[1], t[2], t[3])
+          WHEN 'tabel_watch_rows_insert' THEN
+            format('CREATE TRIGGER tabel_watch_rows_insert AFTER INSERT ON %s REFERENCING NEW TABLE AS tabel_new '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.tabel_watch_sheet_rows()', t[1])
+          ELSE
+            format('CREATE TRIGGER tabel_watch_rows_delete AFTER DELETE ON %s REFERENCING OLD TABLE AS tabel_old '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.tabel_watch_sheet_rows()', t[1])
+        END;
+      END LOOP;
+    EXCEPTION WHEN others THEN
+      RAISE NOTICE 'history triggers on % skipped: %', t[1], SQLERRM;
+    END;
+  END LOOP;
+END
+$$;
+
+-- The functions of the first form of these triggers (one statement-level trigger for every write).
+DO $$
+DECLARE
+  f text;
+BEGIN
+  FOREACH f IN ARRAY ARRAY['accounts_dep.tabel_watch()', 'accounts_dep.tabel_closed_among(date[])',
+                           'accounts_dep.tabel_history_worker(text, jsonb)', 'accounts_dep.tabel_history_day(text, jsonb)'] LOOP
+    IF to_regprocedure(f) IS NOT NULL THEN
+      EXECUTE 'DROP FUNCTION ' || f;
+    END IF;
   END LOOP;
 END
 $$;

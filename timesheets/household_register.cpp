@@ -7,6 +7,7 @@
 #include "app/gui_services.h"
 #include "app/keys.h"
 #include "app/named_control.h"
+#include "closing/closed_month_line.h"
 #include "data/connection.h"
 #include "data/decimal.h"
 #include "history/history_window.h"
@@ -87,8 +88,10 @@ TForm25::TForm25(Forms& forms)
     bottom->addWidget(Button7);
     bottom->addStretch();
     bottom->addWidget(Button8);
+    LabelMonthClosed = new ClosedMonthLine(forms_.DataModule6->ADO_DB, this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(LabelMonthClosed);
     layout->addWidget(DBGrid1);
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -138,6 +141,7 @@ void TForm25::FormActivate() {
     fatigue.setParam(QStringLiteral("d_date"), DTPcker1->date());
     fatigue.open();
     NewSmena = 1;
+    LabelMonthClosed->follow(DTPcker1->date());
 }
 
 void TForm25::DTPcker1Change() {
@@ -149,6 +153,7 @@ void TForm25::DTPcker1Change() {
     fatigue.close();
     fatigue.setParam(QStringLiteral("d_date"), DTPcker1->date());
     fatigue.open();
+    LabelMonthClosed->follow(DTPcker1->date());
 }
 
 void TForm25::CBox1Click() {
@@ -171,13 +176,20 @@ void TForm25::reopenAt(int recNo) {
         fatigue.setRecNo(recNo);
 }
 
+bool TForm25::refusedInClosedMonth() { return LabelMonthClosed->refuses(DTPcker1->date(), forms_.services.messenger); }
+
 void TForm25::changed(const Change& change) {
+    const QDate day = DTPcker1->date();
+    if (change.kind == Change::MonthClose && change.inMonth(day.month(), day.year()) && isVisible())
+        LabelMonthClosed->follow(day);
     if (change.kind == Change::HouseholdRecords && change.day == fatigue.param(QStringLiteral("d_date")).toDate() &&
         fatigue.isOpen())
         reopenAt(fatigue.recNo());
 }
 
 void TForm25::Button5Click() {
+    if (refusedInClosedMonth())
+        return;
     HouseholdEntry entry;
     entry.day = DTPcker1->date();
     entry.dayOff = CBox1->isChecked();
@@ -187,7 +199,7 @@ void TForm25::Button5Click() {
 
 void TForm25::Button6Click() {
     // On an empty list there is no record to change.
-    if (!fatigue.isOpen() || fatigue.isEmpty())
+    if (!fatigue.isOpen() || fatigue.isEmpty() || refusedInClosedMonth())
         return;
     HouseholdEntry entry;
     entry.day = fatigue.asDate(QStringLiteral("d_date"));
@@ -206,7 +218,7 @@ void TForm25::Button6Click() {
 }
 
 void TForm25::Button7Click() {
-    if (!fatigue.isOpen() || fatigue.isEmpty())
+    if (!fatigue.isOpen() || fatigue.isEmpty() || refusedInClosedMonth())
         return;
     if (!forms_.services.messenger.question(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление")))
         return;
@@ -227,6 +239,8 @@ void TForm25::Button7Click() {
 
 void TForm25::Button1Click() {
     const QDate day = DTPcker1->date();
+    if (refuseInClosedMonth(forms_.DataModule6->ADO_DB, day.year(), day.month(), forms_.services.messenger))
+        return;
     const BusyCursor busy;
     const int priced = recomputeAveragePiecework(forms_.DataModule6->ADO_DB, day.month(), day.year());
     DoneLine->setText(

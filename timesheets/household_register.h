@@ -4,6 +4,7 @@
 #include <QDialog>
 
 struct Change;
+class ClosedMonthLine;
 class DBGrid;
 class Forms;
 class QCheckBox;
@@ -35,12 +36,13 @@ private:
     QDateEdit* DTPcker1;
     QCheckBox* CBox1; // "Выходной"
     DBGrid* DBGrid1;
-    QPushButton* Button5; // "Добавить"
-    QPushButton* Button6; // "Изменить"
-    QPushButton* Button7; // "Удалить"
-    QPushButton* Button1; // "Расчитать ср.сд."
-    QPushButton* Button8; // "Выход"
-    QLabel* DoneLine;     // what the last recomputation did, and when
+    QPushButton* Button5;              // "Добавить"
+    QPushButton* Button6;              // "Изменить"
+    QPushButton* Button7;              // "Удалить"
+    QPushButton* Button1;              // "Расчитать ср.сд."
+    QPushButton* Button8;              // "Выход"
+    ClosedMonthLine* LabelMonthClosed; // while the day falls into a closed month
+    QLabel* DoneLine;                  // what the last recomputation did, and when
 
     void FormActivate();
     void DTPcker1Change();
@@ -52,6 +54,8 @@ private:
 
     // Reopens the list and returns to the record number it stood on (when above 0).
     void reopenAt(int recNo);
+    // A write on a day of a closed month is refused before any dialog opens (the message said).
+    bool refusedInClosedMonth();
 
     // Re-reads the list when a committed write changed the records of its day.
     void changed(const Change& change);

@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "app/gui_services.h"
 #include "app/named_control.h"
+#include "closing/closed_month_line.h"
 #include "data/dataset.h"
 #include "data/number_text.h"
 #include "reports/excel_export.h"
@@ -310,6 +311,8 @@ void TForm27::Button2Click() {
 void TForm27::Button3Click() {
     const int month = selectedMonth();
     const int year = selectedYear();
+    if (refuseInClosedMonth(forms_.DataModule6->ADO_DB, year, month, forms_.services.messenger))
+        return;
     const BusyCursor busy;
     CurTabel->close();
     PB->setMaximum(QDate(year > 0 ? year : 2000, month, 1).daysInMonth());

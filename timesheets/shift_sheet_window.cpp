@@ -6,6 +6,7 @@
 #include "app/gui_services.h"
 #include "app/named_control.h"
 #include "app/year_range.h"
+#include "closing/closed_month_line.h"
 #include "data/dataset.h"
 #include "reports/excel_export.h"
 #include "timesheets/day_cells.h"
@@ -195,6 +196,8 @@ void TForm19::Button5Click() {
 void TForm19::Button1Click() {
     const int month = selectedMonth();
     const int year = selectedYear();
+    if (refuseInClosedMonth(forms_.DataModule6->ADO_DB, year, month, forms_.services.messenger))
+        return;
     TDataModule6& dm = *forms_.DataModule6;
     const BusyCursor busy;
     for (Dataset* d : {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3})

@@ -38,6 +38,7 @@ const Item kItems[] = {
     {"N18", Item::Administrator, "TForm27", "Табель ср. сдельная (27)"},
     {"N19", Item::Administrator, "TForm31"},
     {"N17", Item::Administrator, "TForm27", "Общий табель (27)"},
+    {"N32", Item::Administrator, "TForm32"},
     {"NHistory", Item::Administrator, "TForm33"},
     {"N34", Item::Planners, "TForm34"},
     {"N10", Item::Everyone, "TForm18"},

@@ -46,6 +46,7 @@ TEST(MonthLock, NoWriteReachesAClosedMonthFromAnyClient) {
         {"record moved in", "update accounts_dep.smena set data = '2026-10-01' where id = 102"},
         {"record deleted", "delete from accounts_dep.smena where id = 101"},
         {"sheet row rebuilt", "delete from accounts_dep.h_tabel where month = 10 and year = 2026"},
+        {"sheet cell changed", "update accounts_dep.h_tabel set d30 = 7 where id = 101"},
         {"sheet row added", "insert into accounts_dep.h_tabel (w_id, month, year) values (12, 10, 2026)"},
         {"household record", "update accounts_dep.fatigue set cnt = 4 where id = 101"},
         {"household added", "insert into accounts_dep.fatigue (id_p, d_date) values (12, '2026-10-02')"},
@@ -137,5 +138,21 @@ TEST(ChangeHistory, TheUpgradeRunsAgainWithoutDoublingItsTriggersOrTouchingRows)
                         "(select string_agg(concat(i_year, i_month, b_closed), ',') from accounts_dep.tabel_month))")
                   .toString(),
               before);
-    EXPECT_TRUE(before.startsWith("2|29|")) << before.toStdString();
+    EXPECT_TRUE(before.startsWith("2|13|")) << before.toStdString();
+}
+
+TEST(ChangeHistory, TheUpgradeReplacesTheTriggersOfItsEarlierForm) {
+    TestDb db;
+    // a database upgraded by the earlier form of the file: one statement-level trigger per write
+    db.exec("create function accounts_dep.tabel_watch() returns trigger language plpgsql as $$ begin "
+            "insert into accounts_dep.tabel_history (s_table, c_action) values ('earlier', 'I'); return null; end $$");
+    db.exec("create trigger tabel_watch_insert after insert on accounts_dep.smena for each statement "
+            "execute function accounts_dep.tabel_watch()");
+    db.load(QStringLiteral(TABEL_SOURCE_DIR "/db/upgrade.sql"));
+    db.exec("insert into accounts_dep.smena (id, data, w_id) values (8, '2026-11-02', 1)");
+    EXPECT_EQ(db.scalar("select string_agg(concat_ws(':', s_table, c_action, i_row), ',') from "
+                        "accounts_dep.tabel_history")
+                  .toString(),
+              "accounts_dep.smena:I:8");
+    EXPECT_FALSE(db.scalar("select to_regprocedure('accounts_dep.tabel_watch()') is not null").toBool());
 }

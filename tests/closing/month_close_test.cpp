@@ -2,6 +2,8 @@
 // command scripts use, on a database with and without the month close objects.
 #include "closing/month_close.h"
 #include "data/connection.h"
+#include "data/db_error.h"
+#include "shift/shift_record.h"
 #include "tests/support/processes.h"
 #include "tests/support/test_support.h"
 
@@ -50,6 +52,22 @@ TEST(MonthClose, ClosesReopensWithAReasonAndSaysWhatItFinds) {
                         "where i_row = 202402")
                   .toString(),
               QStringLiteral("COC"));
+}
+
+TEST(MonthClose, AStepRefusedByTheDatabaseSaysWhichMonthIsClosed) {
+    TestDb db;
+    db.exec(
+        "insert into accounts_dep.smena (id, data, smena, w_id, kol_vo, brak) values (5, '2024-02-29', 1, 12, 10, 0)");
+    // closed by another client that knows nothing of the program's steps
+    db.exec("insert into accounts_dep.tabel_month (i_year, i_month, b_closed) values (2024, 2, true)");
+    QString said;
+    try {
+        deleteShiftRecord(db.sql(), 5);
+    } catch (const DbError& e) {
+        said = e.text();
+    }
+    EXPECT_EQ(said, monthClosedText(2024, 2));
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
 }
 
 TEST(MonthClose, ADatabaseWithoutTheObjectsWorksOnAndSaysWhatItLacks) {
