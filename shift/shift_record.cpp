@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/decimal.h"
+#include "data/number_text.h"
 #include "timesheets/record_day_write.h"
 #include "timesheets/timesheet_rows.h"
 #include "timesheets/worker_day.h"
@@ -68,6 +69,8 @@ const QString kChangeSql =
     duplicatesSql(QStringLiteral("$12")) + QStringLiteral(") = 0");
 const char* const kRecordDaySql = "select w_id, smena, data from accounts_dep.smena where id=:id";
 const char* const kAcceptMarkSql = "update accounts_dep.smena set ok=:ok where id=:id returning data, smena";
+const char* const kPriceNormsSql =
+    "select min(price)::numeric::text as lowest, count(price) as cnt from accounts_dep.norm where o_id=:id";
 const char* const kDeleteSql = "delete from accounts_dep.smena where id=$1::integer";
 const char* const kRecordViewSql =
     "select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena, person.s_caption fio, "
@@ -127,15 +130,56 @@ std::optional<ShiftRecordView> readShiftRecord(Connection& c, int id) {
     return v;
 }
 
-Decimal shiftRecordPrice(const Decimal& basePrice, bool dayOff, int shift) {
-    Decimal price = basePrice;
+QList<PriceFactor> shiftRecordFactors(bool dayOff, int shift) {
+    QList<PriceFactor> factors;
     if (dayOff)
-        price = price * Decimal::fromInt(2);
+        factors.append({Decimal::fromInt(2), QStringLiteral("выходной")});
     if (shift == 3)
-        price = price * *Decimal::parse(u"1.2");
+        factors.append({*Decimal::parse(u"1.2"), QStringLiteral("3-я смена")});
     else if (shift == 4)
-        price = price * *Decimal::parse(u"1.5");
-    return price;
+        factors.append({*Decimal::parse(u"1.5"), QStringLiteral("сверхурочно")});
+    return factors;
+}
+
+Decimal shiftRecordPrice(const Decimal& basePrice, bool dayOff, int shift) {
+    return withFactors(basePrice, shiftRecordFactors(dayOff, shift));
+}
+
+PriceNorms readPriceNorms(Connection& c, int operId) {
+    const Rows rows = c.rows(QString::fromLatin1(kPriceNormsSql), {{QStringLiteral("id"), operId}});
+    PriceNorms norms;
+    if (!rows.isEmpty()) {
+        norms.lowest = Decimal::parseOrZero(rows.first().text(QStringLiteral("lowest")));
+        norms.count = rows.first().integer(QStringLiteral("cnt"));
+    }
+    return norms;
+}
+
+QString shiftRecordPriceWhy(const PriceNorms& norms, bool dayOff, int shift, const QString& quantity,
+                            const QString& rejects, const std::optional<Decimal>& storedPrice, const QLocale& locale) {
+    QString text;
+    Decimal price;
+    if (norms.count == 0) {
+        text = QStringLiteral("Нормы нет: цена %1").arg(priceWhyText(Decimal(), locale));
+    } else {
+        QString start = QStringLiteral("Норма ") + priceWhyText(norms.lowest, locale);
+        if (norms.count > 1)
+            start += QStringLiteral(" (наименьшая из %1)").arg(norms.count);
+        // The price as the record holds it, rounded as a save rounds it.
+        price = Decimal::parseOrZero(storedPriceText(shiftRecordPrice(norms.lowest, dayOff, shift)));
+        text = factorsWhy(start, price, shiftRecordFactors(dayOff, shift), {}, locale);
+    }
+    if (storedPrice && !(storedPrice->rounded(4) == price)) {
+        text += QStringLiteral(". Сохранённая цена %1; по прейскуранту сегодня %2")
+                    .arg(priceWhyText(*storedPrice, locale), priceWhyText(price, locale));
+        price = Decimal::parseOrZero(storedPriceText(*storedPrice));
+    }
+    const Decimal q = Decimal::parseOrZero(quantity.trimmed());
+    const Decimal r = Decimal::parseOrZero(rejects.trimmed());
+    text += QStringLiteral("; (%1 − %2) × %3 = %4")
+                .arg(localeGeneral(q, locale), localeGeneral(r, locale), priceWhyText(price, locale),
+                     moneyText((q - r) * price, Thousands::Together, locale));
+    return text;
 }
 
 QString storedPriceText(const Decimal& price) { return price.rounded(4, Decimal::Rounding::HalfEven).toString(); }

@@ -2,6 +2,7 @@
 #include "app/outcome.h"
 #include "data/decimal.h"
 #include "data/row_as_read.h"
+#include "shift/price_why.h"
 
 #include <QDate>
 #include <QString>
@@ -14,6 +15,24 @@ class Connection;
 // doubled on a day off, then times 1.2 in the third shift or times 1.5 in overtime (shift 4).
 // Exact, so 10 on a day off in shift 3 gives 24.
 Decimal shiftRecordPrice(const Decimal& basePrice, bool dayOff, int shift);
+// The factors of that price, in the order they apply (none in a plain weekday shift).
+QList<PriceFactor> shiftRecordFactors(bool dayOff, int shift);
+
+// The norms an operation's price comes from: the lowest norm price and how many norms have one.
+struct PriceNorms {
+    Decimal lowest;
+    int count = 0;
+};
+PriceNorms readPriceNorms(Connection& connection, int operId);
+
+// How a record's price and amount come about, for the user: the norm used (the lowest of count),
+// the day-off and shift factors and the price, then (quantity − rejects) × price = amount
+// («Норма 10,00 (наименьшая из 2) × 2 (выходной) × 1,2 (3-я смена) = 24,00; (5 − 1) × 24,00 =
+// 96,00»). Quantity and rejects as typed (empty counts as 0). A stored record whose price is not
+// what the norms give today says so, shows both, and its amount is at the stored price.
+QString shiftRecordPriceWhy(const PriceNorms& norms, bool dayOff, int shift, const QString& quantity,
+                            const QString& rejects, const std::optional<Decimal>& storedPrice = std::nullopt,
+                            const QLocale& locale = QLocale());
 
 // The price as the record stores it: rounded to 4 decimals, halves to the even neighbour,
 // written with a point whatever the locale (1/3 -> "0.3333").

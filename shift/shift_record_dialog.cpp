@@ -104,6 +104,11 @@ TForm11::TForm11(Forms& forms) : forms_(forms) {
     grid->addWidget(Edit7, row++, 3);
     grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label10"), QStringLiteral("Сумма")), row, 2);
     grid->addWidget(Edit9, row++, 3);
+    // Wrapped under the prices, so a long derivation grows the dialog down, not across.
+    PriceWhy = makeNamed<QLabel>(GroupBox1, QStringLiteral("PriceWhy"));
+    PriceWhy->setWordWrap(true);
+    PriceWhy->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(PriceWhy, row++, 0, 1, 5);
 
     Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Запись"));
     Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Отмена"));
@@ -176,7 +181,10 @@ void TForm11::openFor(const ShiftLogContext& context) {
             e->clear();
         colourNeeded_ = false;
         basePrice_.reset();
+        norms_.reset();
+        storedPrice_.reset();
         Edit8->clear();
+        PriceWhy->clear();
         Edit4->setText(QStringLiteral("0"));
         Edit6->setText(QStringLiteral("0"));
         setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
@@ -209,7 +217,9 @@ void TForm11::prepareChange(const ShiftRecordView& view) {
     WorkerId = r.workerId;
     ProductId = r.productId;
     OperId = r.operId;
-    basePrice_ = operationBasePrice(forms_.DataModule6->ADO_DB, OperId);
+    norms_ = readPriceNorms(forms_.DataModule6->ADO_DB, OperId);
+    basePrice_ = norms_->lowest;
+    storedPrice_ = r.price;
     Edit8->setText(shown(*basePrice_));
     showSum();
     Edit6->setText(r.hours);
@@ -239,6 +249,8 @@ void TForm11::Button4Click() {
         OperId = oper.id;
         Price = shiftRecordPrice(oper.price, context_.dayOff, context_.shift);
         basePrice_ = oper.price;
+        norms_ = readPriceNorms(forms_.DataModule6->ADO_DB, oper.id);
+        storedPrice_.reset();
         Edit2->setText(oper.description);
     });
     enableColour(isPainting(Edit2->text()));
@@ -258,6 +270,9 @@ void TForm11::Edit6Exit() {
 
 void TForm11::showSum() {
     Edit9->setText(shown((Decimal::parseOrZero(Edit3->text()) - Decimal::parseOrZero(Edit4->text())) * Price));
+    PriceWhy->setText(norms_ ? shiftRecordPriceWhy(*norms_, context_.dayOff, context_.shift, Edit3->text(),
+                                                   Edit4->text(), storedPrice_)
+                             : QString());
 }
 
 void TForm11::Button1Click() {

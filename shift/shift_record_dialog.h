@@ -66,6 +66,7 @@ private:
     QLineEdit* Edit8;     // base price
     QLineEdit* Edit7;     // final price
     QLineEdit* Edit9;     // quantity x price
+    QLabel* PriceWhy;     // how the price and the sum come about
     QPushButton* Button1; // "Запись"
     QPushButton* Button2; // "Отмена"
     void FormActivate();
@@ -79,7 +80,8 @@ private:
 
     void prepareChange(const ShiftRecordView& view);
     void enableColour(bool painting);
-    // "Сумма": the record's worth as the shift log counts it, (quantity - rejects) x Price.
+    // "Сумма": the record's worth as the shift log counts it, (quantity - rejects) x Price; and
+    // PriceWhy, how that price and sum come about.
     void showSum();
 
     Forms& forms_;
@@ -88,6 +90,10 @@ private:
     bool colourNeeded_ = false;
     // The base price of the operation now in Edit2 (none while no operation is chosen).
     std::optional<Decimal> basePrice_;
+    // The norms of the operation now in Edit2, for PriceWhy (none while no operation is chosen).
+    std::optional<PriceNorms> norms_;
+    // A change or a copy: the record's stored price, while the operation is not picked again.
+    std::optional<Decimal> storedPrice_;
     // A change: the record as read when the dialog opened, so another desk's change since is not
     // overwritten unseen.
     RowAsRead asRead_;

@@ -567,6 +567,40 @@ TEST_F(ShiftDialogTest, SumIsTheRecordsWorthWithoutTheRejects) {
     EXPECT_EQ(dm().Smena1.asString("summa"), "90.00") << "the shift log counts the same";
 }
 
+TEST_F(ShiftDialogTest, PriceWhyFollowsTheOperationThePiecesAndTheRejects) {
+    QLabel* why = named<QLabel>(&dialog(), "PriceWhy");
+    openForAdd(3, true);
+    const int bare = dialog().sizeHint().width();
+    EXPECT_EQ(why->text(), "") << "no operation chosen yet";
+    pickWelding(); // norms 12.5 and 10
+    edit("Edit3")->setText("5");
+    edit("Edit4")->setText("1");
+    EXPECT_EQ(why->text(), QStringLiteral("Норма 10,00 (наименьшая из 2) × 2 (выходной) × 1,2 (3-я смена) = 24,00; "
+                                          "(5 − 1) × 24,00 = 96,00"));
+    EXPECT_EQ(edit("Edit7")->text(), QLocale().toString(24)) << "the price it explains is the one saved";
+    edit("Edit4")->setText("2");
+    EXPECT_TRUE(why->text().endsWith(QStringLiteral("(5 − 2) × 24,00 = 72,00"))) << why->text().toStdString();
+    // the derivation wraps under the prices instead of widening the dialog
+    EXPECT_TRUE(why->wordWrap());
+    EXPECT_LE(dialog().sizeHint().width(), std::max(bare, 700));
+    EXPECT_LE(dialog().sizeHint().height(), 768);
+}
+
+TEST_F(ShiftDialogTest, PriceWhyOfAStoredRecordShowsItsPriceBesideTodays) {
+    select(record(plant.welding, ShiftPlant::kFrame, 4, 0, 12.5)); // today's list gives 10
+    h.modal.actions.push_back([&](QDialog& w) {
+        QLabel* why = named<QLabel>(&dialog(), "PriceWhy");
+        EXPECT_EQ(why->text(), QStringLiteral("Норма 10,00 (наименьшая из 2). Сохранённая цена 12,50; по прейскуранту "
+                                              "сегодня 10,00; (10 − 1) × 12,50 = 112,50"));
+        // picked again, the record takes today's price
+        pickWelding();
+        EXPECT_EQ(why->text(), QStringLiteral("Норма 10,00 (наименьшая из 2); (10 − 1) × 10,00 = 90,00"));
+        return w.result();
+    });
+    main().Button2->click();
+    EXPECT_TRUE(h.modal.actions.empty());
+}
+
 TEST_F(ShiftDialogTest, ValuesNoRecordCanHaveAreRefusedWithTheValueAndWhy) {
     // 16 hours of the worker's day in overtime and household work already
     h.db.exec("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok) "

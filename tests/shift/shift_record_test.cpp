@@ -539,3 +539,56 @@ TEST_F(ShiftRecordTest, CommittedWritesAnnounceTheirDaysAndRefusedOnesNothing) {
     EXPECT_EQ(setAcceptMark(m.dm.ADO_DB, id, QStringLiteral("ok")), Outcome::NotFound);
     EXPECT_EQ(days(), "");
 }
+
+// What the dialog tells the user about a price must be the arithmetic the record is saved with:
+// the same norm, factors and rounding, then the amount from the pieces left after rejects.
+TEST(ShiftRecordPriceWhy, TellsTheNormTheFactorsAndTheAmount) {
+    struct Case {
+        const char* name;
+        const char* lowest;
+        int norms;
+        bool dayOff;
+        int shift;
+        const char* quantity;
+        const char* rejects;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"plain", "10", 2, false, 1, "5", "1", "Норма 10,00 (наименьшая из 2); (5 − 1) × 10,00 = 40,00"},
+        {"day off", "10", 2, true, 2, "5", "1",
+         "Норма 10,00 (наименьшая из 2) × 2 (выходной) = 20,00; (5 − 1) × 20,00 = 80,00"},
+        {"shift 3", "10", 2, false, 3, "5", "0",
+         "Норма 10,00 (наименьшая из 2) × 1,2 (3-я смена) = 12,00; (5 − 0) × 12,00 = 60,00"},
+        {"overtime", "10", 3, false, 4, "5", "1",
+         "Норма 10,00 (наименьшая из 3) × 1,5 (сверхурочно) = 15,00; (5 − 1) × 15,00 = 60,00"},
+        {"day off and shift 3", "10", 2, true, 3, "5", "1",
+         "Норма 10,00 (наименьшая из 2) × 2 (выходной) × 1,2 (3-я смена) = 24,00; (5 − 1) × 24,00 = 96,00"},
+        {"one norm only", "0.125", 1, true, 3, "1000", "0",
+         "Норма 0,125 × 2 (выходной) × 1,2 (3-я смена) = 0,30; (1000 − 0) × 0,30 = 300,00"},
+        // the price is saved with 4 decimals, and the amount is taken on that price
+        {"stored rounding", "1.23445", 1, false, 1, "1000", "0", "Норма 1,2344; (1000 − 0) × 1,2344 = 1234,40"},
+        {"no norms", "0", 0, true, 3, "5", "1", "Нормы нет: цена 0,00; (5 − 1) × 0,00 = 0,00"},
+        {"quantity and rejects empty", "10", 1, false, 1, "", "", "Норма 10,00; (0 − 0) × 10,00 = 0,00"},
+    };
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    for (const Case& c : cases) {
+        const PriceNorms norms{*Decimal::parse(QString::fromLatin1(c.lowest)), c.norms};
+        EXPECT_EQ(shiftRecordPriceWhy(norms, c.dayOff, c.shift, QString::fromLatin1(c.quantity),
+                                      QString::fromLatin1(c.rejects), std::nullopt, russian),
+                  QString::fromUtf8(c.why))
+            << c.name;
+    }
+}
+
+TEST(ShiftRecordPriceWhy, AStoredPriceThePriceListNoLongerGivesShowsBoth) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const PriceNorms norms{Decimal::fromInt(10), 1};
+    EXPECT_EQ(
+        shiftRecordPriceWhy(norms, false, 1, QStringLiteral("5"), QStringLiteral("1"), Decimal::fromInt(12), russian),
+        QStringLiteral("Норма 10,00. Сохранённая цена 12,00; по прейскуранту сегодня 10,00; (5 − 1) × 12,00 = "
+                       "48,00"));
+    // the same price as today's: nothing more to say
+    EXPECT_EQ(
+        shiftRecordPriceWhy(norms, true, 1, QStringLiteral("5"), QStringLiteral("1"), Decimal::fromInt(20), russian),
+        QStringLiteral("Норма 10,00 × 2 (выходной) = 20,00; (5 − 1) × 20,00 = 80,00"));
+}
