@@ -81,6 +81,12 @@ TForm24::TForm24(Forms& forms)
     grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label4"), QStringLiteral("р.    Сумма")), 2, 5);
     grid->addWidget(DBEdit2, 2, 6);
     grid->addWidget(CBox1, 3, 0, 1, 2);
+    // The record is saved at the norm with its factors, not at the norm the price box shows: the
+    // label says what is saved, wrapped so that it grows the dialog down, not across.
+    PriceWhy = makeNamed<QLabel>(GroupBox1, QStringLiteral("PriceWhy"));
+    PriceWhy->setWordWrap(true);
+    PriceWhy->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(PriceWhy, 4, 0, 1, 7);
 
     Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Записать"));
     Button1->setDefault(true);
@@ -101,6 +107,7 @@ TForm24::TForm24(Forms& forms)
     connectGuarded(m, Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connectGuarded(m, cb_type_work, &QComboBox::currentIndexChanged, this, [this] { cb_type_workChange(); });
     connectGuarded(m, Edit6, &QLineEdit::textChanged, this, [this] { Edit6Change(); });
+    connectGuarded(m, CBox1, &QCheckBox::toggled, this, [this] { Edit6Change(); });
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -155,10 +162,12 @@ void TForm24::Edit6Change() {
     // The sum follows the hours typed: the kind's price per hour times the hours.
     if (workKind() == 0 || !type_work.isOpen() || type_work.isEmpty()) {
         DBEdit2->clear();
+        PriceWhy->clear();
         return;
     }
     const Decimal price = Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price")));
     DBEdit2->setText(localeGeneral(price * Decimal::parseOrZero(Edit6->text())));
+    PriceWhy->setText(householdPriceWhy(price, entry_.dayOff, CBox1->isChecked(), Edit6->text()));
 }
 
 void TForm24::Button3Click() {

@@ -9,6 +9,7 @@ class Forms;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -60,6 +61,7 @@ private:
     QLineEdit* DBEdit1;      // the kind's norm price per hour
     QLineEdit* DBEdit2;      // the kind's price times the hours typed
     QCheckBox* CBox1;        // "Ночные"
+    QLabel* PriceWhy;        // how the hourly price saved and the sum come about
     QPushButton* Button1;    // "Записать"
     QPushButton* Button6;    // "Выход"
 

@@ -3,6 +3,7 @@
 #include "app/collision.h"
 #include "data/connection.h"
 #include "data/db_error.h"
+#include "data/number_text.h"
 #include "timesheets/record_day_write.h"
 #include "timesheets/timesheet_rows.h"
 #include "timesheets/worker_day.h"
@@ -139,13 +140,29 @@ RowAsRead householdRecordAsListed(int id, const std::function<QString(const QStr
     return rowAsReadFrom(kRecordShape, id, text);
 }
 
-Decimal householdHourPrice(const Decimal& norm, bool dayOff, bool night) {
-    Decimal price = norm;
+QList<PriceFactor> householdFactors(bool dayOff, bool night) {
+    QList<PriceFactor> factors;
     if (dayOff)
-        price = price * Decimal::fromInt(2);
+        factors.append({Decimal::fromInt(2), QStringLiteral("выходной")});
     if (night)
-        price = price * *Decimal::parse(u"1.2");
-    return price;
+        factors.append({*Decimal::parse(u"1.2"), QStringLiteral("ночные")});
+    return factors;
+}
+
+Decimal householdHourPrice(const Decimal& norm, bool dayOff, bool night) {
+    return withFactors(norm, householdFactors(dayOff, night));
+}
+
+QString householdPriceWhy(const Decimal& norm, bool dayOff, bool night, const QString& hours, const QLocale& locale) {
+    const QString unit = QStringLiteral("за час");
+    // The record's price column keeps 4 decimals, rounded by the server (halves away from zero).
+    const Decimal price = householdHourPrice(norm, dayOff, night).rounded(4, Decimal::Rounding::HalfUp);
+    const Decimal h = Decimal::parseOrZero(hours.trimmed());
+    return factorsWhy(QStringLiteral("Норма %1 %2").arg(priceWhyText(norm, locale), unit), price,
+                      householdFactors(dayOff, night), unit, locale) +
+           QStringLiteral("; %1 ч × %2 = %3")
+               .arg(localeGeneral(h, locale), priceWhyText(price, locale),
+                    moneyText(h * price, Thousands::Together, locale));
 }
 
 QString statementNumber(const Decimal& value) {

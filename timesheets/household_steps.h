@@ -2,6 +2,7 @@
 #include "app/outcome.h"
 #include "data/decimal.h"
 #include "data/row_as_read.h"
+#include "shift/price_why.h"
 
 #include <QDate>
 #include <QString>
@@ -21,6 +22,14 @@ extern const char* const kWorkKindsSql;
 // Hourly price of a household record from the kind's norm price: doubled on a day off, then
 // times 1.2 for night work (a night hour on a day off costs 2.4 times the norm). Exact decimals.
 Decimal householdHourPrice(const Decimal& norm, bool dayOff, bool night);
+// The factors of that price, in the order they apply.
+QList<PriceFactor> householdFactors(bool dayOff, bool night);
+// How a household record's price per hour and amount come about, for the user: the kind's norm
+// per hour, the day-off and night factors and the hourly price saved, then hours × price =
+// amount («Норма 50,00 за час × 2 (выходной) × 1,2 (ночные) = 120,00 за час; 8 ч × 120,00 =
+// 960,00»). Hours as typed (empty counts as 0).
+QString householdPriceWhy(const Decimal& norm, bool dayOff, bool night, const QString& hours,
+                          const QLocale& locale = QLocale());
 
 // A number as a statement takes it: a point, no exponent, the shortest text that keeps up to 15
 // significant digits ("432", "0.333333333333333").

@@ -32,6 +32,31 @@ TEST(HouseholdPrice, DayOffDoublesNightAddsAFifthOnExactDecimals) {
             << c.norm << " day off " << c.dayOff << " night " << c.night;
 }
 
+// The label of the entry dialog tells the price per hour the record is saved with, not the norm.
+TEST(HouseholdPrice, WhyTellsTheNormTheFactorsAndTheHourlyPriceSaved) {
+    struct Case {
+        const char* norm;
+        bool dayOff, night;
+        const char* hours;
+        const char* why;
+    } cases[] = {
+        {"150", false, false, "5", "Норма 150,00 за час; 5 ч × 150,00 = 750,00"},
+        {"180", true, false, "8", "Норма 180,00 за час × 2 (выходной) = 360,00 за час; 8 ч × 360,00 = 2880,00"},
+        {"180", false, true, "8", "Норма 180,00 за час × 1,2 (ночные) = 216,00 за час; 8 ч × 216,00 = 1728,00"},
+        {"180", true, true, "5",
+         "Норма 180,00 за час × 2 (выходной) × 1,2 (ночные) = 432,00 за час; 5 ч × 432,00 = 2160,00"},
+        // the record's price keeps 4 decimals (79.9999992 is saved as 80), and the sum is on it
+        {"33.333333", true, true, "3",
+         "Норма 33,3333 за час × 2 (выходной) × 1,2 (ночные) = 80,00 за час; 3 ч × 80,00 = 240,00"},
+        {"150", true, false, "", "Норма 150,00 за час × 2 (выходной) = 300,00 за час; 0 ч × 300,00 = 0,00"},
+    };
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    for (const Case& c : cases)
+        EXPECT_EQ(householdPriceWhy(dec(c.norm), c.dayOff, c.night, QString::fromLatin1(c.hours), russian),
+                  QString::fromUtf8(c.why))
+            << c.norm << " day off " << c.dayOff << " night " << c.night;
+}
+
 TEST(HouseholdPrice, StatementNumberKeepsFifteenSignificantDigits) {
     struct Case {
         const char* value;

@@ -175,6 +175,37 @@ TEST_F(HouseholdWindowsTest, AddChecksInOrderPicksAndSavesWithTheUpliftsAndTheDa
     EXPECT_EQ(cell(9, P::kWorker, kAveragePiecework, 1), 5);
 }
 
+TEST_F(HouseholdWindowsTest, PriceWhySaysTheHourlyPriceTheRecordIsSavedWith) {
+    for (const QDate& day : {kDay, kSaturday}) {
+        inRegister(day, [&] {
+            h.modal.actions.push_back([&](QDialog& w) {
+                QLabel* why = named<QLabel>(&w, "PriceWhy");
+                pickWorker(P::kWorker);
+                pickGroup(plant.tanks);
+                edit("Edit6")->setText("5");
+                EXPECT_EQ(why->text(), day == kDay ? QStringLiteral("Норма 150,00 за час; 5 ч × 150,00 = 750,00")
+                                                   : QStringLiteral("Норма 150,00 за час × 2 (выходной) = 300,00 за "
+                                                                    "час; 5 ч × 300,00 = 1500,00"));
+                workKind()->setCurrentIndex(workKind()->findText("Ср. сдел."));
+                nightBox()->setChecked(true);
+                EXPECT_EQ(why->text(), day == kDay
+                                           ? QStringLiteral("Норма 180,00 за час × 1,2 (ночные) = 216,00 за "
+                                                            "час; 5 ч × 216,00 = 1080,00")
+                                           : QStringLiteral("Норма 180,00 за час × 2 (выходной) × 1,2 "
+                                                            "(ночные) = 432,00 за час; 5 ч × 432,00 = 2160,00"));
+                EXPECT_TRUE(why->wordWrap());
+                EXPECT_LE(w.sizeHint().width(), 1366);
+                button(&w, "Button1")->click();
+                return w.result();
+            });
+            button(&reg(), "Button5")->click();
+        });
+        // what the label said is what the record holds
+        EXPECT_EQ(h.db.scalar("select price from accounts_dep.fatigue where d_date=:d", {{"d", day}}).toString(),
+                  day == kDay ? "216.0000" : "432.0000");
+    }
+}
+
 TEST_F(HouseholdWindowsTest, ChangeKeepsTheNightFlagTheRowNumberAndRewritesTheDay) {
     P::record(h.db, P::kOtherWorker, kHouseholdWork, plant.tanks, kDay, 4, "150");
     const int night = P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kDay, 2, "216", false, true);
