@@ -256,7 +256,7 @@ TEST_F(NormsWindowTest, ASaveOrDeleteOfANormAnotherDeskChangedSinceWritesNothing
     } cases[] = {
         {"update accounts_dep.norm set price=11 where o_id=:o and norma=1",
          LeaveCell,
-         "Норматив «1»: Запись изменил другой пользователь",
+         "Цена: теперь «11», у вас «10».",
          {"1/11/0", "2/12/0"}},
         {"update accounts_dep.norm set prize=5 where o_id=:o and norma=1",
          SaveButton,
@@ -303,6 +303,7 @@ TEST_F(NormsWindowTest, ASaveOrDeleteOfANormAnotherDeskChangedSinceWritesNothing
         const Message& m = h.messenger.messages.back();
         EXPECT_EQ(m.kind, Message::Error);
         EXPECT_TRUE(m.text.contains(QString::fromUtf8(c.says))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Норматив «1»: "))) << "names the norm";
         EXPECT_TRUE(stillOpen) << "the window stays open to show the norms as they are";
     }
 }
