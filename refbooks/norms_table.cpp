@@ -1,9 +1,11 @@
 #include "refbooks/norms_table.h"
 
+#include "app/collision.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/decimal.h"
 #include "data/number_text.h"
+#include "data/rows.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -15,6 +17,11 @@ const char* const kNormsSql = "select * from accounts_dep.norm where o_id=:o_id 
 const char* const kInsertNormSql = "insert into accounts_dep.norm (%1) values (%2) returning id";
 const char* const kUpdateNormSql = "update accounts_dep.norm set %1 where id=:norm_id";
 const char* const kDeleteNormSql = "delete from accounts_dep.norm where id=:id";
+
+// What another desk's change of a norm must not slip past: the whole row the grid shows.
+const RowShape kNormShape{"accounts_dep.norm",
+                          "accounts_dep.norm",
+                          {{"o_id", "Операция"}, {"norma", "Норматив"}, {"price", "Цена"}, {"prize", "Премия, %"}}};
 
 const QString kId = QStringLiteral("id");
 const QString kOId = QStringLiteral("o_id");
@@ -163,11 +170,49 @@ qint64 NormTable::post() {
             sets << it.key() + QStringLiteral("=:") + it.key();
         QVariantMap values = pending_;
         values.insert(QStringLiteral("norm_id"), id);
-        conn_.exec(QString::fromLatin1(kUpdateNormSql).arg(sets.join(u',')), values);
+        std::optional<QString> refused;
+        {
+            Transaction tx(conn_);
+            refused = changedElsewhereText(editRow_);
+            if (!refused) {
+                conn_.exec(QString::fromLatin1(kUpdateNormSql).arg(sets.join(u',')), values);
+                conn_.announce(Change::book(Change::Norms, operId_));
+                tx.commit();
+            }
+        }
+        if (refused)
+            refuse(editRow_, *refused);
+        clearBuffer();
+        return id;
     }
     clearBuffer();
     conn_.announce(Change::book(Change::Norms, operId_));
     return id;
+}
+
+RowAsRead NormTable::rowAsRead(int row) const {
+    return rowAsReadFrom(kNormShape, norm_.valueAt(row, kId).toLongLong(),
+                         [&](const QString& column) { return fieldText(norm_.valueAt(row, column)); });
+}
+
+std::optional<QString> NormTable::changedElsewhereText(int row) {
+    const RowAsRead asRead = rowAsRead(row);
+    const std::optional<Outcome> elsewhere = changedElsewhere(conn_, kNormShape, asRead);
+    if (!elsewhere)
+        return std::nullopt;
+    return QStringLiteral("Норматив «%1»: %2").arg(asRead.fields.value(QStringLiteral("norma")), elsewhere->message);
+}
+
+void NormTable::refuse(int row, const QString& text) {
+    // What was typed into the row is dropped and the rows are read again, so the grid shows the
+    // other desk's values before the user types anything more.
+    clearBuffer();
+    norm_.close();
+    norm_.open();
+    if (row < norm_.recordCount())
+        norm_.setRecNo(row + 1);
+    emit rowsReset();
+    throw DbError(text);
 }
 
 void NormTable::requery() {
@@ -186,9 +231,19 @@ void NormTable::deleteRow(int row) {
     if (row < 0 || row >= storedCount())
         return;
     const qint64 id = norm_.valueAt(row, kId).toLongLong();
-    clearBuffer();
-    conn_.exec(QString::fromLatin1(kDeleteNormSql), {{kId, id}});
-    conn_.announce(Change::book(Change::Norms, operId_));
+    std::optional<QString> refused;
+    {
+        Transaction tx(conn_);
+        refused = changedElsewhereText(row);
+        if (!refused) {
+            clearBuffer();
+            conn_.exec(QString::fromLatin1(kDeleteNormSql), {{kId, id}});
+            conn_.announce(Change::book(Change::Norms, operId_));
+            tx.commit();
+        }
+    }
+    if (refused)
+        refuse(row, *refused);
 }
 
 QString formatNormPrice(const QVariant& price) { return pieceRateText(price); }

@@ -1,10 +1,12 @@
 #pragma once
 #include "data/dataset.h"
+#include "data/row_as_read.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <optional>
 
 class Connection;
 
@@ -51,12 +53,16 @@ public:
     // Leaves the current row unchanged.
     void cancel();
     // Writes the pending row (insert or update) and returns its id; 0 when nothing was pending.
+    // A stored row another desk changed or deleted since this table read it is not written: the
+    // table is read again and DbError names the norm and what differs.
     qint64 post();
     // Saves the pending row, then fetches the rows again (still filtered); stands on the saved
     // row when there was one, else on the row of the same number.
     void requery();
-    // Deletes a stored row (0-based).
+    // Deletes a stored row (0-based); refused like post() when another desk changed it since.
     void deleteRow(int row);
+    // A stored row (0-based) as this table read it.
+    RowAsRead rowAsRead(int row) const;
 
 signals:
     // The rows shown changed (reopen, insert started or dropped).
@@ -66,6 +72,10 @@ signals:
 
 private:
     void clearBuffer();
+    // Inside the write's transaction: the message when another desk changed or deleted the row.
+    std::optional<QString> changedElsewhereText(int row);
+    // Drops the typed values, reads the rows again and throws text.
+    [[noreturn]] void refuse(int row, const QString& text);
     Connection& conn_;
     Dataset norm_;
     int operId_ = 0;

@@ -1,5 +1,6 @@
 // Norms: the grid saves a row when the cursor leaves its cell, new rows belong to the operation
-// price, the last norm is kept, "Сохранить" refreshes the price list.
+// price, the last norm is kept, "Сохранить" refreshes the price list, a norm another desk changed
+// since the grid read it is not overwritten.
 #include "refbooks/norms_table.h"
 #include "refbooks/norms_window.h"
 #include "refbooks/operation_prices_list.h"
@@ -240,4 +241,84 @@ TEST_F(NormsWindowTest, EscAndEnterInAnOpenCellEditorKeepWhatWasTyped) {
         EXPECT_EQ(dm().Oper.asDecimal("cena"), stored);
     }
     EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
+}
+
+// Another desk (a plain SQL session) changes or deletes a norm this window shows: the row's save,
+// whether by leaving the cell or by "Сохранить", and its delete write nothing, name the norm and
+// what differs, and the grid shows the norms as they are now.
+TEST_F(NormsWindowTest, ASaveOrDeleteOfANormAnotherDeskChangedSinceWritesNothing) {
+    enum Act { LeaveCell, SaveButton, DeleteButton };
+    const struct Case {
+        const char* elsewhere;
+        Act act;
+        const char* says;
+        QStringList stored;
+    } cases[] = {
+        {"update accounts_dep.norm set price=11 where o_id=:o and norma=1",
+         LeaveCell,
+         "Цена: теперь «11», у вас «10».",
+         {"1/11/0", "2/12/0"}},
+        {"update accounts_dep.norm set prize=5 where o_id=:o and norma=1",
+         SaveButton,
+         "Премия, %: теперь «5», у вас «0».",
+         {"1/10/5", "2/12/0"}},
+        {"update accounts_dep.norm set norma=3 where o_id=:o and norma=1",
+         DeleteButton,
+         "Норматив: теперь «3», у вас «1».",
+         {"2/12/0", "3/10/0"}},
+        {"delete from accounts_dep.norm where o_id=:o and norma=1",
+         LeaveCell,
+         "удалил другой пользователь",
+         {"2/12/0"}},
+        {"delete from accounts_dep.norm where o_id=:o and norma=1",
+         DeleteButton,
+         "удалил другой пользователь",
+         {"2/12/0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elsewhere);
+        h.db.exec("delete from accounts_dep.norm where o_id=:o", {{"o", oper}});
+        h.db.exec("insert into accounts_dep.norm (o_id, norma, price, prize) values (:o, 1, 10, 0), (:o, 2, 12, 0)",
+                  {{"o", oper}});
+        h.messenger.clear();
+        bool stillOpen = false;
+        openNorms(oper, [&](QDialog& w) {
+            go(0, 1);
+            if (c.act != DeleteButton)
+                type(0, 1, "9,5");
+            h.db.exec(QString::fromUtf8(c.elsewhere), {{"o", oper}});
+            h.messenger.answers = {true};
+            if (c.act == LeaveCell)
+                go(1, 1);
+            else
+                ctl(w, c.act == SaveButton ? "Button1" : "Button2")->click();
+            QStringList shown;
+            for (int r = 0; r < model().rowCount(); ++r)
+                shown << cell(r, 0) + '/' + cell(r, 1) + '/' + cell(r, 2);
+            stillOpen = w.isVisible();
+            EXPECT_EQ(shown.size(), c.stored.size()) << "the grid is read again: " << shown.join(' ').toStdString();
+        });
+        EXPECT_EQ(prices(oper), c.stored);
+        ASSERT_FALSE(h.messenger.messages.empty());
+        const Message& m = h.messenger.messages.back();
+        EXPECT_EQ(m.kind, Message::Error);
+        EXPECT_TRUE(m.text.contains(QString::fromUtf8(c.says))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Норматив «1»: "))) << "names the norm";
+        EXPECT_TRUE(stillOpen) << "the window stays open to show the norms as they are";
+    }
+}
+
+// This desk's own saves and another desk's change of another norm do not stop a save.
+TEST_F(NormsWindowTest, OwnSavesAndAnotherNormChangedElsewhereDoNotStopASave) {
+    openNorms(oper, [&](QDialog&) {
+        type(0, 1, "9,5");
+        go(0, 2);
+        type(0, 1, "9");
+        h.db.exec("update accounts_dep.norm set price=13 where o_id=:o and norma=2", {{"o", oper}});
+        go(0, 2);
+        type(0, 2, "3");
+        go(1, 1);
+    });
+    EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join('|').toStdString();
+    EXPECT_EQ(prices(oper), (QStringList{"1/9/3", "2/13/0"}));
 }

@@ -384,3 +384,60 @@ TEST_F(HouseholdWindowsTest, KeysAddChangeAndDeleteAndTabLeavesTheList) {
         EXPECT_NE(QApplication::focusWidget(), grid);
     });
 }
+
+// Another desk (a plain SQL session) changes or deletes the record the register listed while this
+// desk has it open: the save or delete writes nothing, the message says what differs, and the
+// register is read again to show the record as it is now.
+TEST_F(HouseholdWindowsTest, ASaveOrDeleteAfterAnotherDeskChangedTheRecordWritesNothingAndRereads) {
+    const int id = P::record(h.db, P::kWorker, kHouseholdWork, plant.frames, kDay, 4, "150");
+    h.db.exec("insert into accounts_dep.h_tabel (w_id, month, year, i_type, i_night, d5) values "
+              "(12, 3, 2024, 7777, 0, 4)");
+    const auto stored = [&] {
+        return h.db
+            .scalar("select concat_ws('|', id_p, cnt, price) from accounts_dep.fatigue where id=:id", {{"id", id}})
+            .toString();
+    };
+    inRegister(kDay, [&] {
+        standOn(1);
+        h.modal.actions.push_back([&](QDialog& w) {
+            EXPECT_EQ(edit("Edit6")->text(), "4");
+            edit("Edit6")->setText("5");
+            h.db.exec("update accounts_dep.fatigue set cnt=6 where id=:id", {{"id", id}});
+            button(&w, "Button1")->click();
+            return w.result();
+        });
+        emit regGrid()->doubleClicked(regGrid()->model()->index(0, 0));
+        EXPECT_EQ(listRows(), QStringList{"Иванов И.И.|Каркасы|Хоз. работы|150|6|900||"}) << "read again";
+        ASSERT_EQ(h.messenger.messages.size(), 1u);
+        EXPECT_EQ(h.messenger.messages[0].kind, Message::Error);
+        EXPECT_TRUE(h.messenger.messages[0].text.contains(QStringLiteral("Часы: теперь «6», у вас «4».")))
+            << h.messenger.messages[0].text.toStdString();
+        EXPECT_EQ(stored(), "12|6|150.0000");
+
+        // a delete of the record as first listed: another desk changed it, then deleted it
+        struct Case {
+            const char* elsewhere;
+            const char* says;
+            QStringList listed;
+        } cases[] = {
+            {"update accounts_dep.fatigue set id_p=13 where id=:id",
+             "Работник: теперь «Петров П.П.», у вас «Иванов И.И.».",
+             {"Петров П.П.|Каркасы|Хоз. работы|150|6|900||"}},
+            {"delete from accounts_dep.fatigue where id=:id", "удалил другой пользователь", {}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.elsewhere);
+            h.messenger.clear();
+            standOn(1);
+            h.db.exec(QString::fromUtf8(c.elsewhere), {{"id", id}});
+            h.messenger.answers = {true};
+            button(&reg(), "Button7")->click();
+            ASSERT_EQ(h.messenger.messages.size(), 2u);
+            EXPECT_EQ(h.messenger.messages[1].kind, Message::Error);
+            EXPECT_TRUE(h.messenger.messages[1].text.contains(QString::fromUtf8(c.says)))
+                << h.messenger.messages[1].text.toStdString();
+            EXPECT_EQ(listRows(), c.listed);
+        }
+    });
+    EXPECT_EQ(cell(5, P::kWorker, kHouseholdWork), 4) << "the day's hours are not taken off";
+}
