@@ -67,17 +67,16 @@ int write(const Options& o) {
     ReportLayout layout(connection, kind);
     Dataset& ds = layout.dataset();
     setPeriodParams(ds, o.from, o.to);
-    applyProductKindFilter(ds, o.kindIndex);
     say(QStringLiteral("чтение %1 ...").arg(ds.name()));
-    ds.open();
     layout.QRLabel1 = reportTitle(kind, o.from, o.to);
-    const report::PageModel model =
-        report::writePdf(o.out, layout.layout(), [&](const report::TextMeasurer& m) { return layout.prepare(m); });
-    say(QStringLiteral("записей: %1, страниц: %2 — записано в %3")
-            .arg(ds.recordCount())
-            .arg(model.pages.size())
-            .arg(o.out));
-    ds.close();
+    // Rows and pages pass through one at a time: a year's report of thousands of pages is written
+    // without holding them.
+    ReportLayout::Streamed written;
+    report::streamPdf(o.out, layout.layout(), [&](const report::TextMeasurer& m, const report::PageSink& sink) {
+        written = layout.stream(m, sink, o.kindIndex);
+        return written.pages;
+    });
+    say(QStringLiteral("записей: %1, страниц: %2 — записано в %3").arg(written.records).arg(written.pages).arg(o.out));
     return 0;
 }
 

@@ -1,10 +1,17 @@
 #include "reports/report_layouts.h"
 
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/db_error.h"
 #include "data/sql_params.h"
 #include "reports/engine/engine.h"
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <deque>
 
 // The statements are the contract with the shared database: their columns, names and order are
 // those the program has always read. The bonus of the detailed report names the shift record's
@@ -521,6 +528,92 @@ Layout ReportLayout::layout() const {
 PageModel ReportLayout::prepare(const TextMeasurer& measurer, const QLocale& locale) const {
     const DatasetRows rows(*dataset_);
     return report::run(layout(), rows, measurer, locale);
+}
+
+namespace {
+// The statement's rows in order, fetched one at a time as the run reaches them; only the row the
+// run stands on and the next are kept.
+class StatementRows : public RowSource {
+public:
+    StatementRows(Dataset& dataset, int kindIndex) : query_(dataset.connection().db()) {
+        Connection& connection = dataset.connection();
+        if (!connection.isOpen())
+            throw DbError(QStringLiteral("Нет подключения к базе данных"));
+        connection.ensureReady();
+        query_.setForwardOnly(true);
+        query_.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!query_.prepare(dataset.sql()))
+            throw DbError(queryErrorText(query_));
+        execPrepared(query_, sqlParameterNames(dataset.sql()), dataset.params());
+        const QSqlRecord rec = query_.record();
+        for (int c = rec.count() - 1; c >= 0; --c)
+            columns_.insert(rec.fieldName(c).toLower(), c); // the first of equal names wins
+        if (kindIndex == 1 || kindIndex == 2) {
+            naimen_ = columns_.value(QStringLiteral("naimen"), -1);
+            wanted_ = kindIndex == 1 ? 0 : 1;
+        }
+    }
+
+    int rowCount() const override { return first_ + static_cast<int>(window_.size()); }
+    int columnOf(const QString& field) const override { return columns_.value(field.toLower(), -1); }
+    QVariant value(int row, int column) const override {
+        return window_.at(static_cast<size_t>(row - first_)).value(column);
+    }
+
+    bool reach(int row) const override {
+        while (!done_ && row >= rowCount()) {
+            if (!query_.next()) {
+                done_ = true;
+                if (query_.lastError().isValid())
+                    throw DbError(queryErrorText(query_));
+                break;
+            }
+            QVariantList cells;
+            const int count = query_.record().count();
+            cells.reserve(count);
+            for (int c = 0; c < count; ++c)
+                cells.push_back(query_.value(c));
+            if (!keeps(cells))
+                continue;
+            window_.push_back(std::move(cells));
+            while (window_.size() > 2) {
+                window_.pop_front();
+                ++first_;
+            }
+        }
+        return row < rowCount();
+    }
+
+private:
+    // As the dataset's fieldEquals filter: NULL counts as 0.
+    bool keeps(const QVariantList& cells) const {
+        if (wanted_ < 0)
+            return true;
+        const QVariant v = naimen_ < 0 ? QVariant() : cells.value(naimen_);
+        if (v.isNull())
+            return wanted_ == 0;
+        bool ok = false;
+        const double number = v.toString().trimmed().toDouble(&ok);
+        return ok && number == wanted_;
+    }
+
+    mutable QSqlQuery query_;
+    QHash<QString, int> columns_;
+    int naimen_ = -1;
+    int wanted_ = -1;
+    mutable std::deque<QVariantList> window_;
+    mutable int first_ = 0;
+    mutable bool done_ = false;
+};
+} // namespace
+
+ReportLayout::Streamed ReportLayout::stream(const TextMeasurer& measurer, const report::PageSink& sink, int kindIndex,
+                                            const QLocale& locale) {
+    const StatementRows rows(*dataset_, kindIndex);
+    Streamed s;
+    s.pages = report::run(layout(), rows, measurer, locale, sink);
+    s.records = rows.rowCount();
+    return s;
 }
 
 void setPeriodParams(Dataset& dataset, const QDate& from, const QDate& to) {

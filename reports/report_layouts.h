@@ -42,6 +42,15 @@ public:
     report::Layout layout() const;
     // Runs the layout over the dataset's visible rows.
     report::PageModel prepare(const report::TextMeasurer& measurer, const QLocale& locale = QLocale()) const;
+    // The same pages handed to the sink one at a time, over the rows of the dataset's statement
+    // (its parameters as set, the product-kind choice as applyProductKindFilter takes it) read as
+    // the pages are laid out: neither the rows nor the pages are kept, and the dataset stays closed.
+    struct Streamed {
+        int pages = 0;
+        int records = 0;
+    };
+    Streamed stream(const report::TextMeasurer& measurer, const report::PageSink& sink, int kindIndex,
+                    const QLocale& locale = QLocale());
 
 private:
     ReportKind kind_;

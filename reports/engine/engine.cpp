@@ -1,7 +1,6 @@
 #include "reports/engine/engine.h"
 
 #include "data/dataset.h"
-#include "reports/engine/grouping.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -205,8 +204,9 @@ QSizeF Layout::body() const {
 
 class Runner {
 public:
-    Runner(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer, const QLocale& locale)
-        : l_(layout), rows_(rows), measurer_(measurer), locale_(locale) {
+    Runner(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer, const QLocale& locale,
+           const PageSink* sink = nullptr)
+        : l_(layout), rows_(rows), measurer_(measurer), locale_(locale), sink_(sink) {
         model_.fontFamily = layout.fontFamily;
         model_.orientation = layout.orientation;
         model_.paper = layout.orientedPaper();
@@ -223,35 +223,48 @@ public:
     }
 
     PageModel run() {
-        const int n = rows_.rowCount();
         const int levels = static_cast<int>(l_.groups.size());
-        const std::vector<grouping::RowBreak> breaks = grouping::groupBreaks(n, levels, [this](int row, int level) {
-            Context c = context(row, nullptr, nullptr);
-            return l_.groups[static_cast<size_t>(level)].key(c);
-        });
+        const bool any = rows_.reach(0);
         startPage();
-        const int first = n > 0 ? 0 : -1;
-        place(l_.title, first);
-        place(l_.reportHeader, first);
-        place(l_.reportHeaderChild, first);
-        for (int row = 0; row < n; ++row) {
-            const grouping::RowBreak& b = breaks[static_cast<size_t>(row)];
-            if (b.opens < levels) {
-                keepTogether(b.opens);
-                for (int level = b.opens; level < levels; ++level)
+        place(l_.title, any ? 0 : -1);
+        place(l_.reportHeader, any ? 0 : -1);
+        place(l_.reportHeaderChild, any ? 0 : -1);
+        // The groups that open at a row are the ones the row before closed: from the outermost
+        // level whose key changes (an outer change ends the inner groups even when their keys
+        // repeat). The first row opens every group, the last closes them all.
+        std::vector<QString> keys = any ? keysOf(0) : std::vector<QString>();
+        int opens = 0;
+        int row = 0;
+        for (bool more = any; more; ++row) {
+            if (opens < levels) {
+                keepTogether(opens);
+                for (int level = opens; level < levels; ++level)
                     place(l_.groups[static_cast<size_t>(level)].header, row);
             }
             place(l_.detail, row);
             accumulate(row);
-            for (int level = levels - 1; level >= b.closes; --level) {
+            more = rows_.reach(row + 1);
+            int closes = 0;
+            if (more) {
+                std::vector<QString> next = keysOf(row + 1);
+                closes = levels;
+                for (int level = 0; level < levels && closes == levels; ++level)
+                    if (next[static_cast<size_t>(level)] != keys[static_cast<size_t>(level)])
+                        closes = level;
+                keys = std::move(next);
+            }
+            for (int level = levels - 1; level >= closes; --level) {
                 place(l_.groups[static_cast<size_t>(level)].footer, row, static_cast<size_t>(level));
                 resetSums(static_cast<size_t>(level));
             }
+            opens = closes;
         }
-        place(l_.reportFooter, n > 0 ? n - 1 : -1, sumBands_.size() - 1);
+        place(l_.reportFooter, row > 0 ? row - 1 : -1, sumBands_.size() - 1);
         finishPage();
         return std::move(model_);
     }
+
+    int pageCount() const { return pageCount_; }
 
 private:
     static constexpr double kEpsilon = 1e-6;
@@ -279,10 +292,19 @@ private:
         Context c;
         c.rows_ = &rows_;
         c.row_ = row;
-        c.page_ = static_cast<int>(model_.pages.size());
+        c.page_ = pageCount_;
         c.band_ = band;
         c.sums_ = sums;
         return c;
+    }
+
+    std::vector<QString> keysOf(int row) const {
+        const Context c = context(row, nullptr, nullptr);
+        std::vector<QString> keys;
+        keys.reserve(l_.groups.size());
+        for (const Group& g : l_.groups)
+            keys.push_back(g.key(c));
+        return keys;
     }
 
     // The headers opening at a row go to a new page unless they fit together with the first record
@@ -318,7 +340,7 @@ private:
 
     void startPage() {
         Page p;
-        p.number = static_cast<int>(model_.pages.size()) + 1;
+        p.number = ++pageCount_;
         model_.pages.push_back(std::move(p));
         y_ = 0;
         if (l_.pageHeader.height > 0) {
@@ -333,6 +355,11 @@ private:
         const Band& footer = l_.pageFooter;
         if (footer.height > 0)
             produce(footer, model_.body.height() - footer.height, -1, nullptr);
+        if (sink_) {
+            const Page done = std::move(p);
+            model_.pages.clear();
+            (*sink_)(model_, done);
+        }
     }
 
     void newPage() {
@@ -570,7 +597,9 @@ private:
     const RowSource& rows_;
     const TextMeasurer& measurer_;
     QLocale locale_;
+    const PageSink* sink_ = nullptr;
     PageModel model_;
+    int pageCount_ = 0;
     double limit_ = 0;
     double y_ = 0;
     std::vector<const Band*> sumBands_;
@@ -579,6 +608,13 @@ private:
 
 PageModel run(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer, const QLocale& locale) {
     return Runner(layout, rows, measurer, locale).run();
+}
+
+int run(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer, const QLocale& locale,
+        const PageSink& sink) {
+    Runner runner(layout, rows, measurer, locale, &sink);
+    runner.run();
+    return runner.pageCount();
 }
 
 // ---- the page model -------------------------------------------------------------------------

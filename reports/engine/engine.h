@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class Dataset;
@@ -20,6 +21,9 @@ class RowSource {
 public:
     virtual ~RowSource() = default;
     virtual int rowCount() const = 0;
+    // Whether the row exists. The run asks for the rows in order and reads only the row it stands
+    // on and the one after, so a source reading as it goes may forget the rows before.
+    virtual bool reach(int row) const { return row < rowCount(); }
     // Column of a field (case-insensitive); -1 when there is none.
     virtual int columnOf(const QString& field) const = 0;
     virtual QVariant value(int row, int column) const = 0;
@@ -72,6 +76,13 @@ public:
 // std::invalid_argument for a layout whose bands cannot fit on a page.
 PageModel run(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer,
               const QLocale& locale = QLocale());
+
+// Receives each page as soon as it is complete, with the model's geometry (its pages stay empty).
+using PageSink = std::function<void(const PageModel& model, const Page& page)>;
+// The same run, handing every page to the sink instead of keeping it, so a report of thousands of
+// pages holds one page at a time. Returns the number of pages produced.
+int run(const Layout& layout, const RowSource& rows, const TextMeasurer& measurer, const QLocale& locale,
+        const PageSink& sink);
 
 // A number as a report item shows it: with a mask "#0", "#0.00", "#0.000" (halves away from zero,
 // as the database rounds), or without one in the general format (up to 15 significant digits, no

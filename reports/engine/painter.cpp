@@ -51,7 +51,10 @@ QPageLayout pageLayoutOf(const Layout& layout) { return pageLayout(layout.orient
 QPageLayout pageLayoutOf(const PageModel& model) { return pageLayout(model.orientation, model.margin); }
 
 void paintPage(QPainter& painter, const PageModel& model, int pageIndex) {
-    const Page& page = model.pages[static_cast<size_t>(pageIndex)];
+    paintPage(painter, model, model.pages[static_cast<size_t>(pageIndex)]);
+}
+
+void paintPage(QPainter& painter, const PageModel& model, const Page& page) {
     QPaintDevice* device = painter.device();
     const double sx = device->logicalDpiX() / 25.4;
     const double sy = device->logicalDpiY() / 25.4;
@@ -112,6 +115,28 @@ PageModel writePdf(const QString& path, const Layout& layout,
     if (!QFile::exists(path))
         throw std::runtime_error("не удалось записать файл PDF " + path.toStdString());
     return model;
+}
+
+int streamPdf(const QString& path, const Layout& layout,
+              const std::function<int(const TextMeasurer&, const PageSink&)>& run) {
+    QPdfWriter writer(path);
+    writer.setPageLayout(pageLayoutOf(layout));
+    writer.setCreator(QStringLiteral("Tabel"));
+    writer.setTitle(layout.name);
+    const DeviceTextMeasurer measurer(writer, layout.fontFamily);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw std::runtime_error("не удалось записать файл PDF " + path.toStdString());
+    int painted = 0;
+    const int pages = run(measurer, [&](const PageModel& model, const Page& page) {
+        if (painted++ > 0)
+            writer.newPage();
+        paintPage(painter, model, page);
+    });
+    painter.end();
+    if (!QFile::exists(path) || pages != painted)
+        throw std::runtime_error("не удалось записать файл PDF " + path.toStdString());
+    return pages;
 }
 
 } // namespace report

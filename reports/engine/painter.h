@@ -39,6 +39,7 @@ QPageLayout pageLayoutOf(const PageModel& model);
 // Draws one page; the painter is open on a paged device whose page layout is pageLayoutOf(model),
 // its origin at the top-left corner inside the margins.
 void paintPage(QPainter& painter, const PageModel& model, int pageIndex);
+void paintPage(QPainter& painter, const PageModel& model, const Page& page);
 // Draws every page, starting a new device page between them.
 void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageModel& model);
 
@@ -46,5 +47,11 @@ void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageModel& m
 // drawn; throws std::runtime_error when the file cannot be written.
 PageModel writePdf(const QString& path, const Layout& layout,
                    const std::function<PageModel(const TextMeasurer&)>& prepare);
+
+// The same file, each page drawn as soon as the run hands it over and then dropped, so a report of
+// thousands of pages does not hold them all (what the commands without windows write). The run
+// gets the measurer and the sink to pass on to report::run; returns the number of pages written.
+int streamPdf(const QString& path, const Layout& layout,
+              const std::function<int(const TextMeasurer&, const PageSink&)>& run);
 
 } // namespace report

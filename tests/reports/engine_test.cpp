@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 
 using namespace report;
 
@@ -74,6 +77,29 @@ QString repeat(const QString& band, int times) {
     return l.join(u' ');
 }
 
+// Rows as a source reading as it goes gives them: each row only once reached, and gone once the
+// run has reached two rows further.
+class ForgetfulRows : public RowSource {
+public:
+    explicit ForgetfulRows(const TableRows& rows) : rows_(rows) {}
+    int rowCount() const override { return reached_ + 1; }
+    bool reach(int row) const override {
+        EXPECT_LE(row, reached_ + 1) << "rows are reached in order";
+        reached_ = std::max(reached_, std::min(row, rows_.rowCount() - 1));
+        return row < rows_.rowCount();
+    }
+    int columnOf(const QString& field) const override { return rows_.columnOf(field); }
+    QVariant value(int row, int column) const override {
+        if (row > reached_ || row < reached_ - 1)
+            throw std::out_of_range("row " + std::to_string(row) + " read at " + std::to_string(reached_));
+        return rows_.value(row, column);
+    }
+
+private:
+    const TableRows& rows_;
+    mutable int reached_ = -1;
+};
+
 struct LayoutCase {
     const char* what;
     std::vector<int> groups;
@@ -112,6 +138,19 @@ TEST_P(EngineLayoutCases, PagesHoldTheBandsInOrder) {
     }
     // Every record is printed once.
     EXPECT_EQ(m.find(QStringLiteral("d")).size(), static_cast<size_t>(value - 1)) << c.what;
+
+    // Handed over one at a time over rows read as it goes, they are the same pages, and none is kept
+    // once handed over.
+    PageModel streamed;
+    const ForgetfulRows forgetful(rows);
+    const int count =
+        run(smallLayout(), forgetful, FixedTextMeasurer(), QLocale::c(), [&](const PageModel& geometry, const Page& p) {
+            EXPECT_TRUE(geometry.pages.empty()) << c.what;
+            EXPECT_DOUBLE_EQ(geometry.body.height(), 80.0) << c.what;
+            streamed.pages.push_back(p);
+        });
+    EXPECT_EQ(count, static_cast<int>(m.pages.size())) << c.what;
+    EXPECT_EQ(streamed.dump().toStdString(), m.dump().toStdString()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,6 +358,14 @@ TEST(Engine, APdfHoldsEveryPageWithItsTexts) {
     EXPECT_EQ(text.count(u'\f'), 3) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("title"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("465"))) << text.toStdString();
+
+    // Drawn page by page as the run produces them: the same file.
+    const QString streamed = dir.filePath(QStringLiteral("streamed.pdf"));
+    const int pages = streamPdf(streamed, l, [&](const TextMeasurer& measurer, const PageSink& sink) {
+        return run(l, rows, measurer, QLocale(), sink);
+    });
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(pdfText(streamed).toStdString(), text.toStdString());
 }
 
 TEST(Grouping, AnOuterChangeEndsTheInnerGroupEvenWhenItsKeyRepeats) {

@@ -379,6 +379,15 @@ TEST_F(ReportLayoutsTest, WholeReportsMatchTheirReviewedReferences) {
         }
         EXPECT_FALSE(expected.isEmpty()) << "missing reference " << path.toStdString();
         EXPECT_EQ(dump.toStdString(), expected.toStdString()) << r.file;
+
+        // The pages the headless command draws one at a time, over rows read as it goes, are the same.
+        PageModel streamed;
+        const ReportLayout::Streamed s = layout->stream(
+            FixedTextMeasurer(), [&](const report::PageModel&, const report::Page& p) { streamed.pages.push_back(p); },
+            0, QLocale::c());
+        EXPECT_EQ(streamed.dump().toStdString(), expected.toStdString()) << r.file;
+        EXPECT_EQ(s.records, layout->dataset().recordCount()) << r.file;
+        EXPECT_EQ(s.pages, static_cast<int>(streamed.pages.size())) << r.file;
     }
 }
 

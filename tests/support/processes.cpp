@@ -3,10 +3,15 @@
 #include "tests/support/xlsx_reader.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 ProcessRun runProcess(const QString& program, const QStringList& args) {
     QProcess p;
+    // The tests' own screen is described by a file gone once they started; a child has no windows.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
     p.start(program, args);
     ProcessRun r;
     if (!p.waitForFinished(120000)) {
