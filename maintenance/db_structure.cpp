@@ -30,7 +30,15 @@ std::vector<OptionalIndex> parseOptionalIndexes(const QString& upgradeSql) {
     std::vector<OptionalIndex> found;
     static const QRegularExpression listed(QStringLiteral(
         R"(\[\s*'([A-Za-z_][A-Za-z0-9_]*)'\s*,\s*'([A-Za-z_][A-Za-z0-9_.]*)'\s*,\s*'((?:[^']|'')*)'\s*\])"));
-    for (const QRegularExpressionMatch& m : listed.globalMatch(text)) {
+    // Only the index list's own block: other arrays of quoted triples (the history's tables and
+    // their trigger kinds) are no indexes.
+    static const QRegularExpression block(
+        QStringLiteral(R"(FOREACH\s+ix\s+SLICE\s+1\s+IN\s+ARRAY\s+ARRAY\s*\[(.*?)\]\s*LOOP)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString lists;
+    for (const QRegularExpressionMatch& b : block.globalMatch(text))
+        lists += b.captured(1) + u'\n';
+    for (const QRegularExpressionMatch& m : listed.globalMatch(lists)) {
         OptionalIndex ix{m.captured(1), m.captured(2), {}};
         ix.statement = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 %3")
                            .arg(ix.name, ix.table, m.captured(3).replace(QStringLiteral("''"), QStringLiteral("'")));

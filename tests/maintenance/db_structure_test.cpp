@@ -22,14 +22,17 @@ QString described(const std::vector<OptionalIndex>& found) {
 }
 
 const ParseCase kParseCases[] = {
-    {"a row of the index list", "    ['smena_w_id_data', 'accounts_dep.smena', '(w_id, data)'],\n",
+    {"a row of the index list",
+     "FOREACH ix SLICE 1 IN ARRAY ARRAY[\n    ['smena_w_id_data', 'accounts_dep.smena', '(w_id, data)'],\n] LOOP",
      "accounts_dep.smena_w_id_data => CREATE INDEX IF NOT EXISTS smena_w_id_data ON accounts_dep.smena (w_id, data)"},
     {"an expression with a doubled quote and a condition",
-     "['smena_open', 'accounts_dep.smena', '((w_id::integer)) WHERE ok = ''no''']",
+     "FOREACH ix SLICE 1 IN ARRAY ARRAY[['smena_open', 'accounts_dep.smena', '((w_id::integer)) WHERE ok = ''no''']] "
+     "LOOP",
      "accounts_dep.smena_open => CREATE INDEX IF NOT EXISTS smena_open ON accounts_dep.smena ((w_id::integer)) WHERE "
      "ok = 'no'"},
     {"a commented-out row is retired",
-     "--  ['old_one', 'accounts_dep.smena', '(ok)'],\n['new_one', 'accounts_dep.norm', '(o_id, price)']",
+     "FOREACH ix SLICE 1 IN ARRAY ARRAY[\n--  ['old_one', 'accounts_dep.smena', '(ok)'],\n"
+     "['new_one', 'accounts_dep.norm', '(o_id, price)']\n] LOOP",
      "accounts_dep.new_one => CREATE INDEX IF NOT EXISTS new_one ON accounts_dep.norm (o_id, price)"},
     {"a statement of its own, any case, several lines",
      "create index if not exists fatigue_p_nom\n  on accounts_dep.fatigue (id_p, id_nom, d_date);\n",
@@ -38,6 +41,10 @@ const ParseCase kParseCases[] = {
     {"the list's own loop statement is no index",
      "EXECUTE format('CREATE INDEX IF NOT EXISTS %I ON %s %s', ix[1], ix[2], ix[3]);", ""},
     {"arrays that are not index rows", "ARRAY[9010, 3020]; ARRAY['a', 'b']", ""},
+    {"triples of another list (tables and their trigger kinds) are no index rows",
+     "FOREACH t SLICE 1 IN ARRAY ARRAY[\n    ['accounts_dep.smena', 'record', 'all'],\n] LOOP\n"
+     "ARRAY['tabel_watch_rows_update', 'tabel_watch_rows_insert', 'tabel_watch_rows_delete']",
+     ""},
 };
 
 TEST(OptionalIndexes, AreReadFromTheUpgradeFilesText) {
