@@ -217,7 +217,7 @@ QString dateText(const QString& text) {
 QString valueText(const Column* column, const QJsonValue& v, const Names& names) {
     if (v.isNull() || v.isUndefined())
         return {};
-    const QString plain = scalarText(v);
+    QString plain = scalarText(v);
     switch (column ? column->shown : Shown::Plain) {
     case Shown::Plain: return plain;
     case Shown::Date: return dateText(plain);
@@ -297,13 +297,13 @@ Names namesOf(Connection& c, const std::map<Shown, QSet<qint64>>& ids) {
 
 QString whoOf(const Rows::Row& r) {
     for (const char* field : {"s_person", "s_role", "s_db_user"})
-        if (const QString t = r.text(QString::fromLatin1(field)).trimmed(); !t.isEmpty())
+        if (QString t = r.text(QString::fromLatin1(field)).trimmed(); !t.isEmpty())
             return t;
     return {};
 }
 
 QString deskOf(const Rows::Row& r) {
-    const QString host = r.text(QStringLiteral("s_host")).trimmed();
+    QString host = r.text(QStringLiteral("s_host")).trimmed();
     const QString user = r.text(QStringLiteral("s_os_user")).trimmed();
     if (user.isEmpty())
         return host;

@@ -111,7 +111,7 @@ Outcome checkProduct(const Product& product) {
 }
 
 Outcome saveProduct(Connection& connection, const Product& product) {
-    if (const Outcome checked = checkProduct(product); checked != Outcome::Saved)
+    if (Outcome checked = checkProduct(product); checked != Outcome::Saved)
         return checked;
     const QString mark = product.mark.trimmed();
     const QString massa = massaText(product.numberText.trimmed());

@@ -40,8 +40,8 @@ TEST(WindowFit, EveryWindowCanBeMaximisedOpensAtItsSizeAndFitsTheDeskScreen) {
     // The grids' sizes the windows are laid out for; a window too wide for the screen opens at the
     // screen's width instead, its grid narrower by as much.
     struct Grid {
-        const char* window;
-        const char* grid;
+        const char* window = nullptr;
+        const char* grid = nullptr;
         QSize size;
         bool widerThanTheScreen = false;
     } grids[] = {

@@ -113,10 +113,10 @@ TEST(PeriodHistory, NarrowsToWorkerTableAndDeskOnTheDesksOwnDays) {
     db.exec("update accounts_dep.tabel_history set d_when = '2024-03-05 23:30:00+00'");
 
     struct Case {
-        const char* desk;
-        const char* server;
-        const char* when; // the desk's clock
-        QDate in, out;    // a day that holds the instant and one that does not
+        const char* desk = nullptr;
+        const char* server = nullptr;
+        const char* when = nullptr; // the desk's clock
+        QDate in, out;              // a day that holds the instant and one that does not
     } cases[] = {
         {"Asia/Vladivostok", "UTC", "06.03.2024 09:30:00", {2024, 3, 6}, {2024, 3, 5}},
         {"America/New_York", "UTC", "05.03.2024 18:30:00", {2024, 3, 5}, {2024, 3, 6}},
@@ -211,7 +211,7 @@ TEST(HistoryCommand, WrongLinesAreRefusedWithTheirReason) {
     TestDb db;
     struct Case {
         QStringList args;
-        const char* said;
+        const char* said = nullptr;
     } cases[] = {
         {{"--to", "05.03.2024", "--out", "x.xlsx"}, "--from"},
         {{"--from", "05.03.2024", "--out", "x.xlsx"}, "--to"},

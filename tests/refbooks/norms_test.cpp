@@ -249,9 +249,9 @@ TEST_F(NormsWindowTest, EscAndEnterInAnOpenCellEditorKeepWhatWasTyped) {
 TEST_F(NormsWindowTest, ASaveOrDeleteOfANormAnotherDeskChangedSinceWritesNothing) {
     enum Act { LeaveCell, SaveButton, DeleteButton };
     const struct Case {
-        const char* elsewhere;
-        Act act;
-        const char* says;
+        const char* elsewhere = nullptr;
+        Act act = LeaveCell;
+        const char* says = nullptr;
         QStringList stored;
     } cases[] = {
         {"update accounts_dep.norm set price=11 where o_id=:o and norma=1",

@@ -416,8 +416,8 @@ TEST_F(HouseholdWindowsTest, ASaveOrDeleteAfterAnotherDeskChangedTheRecordWrites
 
         // a delete of the record as first listed: another desk changed it, then deleted it
         struct Case {
-            const char* elsewhere;
-            const char* says;
+            const char* elsewhere = nullptr;
+            const char* says = nullptr;
             QStringList listed;
         } cases[] = {
             {"update accounts_dep.fatigue set id_p=13 where id=:id",
