@@ -28,7 +28,8 @@ FrozenColumns::FrozenColumns(QTableView& grid, std::vector<int> left, std::vecto
     connect(grid_.horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
     connect(grid_.horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { place(); });
     grid_.installEventFilter(this);
-    grid_.viewport()->installEventFilter(this);
+    viewport_ = grid_.viewport();
+    viewport_->installEventFilter(this);
     syncColumns();
     copySpans();
     place();
@@ -181,7 +182,7 @@ void FrozenColumns::keepInView(const QModelIndex& index, int scrolledFrom) {
 }
 
 bool FrozenColumns::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == &grid_ || watched == grid_.viewport()) &&
+    if ((watched == &grid_ || watched == viewport_) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
         place();
     return QObject::eventFilter(watched, event);

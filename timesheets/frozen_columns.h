@@ -8,6 +8,7 @@
 
 class QModelIndex;
 class QTableView;
+class QWidget;
 
 class FrozenColumns : public QObject {
     Q_OBJECT
@@ -38,6 +39,7 @@ private:
     int rightStart() const;
 
     QTableView& grid_;
+    QWidget* viewport_ = nullptr; // kept: the filter still sees events while the grid is destroyed
     std::vector<int> leftColumns_, rightColumns_;
     QTableView* left_ = nullptr;
     QTableView* right_ = nullptr;
