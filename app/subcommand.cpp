@@ -12,6 +12,17 @@ int CommandLine::wrong(const QString& reason) const {
     return 2;
 }
 
+int CommandLine::boundedValue(const QString& option, int low, int high, QString& why) const {
+    const QString text = value(option);
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (text.isEmpty())
+        why = QStringLiteral("не указан --%1").arg(option);
+    else if (!ok || number < low || number > high)
+        why = QStringLiteral("--%1 должен быть числом от %2 до %3: %4").arg(option).arg(low).arg(high).arg(text);
+    return why.isEmpty() ? number : 0;
+}
+
 bool Subcommand::matches(const QStringList& args) const {
     const QStringList w = words.split(u' ');
     return args.size() >= w.size() && args.mid(0, w.size()) == w;

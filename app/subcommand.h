@@ -18,6 +18,9 @@ struct CommandLine {
     QTextStream& err;
 
     QString value(const QString& option) const;
+    // The option's value as a number within [low, high]; 0 with the reason set in why when it is
+    // missing, not a number or out of bounds.
+    int boundedValue(const QString& option, int low, int high, QString& why) const;
     // A wrong line found by the command itself: says why and how the line goes; the exit code 2.
     int wrong(const QString& reason) const;
 };

@@ -14,17 +14,6 @@ namespace {
 // Exit code of a month with findings: told apart from a failure (1) and a wrong line (2).
 constexpr int kFound = 3;
 
-int boundedOption(const CommandLine& line, const QString& name, int low, int high, QString& why) {
-    const QString text = line.value(name);
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (text.isEmpty())
-        why = QStringLiteral("не указан --%1").arg(name);
-    else if (!ok || value < low || value > high)
-        why = QStringLiteral("--%1 должен быть числом от %2 до %3: %4").arg(name).arg(low).arg(high).arg(text);
-    return why.isEmpty() ? value : 0;
-}
-
 // The findings as columns padded to their widest cell, the titles first.
 void printTable(QTextStream& out, const std::vector<Finding>& findings) {
     std::vector<QStringList> lines{findingColumns()};
@@ -44,10 +33,10 @@ void printTable(QTextStream& out, const std::vector<Finding>& findings) {
 
 int run(const CommandLine& line) {
     QString why;
-    const int month = boundedOption(line, QStringLiteral("month"), 1, 12, why);
+    const int month = line.boundedValue(QStringLiteral("month"), 1, 12, why);
     if (!why.isEmpty())
         return line.wrong(why);
-    const int year = boundedOption(line, QStringLiteral("year"), 1900, 9999, why);
+    const int year = line.boundedValue(QStringLiteral("year"), 1900, 9999, why);
     if (!why.isEmpty())
         return line.wrong(why);
     const QString outFile = line.value(QStringLiteral("out"));

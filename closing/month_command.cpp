@@ -12,18 +12,6 @@ const QStringList& actions() {
     return a;
 }
 
-// A number from an option within its bounds, or 0 with the reason said in why.
-int boundedOption(const CommandLine& line, const QString& name, int low, int high, QString& why) {
-    const QString text = line.value(name);
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (text.isEmpty())
-        why = QStringLiteral("не указан --%1").arg(name);
-    else if (!ok || value < low || value > high)
-        why = QStringLiteral("--%1 должен быть числом от %2 до %3: %4").arg(name).arg(low).arg(high).arg(text);
-    return why.isEmpty() ? value : 0;
-}
-
 QString stateText(const MonthState& s) {
     const QString label = monthLabel(s.year, s.month);
     if (!s.changed.isValid())
@@ -42,10 +30,10 @@ int run(const CommandLine& line) {
     if (!actions().contains(action))
         return line.wrong(QStringLiteral("неизвестное действие ") + action);
     QString why;
-    const int month = boundedOption(line, QStringLiteral("month"), 1, 12, why);
+    const int month = line.boundedValue(QStringLiteral("month"), 1, 12, why);
     if (!why.isEmpty())
         return line.wrong(why);
-    const int year = boundedOption(line, QStringLiteral("year"), 1900, 9999, why);
+    const int year = line.boundedValue(QStringLiteral("year"), 1900, 9999, why);
     if (!why.isEmpty())
         return line.wrong(why);
     const QString reason = line.value(QStringLiteral("reason"));
