@@ -174,6 +174,7 @@ DECLARE
   j_o    jsonb;
   j_n    jsonb;
   row_id bigint;
+  rolled text;
 BEGIN
   IF kind = 'record' THEN
     IF TG_OP <> 'INSERT' THEN d_old := OLD.data; w_old := OLD.w_id; END IF;
@@ -227,6 +228,19 @@ BEGIN
     SELECT jsonb_object_agg(e.key, e.value), jsonb_object_agg(e.key, j_n -> e.key) INTO j_o, j_n
       FROM jsonb_each(j_o) e
      WHERE e.value IS DISTINCT FROM j_n -> e.key;
+    -- A day's hours on a time-sheet row that follow a record written earlier in this transaction
+    -- (the save's roll-up) are told by that record's own entry: only the days of the records the
+    -- transaction wrote, on their worker's row, and nothing else of the row changed.
+    IF kind = 'sheet' THEN
+      rolled := current_setting('tabel.rolled_up', true);
+      IF rolled <> '' AND NOT EXISTS (
+           SELECT FROM jsonb_object_keys(j_n) k
+            WHERE k !~ '^d[0-9]+$'
+               OR position(concat(' ', NEW.w_id, ':', NEW.year, ':', NEW.month, ':', substr(k, 2), ' ')
+                           IN rolled) = 0) THEN
+        RETURN NULL;
+      END IF;
+    END IF;
   END IF;
   INSERT INTO accounts_dep.tabel_history
          (s_role, s_person, s_os_user, s_host, s_program, s_table, i_row, c_action, i_worker, d_day, j_old, j_new)
@@ -235,6 +249,20 @@ BEGIN
           accounts_dep.tabel_session('program'), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, row_id, left(TG_OP, 1),
           CASE WHEN TG_OP = 'DELETE' THEN w_old ELSE w_new END,
           CASE WHEN TG_OP = 'DELETE' THEN d_old ELSE d_new END, j_o, j_n);
+  -- The days of the records this transaction wrote, for their roll-up into the time sheet (above):
+  -- " worker:year:month:day " each, kept until the transaction ends.
+  IF kind IN ('record', 'fatigue') THEN
+    rolled := coalesce(nullif(current_setting('tabel.rolled_up', true), ''), ' ');
+    IF d_old IS NOT NULL THEN
+      rolled := rolled || concat(w_old, ':', extract(year FROM d_old)::int, ':', extract(month FROM d_old)::int,
+                                 ':', extract(day FROM d_old)::int, ' ');
+    END IF;
+    IF d_new IS NOT NULL AND (d_new IS DISTINCT FROM d_old OR w_new IS DISTINCT FROM w_old) THEN
+      rolled := rolled || concat(w_new, ':', extract(year FROM d_new)::int, ':', extract(month FROM d_new)::int,
+                                 ':', extract(day FROM d_new)::int, ' ');
+    END IF;
+    PERFORM set_config('tabel.rolled_up', rolled, true);
+  END IF;
   RETURN NULL;
 END
 $$;
