@@ -250,9 +250,13 @@ BEGIN
           CASE WHEN TG_OP = 'DELETE' THEN w_old ELSE w_new END,
           CASE WHEN TG_OP = 'DELETE' THEN d_old ELSE d_new END, j_o, j_n);
   -- The days of the records this transaction wrote, for their roll-up into the time sheet (above):
-  -- " worker:year:month:day " each, kept until the transaction ends.
+  -- " worker:year:month:day " each, kept until the transaction ends. A transaction that writes
+  -- thousands of records (a recompute, a copied day) stops remembering after a few hundred days so
+  -- that each row's cost stays flat; the sheet rows past that are simply recorded as well.
   IF kind IN ('record', 'fatigue') THEN
     rolled := coalesce(nullif(current_setting('tabel.rolled_up', true), ''), ' ');
+  END IF;
+  IF kind IN ('record', 'fatigue') AND length(rolled) < 8000 THEN
     IF d_old IS NOT NULL THEN
       rolled := rolled || concat(w_old, ':', extract(year FROM d_old)::int, ':', extract(month FROM d_old)::int,
                                  ':', extract(day FROM d_old)::int, ' ');
