@@ -15,6 +15,7 @@
 
 namespace {
 constexpr int kWorkers = 300;
+constexpr qsizetype kRecords = 2 * kWorkers;
 const QDate kSource(2024, 3, 1);
 } // namespace
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
         t.start();
         const ShiftCopyOutcome done = copyShift(c, copy);
         copies.push_back(t.nsecsElapsed() / 1e6);
-        if (done.outcome != Outcome::Saved || done.copies.size() != kWorkers * 2) {
+        if (done.outcome != Outcome::Saved || done.copies.size() != kRecords) {
             std::fprintf(stderr, "copy %d: %lld records copied, %zu left out\n", i,
                          static_cast<long long>(done.copies.size()), done.skipped.size());
             return 1;
@@ -83,11 +84,12 @@ int main(int argc, char** argv) {
         t.restart();
         {
             Transaction tx(c);
-            c.exec("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, "
-                   "vvod, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) select :to, 3, w_id, "
-                   "i_id, o_id, cena, kol_vo, brak, color, time, 'no', vvod, 0, 0, 0, 0, 0, 0 from accounts_dep.smena "
-                   "where data=:from and smena=1",
-                   {{"to", copy.toDate}, {"from", kSource}});
+            c.exec(
+                "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, "
+                "vvod, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) select :to, 3, w_id, "
+                "i_id, o_id, cena, kol_vo, brak, color, time, 'no', vvod, 0, 0, 0, 0, 0, 0 from accounts_dep.smena "
+                "where data=:from and smena=1",
+                {{"to", copy.toDate}, {"from", kSource}});
             tx.commit();
         }
         inserts.push_back(t.nsecsElapsed() / 1e6);

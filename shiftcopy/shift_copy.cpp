@@ -87,10 +87,11 @@ struct Source {
 using Key = std::tuple<int, int, int, int>; // worker, operation, product, colour
 
 std::vector<Source> readSource(Connection& c, const ShiftCopy& copy) {
-    const Rows rows = c.rows(QString::fromLatin1(kSourceSql), {{QStringLiteral("d"), copy.fromDate},
-                                                               {QStringLiteral("s"), copy.fromShift},
-                                                               {QStringLiteral("every"), copy.recordIds.isEmpty() ? 1 : 0},
-                                                               {QStringLiteral("ids"), arrayOf(copy.recordIds)}});
+    const Rows rows =
+        c.rows(QString::fromLatin1(kSourceSql), {{QStringLiteral("d"), copy.fromDate},
+                                                 {QStringLiteral("s"), copy.fromShift},
+                                                 {QStringLiteral("every"), copy.recordIds.isEmpty() ? 1 : 0},
+                                                 {QStringLiteral("ids"), arrayOf(copy.recordIds)}});
     std::vector<Source> records;
     records.reserve(static_cast<size_t>(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
@@ -105,7 +106,8 @@ std::vector<Source> readSource(Connection& c, const ShiftCopy& copy) {
         s.rejects = QString::number(r.integer(QStringLiteral("brak")));
         s.hours = r.integer(QStringLiteral("time"));
         s.fio = r.text(QStringLiteral("fio")).trimmed();
-        s.what = r.text(QStringLiteral("marka")).trimmed() + QStringLiteral("; ") + r.text(QStringLiteral("vid")).trimmed();
+        s.what =
+            r.text(QStringLiteral("marka")).trimmed() + QStringLiteral("; ") + r.text(QStringLiteral("vid")).trimmed();
         records.push_back(s);
     }
     return records;
@@ -212,14 +214,17 @@ ShiftCopyOutcome copyShift(Connection& c, const ShiftCopy& copy) {
     result.outcome = Outcome::Saved;
     if (w.isEmpty())
         return result;
-    const Rows inserted =
-        c.rows(QString::fromLatin1(kInsertSql),
-               {{QStringLiteral("d"), copy.toDate},       {QStringLiteral("s"), copy.toShift},
-                {QStringLiteral("entered"), copy.entered}, {QStringLiteral("w"), arrayText(w)},
-                {QStringLiteral("i"), arrayText(i)},       {QStringLiteral("o"), arrayText(o)},
-                {QStringLiteral("p"), arrayText(p)},       {QStringLiteral("q"), arrayText(q)},
-                {QStringLiteral("r"), arrayText(r)},       {QStringLiteral("c"), arrayText(col)},
-                {QStringLiteral("t"), arrayText(t)}});
+    const Rows inserted = c.rows(QString::fromLatin1(kInsertSql), {{QStringLiteral("d"), copy.toDate},
+                                                                   {QStringLiteral("s"), copy.toShift},
+                                                                   {QStringLiteral("entered"), copy.entered},
+                                                                   {QStringLiteral("w"), arrayText(w)},
+                                                                   {QStringLiteral("i"), arrayText(i)},
+                                                                   {QStringLiteral("o"), arrayText(o)},
+                                                                   {QStringLiteral("p"), arrayText(p)},
+                                                                   {QStringLiteral("q"), arrayText(q)},
+                                                                   {QStringLiteral("r"), arrayText(r)},
+                                                                   {QStringLiteral("c"), arrayText(col)},
+                                                                   {QStringLiteral("t"), arrayText(t)}});
     for (int n = 0; n < inserted.size(); ++n)
         result.copies << inserted[n].integer64(QStringLiteral("id"));
     QVariantMap rollUp = target;
@@ -256,9 +261,10 @@ QString shiftCopyReport(const ShiftCopy& copy, const ShiftCopyOutcome& outcome) 
         return monthClosedText(copy.toDate.year(), copy.toDate.month());
     if (outcome.outcome == Outcome::Empty)
         return QStringLiteral("Копировать нечего: в смене нет записей.");
-    QString text = outcome.copies.isEmpty()
-                       ? QStringLiteral("Ничего не скопировано (%1).").arg(to)
-                       : QStringLiteral("Скопировано записей: %1 (%2, отметка «no»).").arg(outcome.copies.size()).arg(to);
+    QString text =
+        outcome.copies.isEmpty()
+            ? QStringLiteral("Ничего не скопировано (%1).").arg(to)
+            : QStringLiteral("Скопировано записей: %1 (%2, отметка «no»).").arg(outcome.copies.size()).arg(to);
     if (!outcome.skipped.empty()) {
         text += QStringLiteral("\n\nПропущено записей: %1").arg(outcome.skipped.size());
         for (const SkippedRecord& s : outcome.skipped)

@@ -38,7 +38,7 @@ struct SkippedRecord {
     int recordId = 0;
     Reason reason = Duplicate;
     QString worker;
-    QString what; // "<mark>; <operation kind>"
+    QString what;     // "<mark>; <operation kind>"
     int dayHours = 0; // DayOverfull: what the day holds before it
     int hours = 0;    // DayOverfull: what the record adds
 };

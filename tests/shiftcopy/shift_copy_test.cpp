@@ -76,9 +76,8 @@ TEST_F(ShiftCopyTest, CopiesArePricedForTheTargetsDayOffAndShift) {
         const char* welding;
         const char* painting;
     } cases[] = {
-        {false, 1, "10", "0.3333"}, {false, 2, "10", "0.3333"}, {false, 3, "12", "0.4"},
-        {true, 1, "20", "0.6667"},  {true, 3, "24", "0.8"},     {false, 4, "15", "0.5"},
-        {true, 4, "30", "1"},
+        {false, 1, "10", "0.3333"}, {false, 2, "10", "0.3333"}, {false, 3, "12", "0.4"}, {true, 1, "20", "0.6667"},
+        {true, 3, "24", "0.8"},     {false, 4, "15", "0.5"},    {true, 4, "30", "1"},
     };
     QDate to = kTarget;
     for (const Case& c : cases) {

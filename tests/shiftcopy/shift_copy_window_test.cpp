@@ -106,7 +106,8 @@ TEST_F(ShiftCopyWindowTest, TheSelectedRecordsGoToADayOffInTheThirdShiftAndTheLo
               QStringLiteral("12|%1|24|0|0|4|no,13|%1|24|0|0|8|no").arg(plant.welding));
     EXPECT_EQ(h.db.scalar("select string_agg(w_id || ':' || d9, ',' order by w_id) from accounts_dep.h_tabel where "
                           "smena=3 and month=3 and year=2024")
-                  .toString().toStdString(),
+                  .toString()
+                  .toStdString(),
               "12:4,13:8");
     // the log shows the copies, to enter their quantities
     EXPECT_EQ(main().DateT->date(), QDate(2024, 3, 9));
@@ -140,7 +141,8 @@ TEST_F(ShiftCopyWindowTest, AllRecordsWithTheDuplicateListed) {
               "И.И. (Рама-1; Сварка) — такая запись уже есть");
     EXPECT_EQ(h.db.scalar("select string_agg(concat_ws('|', w_id, kol_vo, brak, time, ok), ',' order by w_id, time) "
                           "from accounts_dep.smena where data='2024-03-06'")
-                  .toString().toStdString(),
+                  .toString()
+                  .toStdString(),
               "12|10|1|2|no,12|10|1|3|no,13|10|1|8|no");
     EXPECT_EQ(main().DBGrid2->model()->rowCount(), 3);
 }
