@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int kWorkers = 300;
-constexpr qsizetype kRecords = 2 * kWorkers;
+constexpr qsizetype kRecords = qsizetype{2} * kWorkers;
 const QDate kSource(2024, 3, 1);
 } // namespace
 
