@@ -22,6 +22,7 @@
 #include "reports/summary_reports_window.h"
 #include "shift/shift_record.h"
 #include "shift/shift_record_dialog.h"
+#include "shiftcopy/shift_copy_window.h"
 #include "timesheets/household_register.h"
 #include "timesheets/monthly_sheet_window.h"
 #include "timesheets/nomenclature_sheet_window.h"
@@ -33,6 +34,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -128,6 +130,9 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Изменить"));
     Button3 = makeNamedButton(this, QStringLiteral("Button3"), QStringLiteral("Удалить"));
     Button8 = makeNamedButton(this, QStringLiteral("Button8"), QStringLiteral("Обновить"));
+    ButtonCopyShift = makeNamedButton(this, QStringLiteral("ButtonCopyShift"), QStringLiteral("Копировать смену"));
+    // Several records can be chosen (Ctrl, Shift) for copying the shift.
+    DBGrid2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Button5 = makeNamedButton(this, QStringLiteral("Button5"), QStringLiteral("Ср.сд./хоз. работы"));
     Button4 = makeNamedButton(this, QStringLiteral("Button4"), QStringLiteral("Выход"));
 
@@ -161,7 +166,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     top->addWidget(CBox1);
     top->addStretch();
     auto* bottom = new QHBoxLayout;
-    for (QPushButton* b : {Button1, Button2, Button3, Button8})
+    for (QPushButton* b : {Button1, Button2, Button3, Button8, ButtonCopyShift})
         bottom->addWidget(b);
     bottom->addSpacing(20);
     bottom->addWidget(Label1);
@@ -194,6 +199,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, N21, &QAction::triggered, this, [this] { N21Click(); });
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connectGuarded(m, Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+    connectGuarded(m, ButtonCopyShift, &QPushButton::clicked, this, [this] { ButtonCopyShiftClick(); });
     connectGuarded(m, Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connectGuarded(m, DBGrid2, &QAbstractItemView::doubleClicked, this, [this] { DBGrid2DblClick(); });
     connectGuarded(m, Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -233,6 +239,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     addAction(N21); // its keys act while the button's menu is closed
     pressOnKeys(Button3, {key("Del"), key("Alt+У")});
     pressOnKeys(Button8, {key("F5"), key("Alt+О")});
+    pressOnKeys(ButtonCopyShift, {key("Alt+Ь"), key("Ctrl+Shift+Ins")});
     pressOnKeys(Button5, {key("Alt+С")});
     showKeysOf(Button4, {key("Esc"), key("Alt+В")}); // Alt+В: the menu's "Выход", which does the same
     int shiftKey = 1;
@@ -509,6 +516,20 @@ void TForm1::N21Click() {
     forms_.Form11->openFor(context);
 }
 
+void TForm1::ButtonCopyShiftClick() {
+    // A date typed but not shown yet: the selection belongs to the old list, so choose again.
+    if (applyTypedDate())
+        return;
+    const Dataset& q = smenaQuery(CurSmena);
+    ShiftCopyFrom from{loadedDate_, CurSmena, q.isOpen() ? q.recordCount() : 0, {}};
+    if (q.isOpen())
+        for (const QModelIndex& row : DBGrid2->selectionModel()->selectedRows())
+            from.selected << q.valueAt(row.row(), QStringLiteral("id")).toInt();
+    // The log goes to where the copies are, for their quantities to be entered.
+    if (const std::optional<ShiftPlace> to = forms_.Form36->openFor(from))
+        showRecord(to->date, to->shift, 0);
+}
+
 void TForm1::DBGrid2DblClick() {
     if (role_ == Role::Foreman)
         return;
@@ -578,7 +599,7 @@ void TForm1::applyRole(Role role) {
     switch (role) {
     case Role::Planner:
         disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,
-                 DBGrid2, DateT});
+                 DBGrid2, DateT, ButtonCopyShift});
         N2->setEnabled(false);
         N11->setEnabled(true);
         break;
@@ -588,7 +609,7 @@ void TForm1::applyRole(Role role) {
         N11->setEnabled(false);
         break;
     case Role::Warehouse:
-        disable({Button1, Button2, Button3});
+        disable({Button1, Button2, Button3, ButtonCopyShift});
         N2->setEnabled(false);
         N11->setEnabled(false);
         break;

@@ -43,6 +43,7 @@ public:
     QPushButton* Button2;
     QPushButton* Button3;
     QPushButton* Button8;
+    QPushButton* ButtonCopyShift; // "Копировать смену": the shown shift to another date and shift
     QPushButton* Button5;
     QPushButton* Button4;
     QMenuBar* MainMenu1 = nullptr;
@@ -88,6 +89,7 @@ public:
     void Button1Click(); // add a record
     void Button2Click(); // change the current record
     void N21Click();     // copy the current record
+    void ButtonCopyShiftClick();
     void Button3Click();
     void Button4Click();
     void DBGrid2DblClick();
