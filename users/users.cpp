@@ -191,8 +191,8 @@ Outcome setUserCode(Connection& c, int id, const QString& typedCode) {
     c.exec(QString::fromLatin1(kLockUsersSql));
     if (const Outcome bad = checkCode(c, id, code); bad != Outcome::Saved)
         return bad;
-    if (c.exec(QString::fromLatin1(kSetHashSql), {{QStringLiteral("id"), id}, {QStringLiteral("hash"), hashAccessCode(code)}}) ==
-        0)
+    if (c.exec(QString::fromLatin1(kSetHashSql),
+               {{QStringLiteral("id"), id}, {QStringLiteral("hash"), hashAccessCode(code)}}) == 0)
         return refused(Outcome::NotFound, QStringLiteral("Пользователь не найден: его запись удалена"));
     tx.commit();
     return {Outcome::Saved, id};

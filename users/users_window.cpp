@@ -98,9 +98,8 @@ void TForm37::reread() {
     const bool available = usersAvailable(connection_);
     Label1->setText(available ? QString() : usersMissingText());
     Label1->setVisible(!available);
-    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
-                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4),
-                       static_cast<QWidget*>(CheckBox1)})
+    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3),
+                       static_cast<QWidget*>(Button4), static_cast<QWidget*>(CheckBox1)})
         w->setEnabled(available);
     {
         const QSignalBlocker block(CheckBox1);

@@ -22,9 +22,9 @@ struct LoginSteps : ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(saveUser(c(), {0, QStringLiteral("Иванов И.И."), Role::Foreman, true}, QStringLiteral("ivanov-1")),
                   Outcome::Saved);
-        ASSERT_EQ(saveUser(c(), {0, QStringLiteral("Петрова А.А."), Role::Administrator, true},
-                           QStringLiteral("petrova-1")),
-                  Outcome::Saved);
+        ASSERT_EQ(
+            saveUser(c(), {0, QStringLiteral("Петрова А.А."), Role::Administrator, true}, QStringLiteral("petrova-1")),
+            Outcome::Saved);
     }
     LoginAttempt tryCode(const char* code, const QDateTime& at) { return logIn(c(), QString::fromUtf8(code), at); }
 };
@@ -126,17 +126,17 @@ struct LoginWindow : ::testing::Test {
     AppHarness h;
     void SetUp() override {
         ASSERT_TRUE(h.connected);
-        ASSERT_EQ(saveUser(h.db.sql(), {0, QStringLiteral("Иванов И.И."), Role::Foreman, true},
-                           QStringLiteral("ivanov-1")),
-                  Outcome::Saved);
+        ASSERT_EQ(
+            saveUser(h.db.sql(), {0, QStringLiteral("Иванов И.И."), Role::Foreman, true}, QStringLiteral("ivanov-1")),
+            Outcome::Saved);
         ASSERT_EQ(saveUser(h.db.sql(), {0, QStringLiteral("Петрова А.А."), Role::Administrator, true},
                            QStringLiteral("petrova-1")),
                   Outcome::Saved);
     }
     // Types the code and presses "Вход"; while the main window is shown, act runs in it.
     // Returns whether the main window was shown.
-    static bool enter(Forms& forms, ScriptedModal& modal, const QString& code,
-                      const std::function<void()>& act = [] {}) {
+    static bool enter(
+        Forms& forms, ScriptedModal& modal, const QString& code, const std::function<void()>& act = [] {}) {
         forms.Form23->Edit1->setText(code);
         modal.shown.clear();
         modal.actions.push_back([&act](QDialog&) {

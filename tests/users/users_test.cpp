@@ -20,8 +20,9 @@ struct UsersSteps : ::testing::Test {
         return static_cast<int>(o.id);
     }
     QString builtinSetting() {
-        return f.db.scalar("select coalesce((select s_value from accounts_dep.tabel_setting "
-                           "where s_name = 'builtin_codes'), 'on')")
+        return f.db
+            .scalar("select coalesce((select s_value from accounts_dep.tabel_setting "
+                    "where s_name = 'builtin_codes'), 'on')")
             .toString();
     }
 };
@@ -93,10 +94,10 @@ TEST_F(UsersSteps, CodesAndNamesThatCannotBeTakenAreRefused) {
     EXPECT_EQ(setUserCode(c(), 9999, QStringLiteral("nobody-1")), Outcome::NotFound);
     // a name and a role change keep the code
     EXPECT_EQ(saveUser(c(), {petrov, QStringLiteral("Петров П.П. (склад 2)"), Role::Foreman, true}), Outcome::Saved);
-    EXPECT_EQ(f.db.scalar("select s_name || '|' || s_role from accounts_dep.tabel_user where id = :id",
-                          {{"id", petrov}})
-                  .toString(),
-              "Петров П.П. (склад 2)|foreman");
+    EXPECT_EQ(
+        f.db.scalar("select s_name || '|' || s_role from accounts_dep.tabel_user where id = :id", {{"id", petrov}})
+            .toString(),
+        "Петров П.П. (склад 2)|foreman");
     EXPECT_EQ(logIn(c(), QStringLiteral("petrov-1"), QDateTime::currentDateTime()).person, "Петров П.П. (склад 2)");
 }
 
@@ -133,7 +134,8 @@ TEST_F(UsersSteps, TheBuiltInCodesGoOffOnlyWhileAPersonalAdministratorCanGetIn) 
         int firstAdmin = 0;
         int inactive = 0;
         for (int i = 0; i < k.activeAdmins; ++i) {
-            const int id = add(QStringLiteral("Админ %1").arg(i), Role::Administrator, QStringLiteral("admin-%1").arg(i));
+            const int id =
+                add(QStringLiteral("Админ %1").arg(i), Role::Administrator, QStringLiteral("admin-%1").arg(i));
             if (firstAdmin == 0)
                 firstAdmin = id;
         }
@@ -188,7 +190,8 @@ TEST_F(UsersSteps, WithoutTheUsersTablesTheStepsSayWhatIsMissing) {
     EXPECT_FALSE(usersAvailable(c()));
     EXPECT_TRUE(users(c()).empty());
     EXPECT_TRUE(builtinCodesAllowed(c()));
-    const Outcome o = saveUser(c(), {0, QStringLiteral("Иванов И.И."), Role::Foreman, true}, QStringLiteral("ivanov-1"));
+    const Outcome o =
+        saveUser(c(), {0, QStringLiteral("Иванов И.И."), Role::Foreman, true}, QStringLiteral("ivanov-1"));
     EXPECT_EQ(o, Outcome::Unavailable);
     EXPECT_TRUE(o.message.contains("upgrade.sql"));
     EXPECT_EQ(allowBuiltinCodes(c(), false), Outcome::Unavailable);

@@ -75,7 +75,8 @@ TEST_F(UsersWindow, AnAdministratorKeepsTheUsersAndTheirCodes) {
         type("Петрова А.А.", "Администратор", "petrova-1");
         ctl("Button1")->click();
         EXPECT_TRUE(h.messenger.texts().isEmpty()) << h.messenger.texts().join('|').toStdString();
-        EXPECT_EQ(lines(), (QStringList{"Иванов И.И. | Бригадир | действует", "Петрова А.А. | Администратор | действует"}));
+        EXPECT_EQ(lines(),
+                  (QStringList{"Иванов И.И. | Бригадир | действует", "Петрова А.А. | Администратор | действует"}));
         EXPECT_TRUE(ctl<QLineEdit>("Edit2")->text().isEmpty());
 
         // a code taken already is said, nothing added
@@ -131,7 +132,8 @@ TEST_F(UsersWindow, TheBuiltInCodesGoOffOnlyWithAPersonalAdministrator) {
         choose("Петрова А.А.");
         ctl("Button4")->click();
         ASSERT_EQ(h.messenger.texts().size(), 1);
-        EXPECT_TRUE(h.messenger.texts().at(0).startsWith("Встроенные коды доступа отключены")) << h.messenger.texts().at(0).toStdString();
+        EXPECT_TRUE(h.messenger.texts().at(0).startsWith("Встроенные коды доступа отключены"))
+            << h.messenger.texts().at(0).toStdString();
         EXPECT_EQ(lines(), QStringList{"Петрова А.А. | Администратор | действует"});
     });
     EXPECT_EQ(login("63527140").kind, LoginAttempt::Wrong);
