@@ -102,7 +102,10 @@ TEST_F(UsersWindow, AnAdministratorKeepsTheUsersAndTheirCodes) {
         EXPECT_EQ(ctl("Button4")->text(), "Включить");
     });
     EXPECT_EQ(inDb(), "Иванов И.П.|warehouse|false, Петрова А.А.|administrator|true");
-    EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.tabel_user u where u::text like '%ivanov-%'").toInt(), 0);
+    EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.tabel_user u where u::text like '%ivanov-%' or u::text "
+                          "like '%petrova-%'")
+                  .toInt(),
+              0);
     EXPECT_EQ(login("ivanov-2").kind, LoginAttempt::Wrong); // switched off
     whileOpen([&] {
         choose("Иванов И.П.");
