@@ -27,6 +27,7 @@
 #include "timesheets/monthly_sheet_window.h"
 #include "timesheets/nomenclature_sheet_window.h"
 #include "timesheets/shift_sheet_window.h"
+#include "users/users_window.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -226,6 +227,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
         return q.isOpen() && !q.isEmpty() ? q.asInt(QStringLiteral("id")) : 0;
     });
     connectGuarded(m, N34, &QAction::triggered, this, [this] { forms_.Form34->openChecks(); });
+    connectGuarded(m, N37, &QAction::triggered, this, [this] { forms_.Form37->openForBrowse(); });
 
     // The keyboard: Insert adds, Enter in the list changes, Ctrl+Insert copies, Delete deletes,
     // F5 reads the list again; Tab goes on from the list to the buttons. Esc stays the window's
@@ -249,9 +251,10 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     const struct {
         QAction* item;
         const char* key;
-    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},  {N9, "Alt+Т"},
-                 {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"}, {N17, "Alt+Б"}, {NHistory, "Alt+Я"},
-                 {N34, "Alt+А"}, {N32, "Alt+Е"}, {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
+    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},       {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},
+                 {N9, "Alt+Т"},  {N13, "Alt+М"},      {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"},
+                 {N17, "Alt+Б"}, {NHistory, "Alt+Я"}, {N34, "Alt+А"}, {N32, "Alt+Е"}, {N10, "Alt+Ч"},
+                 {N5, "Alt+В"},  {N12, "F11"},        {N16, "F12"},   {N37, "Alt+Ь"}};
     for (const auto& i : items)
         triggerOnKeys(i.item, {key(i.key)});
     // F10 opens the menu bar, the arrows walk it.
@@ -300,6 +303,7 @@ void TForm1::buildMenu() {
     NHistory = item(sheets, "NHistory", QStringLiteral("История изменений"));
     N34 = item(sheets, "N34", QStringLiteral("Проверка месяца"));
     N32 = item(sheets, "N32", QStringLiteral("Закрытие месяца"));
+    N37 = item(sheets, "N37", QStringLiteral("Пользователи"));
     QMenu* reports = submenu(MainMenu1, "N7", QStringLiteral("Отчеты"));
     N7 = reports->menuAction();
     N10 = item(reports, "N10", QStringLiteral("Сводные отчеты"));
@@ -581,17 +585,22 @@ void TForm1::showNotice(const QString& text) {
     LabelNotice->setVisible(!text.isEmpty());
 }
 
-void TForm1::applyRole(Role role) {
+void TForm1::applyRole(Role role, const QString& person) {
     role_ = role;
     SessionIdentity who = forms_.DataModule6->ADO_DB.identity();
     who.role = roleCaption(role);
+    who.person = person;
     forms_.DataModule6->ADO_DB.setIdentity(who);
+    // Whoever glances at the desk sees who works at it.
+    setWindowTitle(person.isEmpty() ? QStringLiteral("Табель — %1").arg(who.role)
+                                    : QStringLiteral("Табель — %1 (%2)").arg(person, who.role));
     N11->setEnabled(role == Role::Administrator);
     // The month's checks are a planner's too (the menu opens for them, the sheets stay closed).
     N34->setEnabled(role == Role::Administrator || role == Role::Planner);
     for (QAction* sheet : {N9, N13, N14, N15, N17, NHistory})
         sheet->setEnabled(role != Role::Planner);
     N32->setVisible(role == Role::Administrator);
+    N37->setVisible(role == Role::Administrator);
     auto disable = [](std::initializer_list<QWidget*> ws) {
         for (QWidget* w : ws)
             w->setEnabled(false);

@@ -64,6 +64,7 @@ public:
     QAction* N32 = nullptr;      // "Закрытие месяца"
     QAction* NHistory = nullptr; // "История изменений" (administrators, as the rest of "Табель")
     QAction* N34 = nullptr;      // "Проверка месяца"
+    QAction* N37 = nullptr;      // "Пользователи" (administrators)
     QAction* N7 = nullptr;
     QAction* N10 = nullptr;
     QAction* N5 = nullptr;
@@ -97,8 +98,9 @@ public:
     void N5Click();
     void N10Click(); // Сводные отчеты
 
-    // The restrictions of the role the login gave on this window and the menu.
-    void applyRole(Role role);
+    // The restrictions of the role the login gave on this window and the menu; the person of a
+    // personal code (empty with a built-in one) is who the history and the title name.
+    void applyRole(Role role, const QString& person = {});
     // Shows a record in the log: its date and shift chosen, the record selected (0: none).
     void showRecord(const QDate& day, int shift, int recordId);
     // Shows a text in the notice line without stopping work (an empty text hides the line).

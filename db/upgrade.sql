@@ -433,3 +433,71 @@ BEGIN
   END LOOP;
 END
 $$;
+
+-- ---------------------------------------------------------------------------
+-- Users and personal access codes
+-- ---------------------------------------------------------------------------
+-- An administrator keeps the desks' users: a name, a role and a personal
+-- access code, of which only a salted slow hash (Argon2id, made by the
+-- program) is kept; the code itself is stored nowhere.  The built-in role
+-- codes keep working beside the personal ones while they are allowed (the
+-- default); they can be switched off only while an active personal
+-- administrator exists, and while they are off the last active administrator
+-- can be neither switched off nor given another role.  Wrong codes are
+-- counted per desk (its host name, as the program gives it to its session):
+-- after five in a row the desk waits 30 s before each next try until a code
+-- is right, also when the program is started again.  Without these tables the
+-- login takes the built-in codes alone, as before.
+
+CREATE TABLE IF NOT EXISTS accounts_dep.tabel_user (
+  id        serial      PRIMARY KEY,
+  s_name    text        NOT NULL CHECK (btrim(s_name) <> ''),
+  s_role    text        NOT NULL CHECK (s_role IN ('administrator', 'planner', 'foreman', 'warehouse')),
+  -- what crypto_pwhash_str gives, never the code
+  s_hash    text        NOT NULL CHECK (s_hash LIKE '$argon2id$%'),
+  b_active  boolean     NOT NULL DEFAULT true,
+  d_changed timestamptz NOT NULL DEFAULT clock_timestamp()
+);
+CREATE UNIQUE INDEX IF NOT EXISTS tabel_user_name ON accounts_dep.tabel_user (lower(btrim(s_name)));
+
+-- Settings of the plant's login: 'builtin_codes' = 'on' (also when absent) or 'off'.
+CREATE TABLE IF NOT EXISTS accounts_dep.tabel_setting (
+  s_name  text PRIMARY KEY,
+  s_value text NOT NULL
+);
+
+-- Wrong codes in a row at a desk; the row goes with the next right code.
+CREATE TABLE IF NOT EXISTS accounts_dep.tabel_login_failure (
+  s_host       text        PRIMARY KEY,
+  i_count      integer     NOT NULL,
+  d_last       timestamptz NOT NULL,
+  d_wait_until timestamptz
+);
+
+-- Whatever client writes the users or the settings, the plant is never left without a way in.
+CREATE OR REPLACE FUNCTION accounts_dep.tabel_user_guard() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF coalesce((SELECT s_value FROM accounts_dep.tabel_setting WHERE s_name = 'builtin_codes'), 'on') = 'off'
+     AND NOT EXISTS (SELECT 1 FROM accounts_dep.tabel_user WHERE b_active AND s_role = 'administrator') THEN
+    RAISE EXCEPTION 'Встроенные коды доступа отключены: нужен хотя бы один действующий администратор с личным кодом'
+      USING ERRCODE = 'TB003';
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'tabel_user_guard'
+                  AND tgrelid = 'accounts_dep.tabel_user'::regclass) THEN
+    CREATE TRIGGER tabel_user_guard AFTER UPDATE OR DELETE ON accounts_dep.tabel_user
+      FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.tabel_user_guard();
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'tabel_setting_guard'
+                  AND tgrelid = 'accounts_dep.tabel_setting'::regclass) THEN
+    CREATE TRIGGER tabel_setting_guard AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.tabel_setting
+      FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.tabel_user_guard();
+  END IF;
+END
+$$;

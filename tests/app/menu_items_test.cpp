@@ -41,6 +41,7 @@ const Item kItems[] = {
     {"N32", Item::Administrator, "TForm32"},
     {"NHistory", Item::Administrator, "TForm33"},
     {"N34", Item::Planners, "TForm34"},
+    {"N37", Item::Administrator, "TForm37"},
     {"N10", Item::Everyone, "TForm18"},
     {"N5", Item::Everyone, nullptr},
     {"N12", Item::Maintainer, nullptr},

@@ -138,7 +138,7 @@ TEST(ChangeHistory, TheUpgradeRunsAgainWithoutDoublingItsTriggersOrTouchingRows)
                         "(select string_agg(concat(i_year, i_month, b_closed), ',') from accounts_dep.tabel_month))")
                   .toString(),
               before);
-    EXPECT_TRUE(before.startsWith("2|13|")) << before.toStdString();
+    EXPECT_TRUE(before.startsWith("2|15|")) << before.toStdString();
 }
 
 TEST(ChangeHistory, TheUpgradeReplacesTheTriggersOfItsEarlierForm) {

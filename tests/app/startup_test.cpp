@@ -50,7 +50,7 @@ TEST(Startup, CreationOrderAndInitialState) {
     // Every further entry is a window of the fixed order, in that order, each once; the windows built
     // so far are all there.
     const int order[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21, 15, 16,
-                         17, 20, 22, 24, 25, 26, 27, 29, 31, 32, 33, 34, 36};
+                         17, 20, 22, 24, 25, 26, 27, 29, 31, 32, 33, 34, 36, 37};
     int last = -1;
     QList<int> made;
     for (const QString& name : h.forms->creationOrder.mid(3)) {
