@@ -20,9 +20,8 @@ QWidget* createShiftCopyWindow(Forms& forms, int number);  // shiftcopy/windows.
 QWidget* createUsersWindow(Forms& forms, int number);      // users/windows.cpp
 
 inline std::span<const WindowCreator> windowCreators() {
-    static constexpr WindowCreator creators[] = {createShiftWindow,   createRefbooksWindow, createTimesheetsWindow,
-                                                 createReportsWindow, createHistoryWindow,  createChecksWindow,
-                                                 createClosingWindow, createShiftCopyWindow,
-                                                 createUsersWindow};
+    static constexpr WindowCreator creators[] = {createShiftWindow,   createRefbooksWindow,  createTimesheetsWindow,
+                                                 createReportsWindow, createHistoryWindow,   createChecksWindow,
+                                                 createClosingWindow, createShiftCopyWindow, createUsersWindow};
     return creators;
 }
