@@ -40,6 +40,7 @@ class TForm31;
 class TForm32;
 class TForm33;
 class TForm34;
+class TForm35;
 
 // What the windows reach outside themselves: messages, modal showing, today, the build stamp,
 // and the request to end the program.
@@ -111,6 +112,7 @@ public:
     TForm32* Form32 = nullptr;
     TForm33* Form33 = nullptr;
     TForm34* Form34 = nullptr;
+    TForm35* Form35 = nullptr;
 
     // Names of the windows in the order they were created (the data module included).
     QStringList creationOrder;

@@ -10,6 +10,7 @@
 #include "checks/check_window.h"
 #include "closing/closed_month_line.h"
 #include "closing/month_close_window.h"
+#include "crew/crew_window.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/number_text.h"
@@ -125,6 +126,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     });
 
     Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Добавить"));
+    ButtonCrew = makeNamedButton(this, QStringLiteral("ButtonCrew"), QStringLiteral("Бригада"));
     Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Изменить"));
     Button3 = makeNamedButton(this, QStringLiteral("Button3"), QStringLiteral("Удалить"));
     Button8 = makeNamedButton(this, QStringLiteral("Button8"), QStringLiteral("Обновить"));
@@ -161,7 +163,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     top->addWidget(CBox1);
     top->addStretch();
     auto* bottom = new QHBoxLayout;
-    for (QPushButton* b : {Button1, Button2, Button3, Button8})
+    for (QPushButton* b : {Button1, ButtonCrew, Button2, Button3, Button8})
         bottom->addWidget(b);
     bottom->addSpacing(20);
     bottom->addWidget(Label1);
@@ -192,6 +194,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connectGuarded(m, N21, &QAction::triggered, this, [this] { N21Click(); });
+    connectGuarded(m, ButtonCrew, &QPushButton::clicked, this, [this] { ButtonCrewClick(); });
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connectGuarded(m, Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
     connectGuarded(m, Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
@@ -227,6 +230,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     const auto key = [](const char* text) { return QKeySequence(QString::fromUtf8(text)); };
     tabLeavesGrid(DBGrid2);
     pressOnKeys(Button1, {key("Ins"), key("Alt+Д")});
+    pressOnKeys(ButtonCrew, {key("Shift+Ins"), key("F7")}); // every letter of "Бригада" has its owner
     pressOnKeys(Button2, {key("Alt+И")});
     pressOnKeys(Button2, {key("Enter"), key("Return")}, DBGrid2);
     triggerOnKeys(N21, {key("Ctrl+Ins"), key("Alt+К")});
@@ -509,6 +513,13 @@ void TForm1::N21Click() {
     forms_.Form11->openFor(context);
 }
 
+void TForm1::ButtonCrewClick() {
+    applyTypedDate();
+    if (refusedInClosedMonth())
+        return;
+    forms_.Form35->openFor(shiftLogContext(ShiftLogContext::Mode::Add));
+}
+
 void TForm1::DBGrid2DblClick() {
     if (role_ == Role::Foreman)
         return;
@@ -577,8 +588,8 @@ void TForm1::applyRole(Role role) {
     };
     switch (role) {
     case Role::Planner:
-        disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,
-                 DBGrid2, DateT});
+        disable({Button1, ButtonCrew, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1,
+                 Button8, DBGrid2, DateT});
         N2->setEnabled(false);
         N11->setEnabled(true);
         break;
@@ -588,7 +599,7 @@ void TForm1::applyRole(Role role) {
         N11->setEnabled(false);
         break;
     case Role::Warehouse:
-        disable({Button1, Button2, Button3});
+        disable({Button1, ButtonCrew, Button2, Button3});
         N2->setEnabled(false);
         N11->setEnabled(false);
         break;

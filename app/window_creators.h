@@ -16,10 +16,11 @@ QWidget* createReportsWindow(Forms& forms, int number);    // reports/windows.cp
 QWidget* createHistoryWindow(Forms& forms, int number);    // history/windows.cpp
 QWidget* createChecksWindow(Forms& forms, int number);     // checks/windows.cpp
 QWidget* createClosingWindow(Forms& forms, int number);    // closing/windows.cpp
+QWidget* createCrewWindow(Forms& forms, int number);       // crew/windows.cpp
 
 inline std::span<const WindowCreator> windowCreators() {
     static constexpr WindowCreator creators[] = {createShiftWindow,   createRefbooksWindow, createTimesheetsWindow,
                                                  createReportsWindow, createHistoryWindow,  createChecksWindow,
-                                                 createClosingWindow};
+                                                 createClosingWindow, createCrewWindow};
     return creators;
 }
