@@ -12,7 +12,7 @@
 #include "refbooks/operation_prices_list.h"
 
 #include <QEvent>
-#include <QGridLayout>
+#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -67,6 +67,9 @@ TForm35::TForm35(Forms& forms) : forms_(forms) {
     Messenger& m = forms_.services.messenger;
 
     LabelDay = makeNamed<QLabel>(this, QStringLiteral("LabelDay"));
+    QFont bold = LabelDay->font();
+    bold.setBold(true);
+    LabelDay->setFont(bold);
     auto* operBox = makeNamed<QGroupBox>(this, QStringLiteral("GroupOper"), QStringLiteral("Операция"));
     EditOper = makeNamed<QLineEdit>(operBox, QStringLiteral("EditOper"));
     EditOper->setReadOnly(true);
@@ -75,15 +78,21 @@ TForm35::TForm35(Forms& forms) : forms_(forms) {
     ButtonOper = makeNamedButton(operBox, QStringLiteral("ButtonOper"), QStringLiteral("..."));
     EditPrice = makeNamed<QLineEdit>(operBox, QStringLiteral("EditPrice"));
     EditPrice->setReadOnly(true);
+    EditPrice->setMaximumWidth(120);
     PriceWhy = makeNamed<QLabel>(operBox, QStringLiteral("PriceWhy"));
     PriceWhy->setWordWrap(true);
     PriceWhy->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* operGrid = new QGridLayout(operBox);
-    operGrid->addWidget(EditOper, 0, 0, 1, 3);
-    operGrid->addWidget(ButtonOper, 0, 3);
-    operGrid->addWidget(new QLabel(QStringLiteral("Цена итог"), operBox), 1, 0);
-    operGrid->addWidget(EditPrice, 1, 1);
-    operGrid->addWidget(PriceWhy, 2, 0, 1, 4);
+    auto* operRow = new QHBoxLayout;
+    operRow->addWidget(EditOper, 1);
+    operRow->addWidget(ButtonOper);
+    auto* priceRow = new QHBoxLayout;
+    priceRow->addWidget(new QLabel(QStringLiteral("Цена итог"), operBox));
+    priceRow->addWidget(EditPrice);
+    priceRow->addStretch();
+    auto* operLayout = new QVBoxLayout(operBox);
+    operLayout->addLayout(operRow);
+    operLayout->addLayout(priceRow);
+    operLayout->addWidget(PriceWhy);
 
     auto* workersBox = makeNamed<QGroupBox>(this, QStringLiteral("GroupWorkers"), QStringLiteral("Рабочие"));
     EditSearch = makeNamed<QLineEdit>(workersBox, QStringLiteral("EditSearch"));
@@ -112,9 +121,11 @@ TForm35::TForm35(Forms& forms) : forms_(forms) {
     ButtonRemove = makeNamedButton(crewBox, QStringLiteral("ButtonRemove"), QStringLiteral("Убрать"));
     EditTotal = makeNamed<QLineEdit>(crewBox, QStringLiteral("EditTotal"));
     guardField(*EditTotal, m, QStringLiteral("Всего"), 9, FieldText::Digits);
+    EditTotal->setMaximumWidth(100);
     ButtonSplit = makeNamedButton(crewBox, QStringLiteral("ButtonSplit"), QStringLiteral("Разделить поровну"));
     EditHours = makeNamed<QLineEdit>(crewBox, QStringLiteral("EditHours"));
     guardField(*EditHours, m, QStringLiteral("Часы"), 4, FieldText::Digits);
+    EditHours->setMaximumWidth(60);
     ButtonHours = makeNamedButton(crewBox, QStringLiteral("ButtonHours"), QStringLiteral("Часы всем"));
     LabelSum = makeNamed<QLabel>(crewBox, QStringLiteral("LabelSum"));
     auto* split = new QHBoxLayout;
@@ -254,14 +265,14 @@ void TForm35::ButtonAddClick() {
         fio->setData(Qt::UserRole, id);
         fio->setFlags(fio->flags() & ~Qt::ItemIsEditable);
         GridCrew->setItem(row, Fio, fio);
-        GridCrew->setItem(row, Quantity, new QTableWidgetItem());
-        GridCrew->setItem(row, Rejects, new QTableWidgetItem(QStringLiteral("0")));
-        GridCrew->setItem(row, Colour, new QTableWidgetItem());
-        GridCrew->setItem(row, Hours, new QTableWidgetItem(EditHours->text().trimmed()));
-        auto* sum = new QTableWidgetItem();
-        sum->setFlags(sum->flags() & ~Qt::ItemIsEditable);
-        sum->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        GridCrew->setItem(row, Sum, sum);
+        const QString typed[] = {{}, {}, QStringLiteral("0"), {}, EditHours->text().trimmed(), {}};
+        for (int column = Quantity; column < ColumnCount; ++column) {
+            auto* cell = new QTableWidgetItem(typed[column]);
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (column == Sum)
+                cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+            GridCrew->setItem(row, column, cell);
+        }
     }
     writingSums_ = false;
     ListWorkers->clearSelection();
