@@ -159,8 +159,8 @@ TEST(MenuItems, TheHouseholdButtonOpensTheRegisterForEveryRole) {
 // The crew's entry beside "Добавить": the roles that add records open it, the others cannot.
 TEST(MenuItems, TheCrewButtonIsForTheRolesThatAddRecords) {
     const struct {
-        const char* code;
-        bool reaches;
+        const char* code = nullptr;
+        bool reaches = false;
     } roles[] = {{"63527140", true}, {"vindoku", true}, {"plutar", false}, {"tromb", false}};
     for (const auto& role : roles) {
         SCOPED_TRACE(role.code);

@@ -14,8 +14,8 @@ const QString kNotSaved = QStringLiteral("Бригада не записана, 
 
 TEST(CrewSplit, ATotalGoesEvenlyWithTheRemainderToTheFirstWorkers) {
     const struct {
-        long long total;
-        int parts;
+        long long total = 0;
+        int parts = 0;
         QList<long long> shares;
     } cases[] = {
         {10, 3, {4, 3, 3}}, {9, 3, {3, 3, 3}}, {11, 3, {4, 4, 3}},  {2, 5, {1, 1, 0, 0, 0}}, {0, 2, {0, 0}},
@@ -24,8 +24,9 @@ TEST(CrewSplit, ATotalGoesEvenlyWithTheRemainderToTheFirstWorkers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.total << " / " << c.parts);
         const QList<long long> shares = splitEvenly(c.total, c.parts);
-        if (!c.shares.isEmpty() || c.parts == 0)
+        if (!c.shares.isEmpty() || c.parts == 0) {
             EXPECT_EQ(shares, c.shares);
+        }
         ASSERT_EQ(shares.size(), c.parts);
         long long sum = 0;
         for (long long s : shares)
@@ -110,10 +111,10 @@ TEST_F(CrewTest, EveryWorkerGetsHisRecordAtTheDaysPriceAndHisDayRolledUp) {
 
 TEST_F(CrewTest, ARefusedWorkerKeepsTheWholeCrewOutAndIsNamedWithTheReason) {
     const struct {
-        const char* name;
+        const char* name = nullptr;
         std::function<void()> arrange;
         CrewMember petrov;
-        Outcome::Kind kind;
+        Outcome::Kind kind = Outcome::Saved;
         QString reason;
     } cases[] = {
         {"duplicate", [this] { existing(ShiftPlant::kOtherWorker, 3, 1); }, member(ShiftPlant::kOtherWorker, "3"),
