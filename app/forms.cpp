@@ -89,8 +89,8 @@ bool Forms::createAll(const QStringList& positionalArgs) {
         createLogin();
     // The other windows come into being in this fixed order; each folder creates its own
     // (a number no folder builds yet is skipped).
-    static constexpr int kOrder[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21, 15, 16,
-                                     17, 20, 22, 24, 25, 26, 27, 29, 31, 32, 33, 34, 36, 37};
+    static constexpr int kOrder[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21, 15, 16, 17,
+                                     20, 22, 24, 25, 26, 27, 29, 31, 32, 33, 34, 35, 36, 37};
     try {
         for (const int number : kOrder) {
             for (const WindowCreator create : windowCreators()) {

@@ -40,6 +40,7 @@ class TForm31;
 class TForm32;
 class TForm33;
 class TForm34;
+class TForm35;
 class TForm36;
 class TForm37;
 
@@ -113,6 +114,7 @@ public:
     TForm32* Form32 = nullptr;
     TForm33* Form33 = nullptr;
     TForm34* Form34 = nullptr;
+    TForm35* Form35 = nullptr;
     TForm36* Form36 = nullptr;
     TForm37* Form37 = nullptr;
 

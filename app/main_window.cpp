@@ -10,6 +10,7 @@
 #include "checks/check_window.h"
 #include "closing/closed_month_line.h"
 #include "closing/month_close_window.h"
+#include "crew/crew_window.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/number_text.h"
@@ -128,6 +129,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     });
 
     Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Добавить"));
+    ButtonCrew = makeNamedButton(this, QStringLiteral("ButtonCrew"), QStringLiteral("Бригада"));
     Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Изменить"));
     Button3 = makeNamedButton(this, QStringLiteral("Button3"), QStringLiteral("Удалить"));
     Button8 = makeNamedButton(this, QStringLiteral("Button8"), QStringLiteral("Обновить"));
@@ -167,7 +169,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     top->addWidget(CBox1);
     top->addStretch();
     auto* bottom = new QHBoxLayout;
-    for (QPushButton* b : {Button1, Button2, Button3, Button8, ButtonCopyShift})
+    for (QPushButton* b : {Button1, ButtonCrew, Button2, Button3, Button8, ButtonCopyShift})
         bottom->addWidget(b);
     bottom->addSpacing(20);
     bottom->addWidget(Label1);
@@ -198,6 +200,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connectGuarded(m, N21, &QAction::triggered, this, [this] { N21Click(); });
+    connectGuarded(m, ButtonCrew, &QPushButton::clicked, this, [this] { ButtonCrewClick(); });
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connectGuarded(m, Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
     connectGuarded(m, ButtonCopyShift, &QPushButton::clicked, this, [this] { ButtonCopyShiftClick(); });
@@ -235,6 +238,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     const auto key = [](const char* text) { return QKeySequence(QString::fromUtf8(text)); };
     tabLeavesGrid(DBGrid2);
     pressOnKeys(Button1, {key("Ins"), key("Alt+Д")});
+    pressOnKeys(ButtonCrew, {key("Shift+Ins"), key("F7")}); // every letter of "Бригада" has its owner
     pressOnKeys(Button2, {key("Alt+И")});
     pressOnKeys(Button2, {key("Enter"), key("Return")}, DBGrid2);
     triggerOnKeys(N21, {key("Ctrl+Ins"), key("Alt+К")});
@@ -534,6 +538,13 @@ void TForm1::ButtonCopyShiftClick() {
         showRecord(to->date, to->shift, 0);
 }
 
+void TForm1::ButtonCrewClick() {
+    applyTypedDate();
+    if (refusedInClosedMonth())
+        return;
+    forms_.Form35->openFor(shiftLogContext(ShiftLogContext::Mode::Add));
+}
+
 void TForm1::DBGrid2DblClick() {
     if (role_ == Role::Foreman)
         return;
@@ -607,8 +618,8 @@ void TForm1::applyRole(Role role, const QString& person) {
     };
     switch (role) {
     case Role::Planner:
-        disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,
-                 DBGrid2, DateT, ButtonCopyShift});
+        disable({Button1, ButtonCrew, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1,
+                 Button8, DBGrid2, DateT, ButtonCopyShift});
         N2->setEnabled(false);
         N11->setEnabled(true);
         break;
@@ -618,7 +629,7 @@ void TForm1::applyRole(Role role, const QString& person) {
         N11->setEnabled(false);
         break;
     case Role::Warehouse:
-        disable({Button1, Button2, Button3, ButtonCopyShift});
+        disable({Button1, ButtonCrew, Button2, Button3, ButtonCopyShift});
         N2->setEnabled(false);
         N11->setEnabled(false);
         break;

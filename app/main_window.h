@@ -39,7 +39,8 @@ public:
     QCheckBox* CBox1;
     DBGrid* DBGrid2;
     QPushButton* Button1;
-    QAction* N21; // "Копия" in the context menu of Button1
+    QAction* N21;            // "Копия" in the context menu of Button1
+    QPushButton* ButtonCrew; // "Бригада": one operation of a whole crew at once
     QPushButton* Button2;
     QPushButton* Button3;
     QPushButton* Button8;
@@ -87,9 +88,10 @@ public:
     void RadioButton4Click();
     void CBox1Click();
     void Button8Click();
-    void Button1Click(); // add a record
-    void Button2Click(); // change the current record
-    void N21Click();     // copy the current record
+    void Button1Click();    // add a record
+    void Button2Click();    // change the current record
+    void N21Click();        // copy the current record
+    void ButtonCrewClick(); // enter a crew's records
     void ButtonCopyShiftClick();
     void Button3Click();
     void Button4Click();
