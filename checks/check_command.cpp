@@ -6,7 +6,6 @@
 #include "data/connection.h"
 #include "reports/headless_output.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 
@@ -56,12 +55,8 @@ int run(const CommandLine& line) {
         if (excel.ExcelOpen(QString(), book, checksBookTitle(month, year)) == -1 ||
             !writeFindingsBook(excel, book, findings, month, year))
             return 1;
-        const QString failure = book.activeWorkbook()->save(outFile);
-        if (!failure.isEmpty()) {
-            line.err << QStringLiteral("Не удалось записать книгу %1: %2").arg(outFile, failure) << Qt::endl;
+        if (saveCommandWorkbook(book, outFile, line.err) != 0)
             return 1;
-        }
-        line.err << QStringLiteral("записано: ") << QFileInfo(outFile).absoluteFilePath() << Qt::endl;
     }
     const QString label = QStringLiteral("%1.%2").arg(month, 2, 10, QChar(u'0')).arg(year);
     if (findings.empty()) {
