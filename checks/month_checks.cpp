@@ -14,7 +14,6 @@ namespace {
 // check scanning the whole tables itself costs a full scan each where the optional indexes are
 // missing. The copies keep the tables' columns.
 const char* const kCopyMonth[] = {
-    "drop table if exists pg_temp.tabel_check_s, pg_temp.tabel_check_f, pg_temp.tabel_check_t",
     "create temporary table tabel_check_s (like accounts_dep.smena) on commit drop",
     "create temporary table tabel_check_f (like accounts_dep.fatigue) on commit drop",
     "create temporary table tabel_check_t (like accounts_dep.h_tabel) on commit drop",
@@ -23,8 +22,12 @@ const char* const kCopyMonth[] = {
     ":next::date",
     "insert into tabel_check_t select * from accounts_dep.h_tabel where month = :month::integer and year = "
     ":year::integer",
-    "analyze tabel_check_s, tabel_check_f, tabel_check_t",
+    // Without statistics of the copies the planner takes them for a few rows and loops over them.
+    "analyze tabel_check_s (w_id, data, smena), tabel_check_f (id_p, id_o, d_date, i_night), tabel_check_t (w_id, "
+    "smena, i_type, i_night)",
 };
+// Dropped at the end of a run as well, for a run inside a longer transaction of its caller.
+const char* const kDropMonth = "drop table pg_temp.tabel_check_s, pg_temp.tabel_check_f, pg_temp.tabel_check_t";
 
 // The month's shift records (alias s) and household records (alias f).
 const QString kRecords = QStringLiteral(" tabel_check_s s");
@@ -393,6 +396,7 @@ std::vector<Finding> runMonthCheck(Connection& connection, const MonthCheck& che
     Transaction tx(connection);
     copyMonth(connection, year, month);
     std::vector<Finding> found = runCheck(connection, check, year, month);
+    connection.exec(QString::fromLatin1(kDropMonth));
     tx.commit();
     nameWorkers(connection, found);
     sortWithinChecks(found);
@@ -407,6 +411,7 @@ std::vector<Finding> checkMonth(Connection& connection, int year, int month) {
         std::vector<Finding> found = runCheck(connection, check, year, month);
         std::move(found.begin(), found.end(), std::back_inserter(all));
     }
+    connection.exec(QString::fromLatin1(kDropMonth));
     tx.commit();
     nameWorkers(connection, all);
     sortWithinChecks(all);
