@@ -169,9 +169,9 @@ TEST_F(MainWindowTest, TheAmountsTooltipExplainsItFromTheStoredPrice) {
     plant.record(h.db, plant.worker1, day, 3, "no");
     showMain("63527140", [&] {
         const struct {
-            QRadioButton* shift;
-            bool dayOff;
-            const char* tip;
+            QRadioButton* shift = nullptr;
+            bool dayOff = false;
+            const char* tip = nullptr;
         } cases[] = {
             {w().RadioButton1, false, "Норма 2,50 (наименьшая из 2); (10 − 1) × 2,50 = 22,50"},
             {w().RadioButton1, true,

@@ -36,11 +36,11 @@ TEST(HouseholdPrice, DayOffDoublesNightAddsAFifthOnExactDecimals) {
 // a stored record priced otherwise shows both, and the sum at the price a save writes.
 TEST(HouseholdPrice, WhyTellsTheNormTheFactorsAndTheHourlyPriceSaved) {
     struct Case {
-        const char* norm;
-        bool dayOff, night;
-        const char* hours;
-        const char* stored; // nullptr: a new record
-        const char* why;
+        const char* norm = nullptr;
+        bool dayOff = false, night = false;
+        const char* hours = nullptr;
+        const char* stored = nullptr; // nullptr: a new record
+        const char* why = nullptr;
     } cases[] = {
         {"150", false, false, "5", nullptr, "Норма 150,00 за час; 5 ч × 150,00 = 750,00"},
         {"180", true, false, "8", nullptr,
@@ -361,9 +361,9 @@ TEST_F(RecomputeTest, TheExplanationGivesThePriceTheRecomputationStores) {
     P::shiftRecord(db, P::kWorker, QDate(2024, 3, 31), 4, 1, "10", 3);
     P::shiftRecord(db, P::kWorker, QDate(2024, 4, 1), 100, 0, "100", 1);
     struct Case {
-        int worker;
-        bool dayOff, night;
-        const char* why;
+        int worker = 0;
+        bool dayOff = false, night = false;
+        const char* why = nullptr;
     } cases[] = {
         {P::kWorker, false, false, "Ср. сдельная за 03.2024: сдельно 155,00 р. за 8 ч = 19,375 за час"},
         {P::kWorker, true, false,

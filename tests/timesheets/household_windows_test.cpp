@@ -249,10 +249,10 @@ TEST_F(HouseholdWindowsTest, ChangeShowsTheStoredPriceBesideTodaysAndTheBoxesAtT
     P::record(h.db, P::kOtherWorker, kHouseholdWork, plant.tanks, kDay, 3, "150");
     inRegister(kDay, [&] {
         struct Case {
-            int row;
-            const char* price;
-            const char* sum;
-            const char* why;
+            int row = 0;
+            const char* price = nullptr;
+            const char* sum = nullptr;
+            const char* why = nullptr;
         } cases[] = {
             {1, "150", "300",
              "Норма 150,00 за час. Сохранённая цена 120,00; по прейскуранту сегодня 150,00, она и будет записана; "
