@@ -131,6 +131,12 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         return col.format ? col.format(v) : defaultCellText(v);
     }
     case Qt::TextAlignmentRole: return QVariant::fromValue(col.alignment);
+    case Qt::ToolTipRole: {
+        if (!tip_)
+            return {};
+        const QString tip = tip_(*ds_, index.row(), col.field);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     case Qt::FontRole:
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {

@@ -33,6 +33,8 @@ struct CellStyle {
     std::optional<QColor> background;
 };
 using CellStyler = std::function<CellStyle(const Dataset& ds, int row, const QString& field)>;
+// The tooltip of one cell, chosen per row; empty for none.
+using CellTip = std::function<QString(const Dataset& ds, int row, const QString& field)>;
 // Font and colour of a column's title (section = column number).
 using HeaderStyler = std::function<CellStyle(int section)>;
 
@@ -49,6 +51,7 @@ public:
     const std::vector<GridColumn>& columns() const { return columns_; }
     void setCellStyler(CellStyler s) { styler_ = std::move(s); }
     void setHeaderStyler(HeaderStyler s) { headerStyler_ = std::move(s); }
+    void setCellTip(CellTip t) { tip_ = std::move(t); }
     // Asks the views to fetch fonts and colours again (the stylers' inputs changed).
     void restyle();
 
@@ -62,6 +65,7 @@ private:
     std::vector<GridColumn> columns_;
     CellStyler styler_;
     HeaderStyler headerStyler_;
+    CellTip tip_;
 };
 
 // A dataset's visible rows as the items of a lookup box (QComboBox::setModel): the caption field
@@ -117,6 +121,7 @@ public:
     void setColumns(std::vector<GridColumn> columns);
     void setCellStyler(CellStyler s) { model_.setCellStyler(std::move(s)); }
     void setHeaderStyler(HeaderStyler s) { model_.setHeaderStyler(std::move(s)); }
+    void setCellTip(CellTip t) { model_.setCellTip(std::move(t)); }
     DatasetModel& gridModel() { return model_; }
     const DatasetModel& gridModel() const { return model_; }
     // Text shown in a cell of the visible row (0-based) for a field.

@@ -117,6 +117,21 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
         {QStringLiteral("ok"), QStringLiteral("OK"), 37, centred},
         {QStringLiteral("vvod"), QStringLiteral("Заведен"), 72, centred},
     });
+    // The amount's tooltip explains it from the stored price, and says where today's price list gives another.
+    DBGrid2->setCellTip([this](const Dataset& ds, int row, const QString& field) {
+        if (field != u"summa")
+            return QString();
+        try {
+            return shiftRecordPriceWhy(
+                readPriceNorms(forms_.DataModule6->ADO_DB, ds.valueAt(row, QStringLiteral("o_id")).toInt()),
+                CBox1->isChecked(), ds.valueAt(row, QStringLiteral("smena")).toInt(),
+                fieldDecimalText(ds.valueAt(row, QStringLiteral("kol_vo"))),
+                fieldDecimalText(ds.valueAt(row, QStringLiteral("brak"))),
+                Decimal::parseOrZero(fieldDecimalText(ds.valueAt(row, QStringLiteral("cena")))));
+        } catch (const DbError&) {
+            return QString(); // a tooltip is no place for an error; the next read reports it
+        }
+    });
     DBGrid2->setCellStyler([](const Dataset& ds, int row, const QString& field) {
         CellStyle st;
         if (field == u"ok") {

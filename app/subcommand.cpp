@@ -1,7 +1,9 @@
 #include "app/subcommand.h"
 
 #include "data/db_error.h"
+#include "reports/excel_export.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 QString CommandLine::value(const QString& option) const { return parser.value(option); }
@@ -58,4 +60,15 @@ int runSubcommand(const Subcommand& command, const QStringList& args, QTextStrea
     }
     err.flush();
     return 1;
+}
+
+int saveCommandWorkbook(const ExcelApp& book, const QString& out, QTextStream& err) {
+    const SpreadsheetWorkbook* workbook = book.activeWorkbook();
+    const QString failure = workbook ? workbook->save(out) : QStringLiteral("книга не создана");
+    if (!failure.isEmpty()) {
+        err << QStringLiteral("Не удалось записать книгу %1: %2").arg(out, failure) << Qt::endl;
+        return 1;
+    }
+    err << QStringLiteral("записано: ") << QFileInfo(out).absoluteFilePath() << Qt::endl;
+    return 0;
 }

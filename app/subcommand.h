@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class ExcelApp;
 class QTextStream;
 struct Subcommand;
 
@@ -50,3 +51,7 @@ struct Subcommand {
 // Parses args, the arguments after the command's words, and runs the command. Wrong lines and
 // failures are said on err.
 int runSubcommand(const Subcommand& command, const QStringList& args, QTextStream& err);
+
+// Writes the workbook a headless command made to out and says so on err ("записано: <full path>",
+// or why it could not be written); the command's exit code, 0 or 1.
+int saveCommandWorkbook(const ExcelApp& book, const QString& out, QTextStream& err);

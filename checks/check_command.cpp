@@ -6,7 +6,6 @@
 #include "data/connection.h"
 #include "reports/headless_output.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 
@@ -56,12 +55,8 @@ int run(const CommandLine& line) {
         if (excel.ExcelOpen(QString(), book, checksBookTitle(month, year)) == -1 ||
             !writeFindingsBook(excel, book, findings, month, year))
             return 1;
-        const QString failure = book.activeWorkbook()->save(outFile);
-        if (!failure.isEmpty()) {
-            line.err << QStringLiteral("Не удалось записать книгу %1: %2").arg(outFile, failure) << Qt::endl;
+        if (saveCommandWorkbook(book, outFile, line.err) != 0)
             return 1;
-        }
-        line.err << QStringLiteral("записано: ") << QFileInfo(outFile).absoluteFilePath() << Qt::endl;
     }
     const QString label = QStringLiteral("%1.%2").arg(month, 2, 10, QChar(u'0')).arg(year);
     if (findings.empty()) {
@@ -87,7 +82,8 @@ const Subcommand& checkSubcommand() {
         QStringLiteral("  tabel check --month M --year Y [--out ФАЙЛ.xlsx] [<база> <сервер>]\n"
                        "      Проверка месяца перед расчётом: день больше 24 часов, табель не равен записям, записи\n"
                        "      не приняты, повторы, цены не по прейскуранту, покраска без цвета, брак больше изделий,\n"
-                       "      работники, расценки и изделия, которых нет в справочниках, ср. сдельная без сделки.\n"
+                       "      работники, расценки и изделия, которых нет в справочниках, ср. сдельная без сделки\n"
+                       "      или не рассчитанная.\n"
                        "      Замечания — таблицей на экран (и в книгу). Код выхода: 0 замечаний нет, 3 есть,\n"
                        "      1 ошибка, 2 неверная команда. Без входа в программу.\n"),
         false,

@@ -9,10 +9,29 @@
 #include <algorithm>
 
 namespace {
+// The month's shift records, household records and time-sheet rows are copied once per run into
+// tables of the session (dropped with the run's transaction), and every check reads the copies: a
+// check scanning the whole tables itself costs a full scan each where the optional indexes are
+// missing. The copies keep the tables' columns.
+const char* const kCopyMonth[] = {
+    "create temporary table tabel_check_s (like accounts_dep.smena) on commit drop",
+    "create temporary table tabel_check_f (like accounts_dep.fatigue) on commit drop",
+    "create temporary table tabel_check_t (like accounts_dep.h_tabel) on commit drop",
+    "insert into tabel_check_s select * from accounts_dep.smena where data >= :first::date and data < :next::date",
+    "insert into tabel_check_f select * from accounts_dep.fatigue where d_date >= :first::date and d_date < "
+    ":next::date",
+    "insert into tabel_check_t select * from accounts_dep.h_tabel where month = :month::integer and year = "
+    ":year::integer",
+    // Without statistics of the copies the planner takes them for a few rows and loops over them.
+    "analyze tabel_check_s (w_id, data, smena), tabel_check_f (id_p, id_o, d_date, i_night), tabel_check_t (w_id, "
+    "smena, i_type, i_night)",
+};
+// Dropped at the end of a run as well, for a run inside a longer transaction of its caller.
+const char* const kDropMonth = "drop table pg_temp.tabel_check_s, pg_temp.tabel_check_f, pg_temp.tabel_check_t";
+
 // The month's shift records (alias s) and household records (alias f).
-const QString kRecords = QStringLiteral(" accounts_dep.smena s where s.data >= :first::date and s.data < :next::date");
-const QString kHousehold =
-    QStringLiteral(" accounts_dep.fatigue f where f.d_date >= :first::date and f.d_date < :next::date");
+const QString kRecords = QStringLiteral(" tabel_check_s s");
+const QString kHousehold = QStringLiteral(" tabel_check_f f");
 
 // Every day cell of the month's time-sheet rows (alias t) as (day, hours); cells past the month's
 // last day are left out.
@@ -21,10 +40,8 @@ QString sheetCells(const QString& rowFilter) {
     for (int d = 1; d <= 31; ++d)
         values << QStringLiteral("(%1, t.%2)").arg(d).arg(dayColumn(d));
     return QStringLiteral("select t.id, t.w_id, t.smena, t.i_type, t.i_night, :first::date + (v.day - 1) as day, "
-                          "v.hours from accounts_dep.h_tabel t cross join lateral (values ") +
-           values.join(QStringLiteral(", ")) +
-           QStringLiteral(") v(day, hours) where t.month = :month::integer and t.year = :year::integer and "
-                          "v.day <= :days::integer and ") +
+                          "v.hours from tabel_check_t t cross join lateral (values ") +
+           values.join(QStringLiteral(", ")) + QStringLiteral(") v(day, hours) where v.day <= :days::integer and ") +
            rowFilter;
 }
 
@@ -41,7 +58,7 @@ QString sheetAgainstRecords(bool household, const QString& select) {
         household ? QStringLiteral("select f.id_p::integer as w_id, f.id_o::integer as k1, f.i_night as k2, f.d_date "
                                    "as day, sum(f.cnt) as hours, string_agg(f.id::text, ',' order by f.id) as ids "
                                    "from") +
-                        kHousehold + QStringLiteral(" and f.id_o in (7777, 7778) group by 1, 2, 3, 4")
+                        kHousehold + QStringLiteral(" where f.id_o in (7777, 7778) group by 1, 2, 3, 4")
                   : QStringLiteral("select s.w_id, s.smena as k1, 0 as k2, s.data as day, sum(s.time) as hours, "
                                    "string_agg(s.id::text, ',' order by s.id) as ids from") +
                         kRecords + QStringLiteral(" group by 1, 2, 3, 4");
@@ -73,15 +90,14 @@ QString recordsWithoutRow(bool household) {
     return sheetAgainstRecords(
         household,
         QStringLiteral("select r.w_id, r.day, %1 as shift, r.ids, r.hours as a from recs r where not exists (select 1 "
-                       "from accounts_dep.h_tabel t where %2 and t.month = :month::integer and t.year = "
-                       ":year::integer)")
+                       "from tabel_check_t t where %2)")
             .arg(household ? QStringLiteral("0") : QStringLiteral("r.k1"), row));
 }
 
 // One finding per shift record that the condition picks (joins may name s's operation o).
 QString perRecord(const QString& condition, const QString& extra = {}, const QString& joins = {}) {
     return QStringLiteral("select s.w_id, s.data as day, s.smena as shift, s.id::text as ids") + extra +
-           QStringLiteral(" from") + joins + kRecords + QStringLiteral(" and ") + condition;
+           QStringLiteral(" from") + joins + kRecords + QStringLiteral(" where ") + condition;
 }
 
 // The price of a record as the shift record dialog derives it (shiftRecordPrice): the lowest norm
@@ -101,8 +117,15 @@ const QString kHouseholdFactor =
 
 // Average-piecework records whose worker has no piece-work hours in the month.
 const QString kWithoutPiecework = QStringLiteral(
-    " and f.id_o = 7778 and f.id_p::integer not in (select s.w_id from accounts_dep.smena s where s.data >= "
-    ":first::date and s.data < :next::date and s.w_id is not null group by s.w_id having sum(s.time) > 0)");
+    " where f.id_o = 7778 and f.id_p::integer not in (select s.w_id from tabel_check_s s where s.w_id is not null "
+    "group by s.w_id having sum(s.time) > 0)");
+
+// Average-piecework records priced 0 whose worker has piece-work hours in the month (alias w: his
+// hours): the month's average was not computed since they were entered.
+const QString kWithPiecework = QStringLiteral(
+    " join (select s.w_id, sum(s.time) as hours from tabel_check_s s where s.w_id is not null group by s.w_id "
+    "having sum(s.time) > 0 and coalesce(sum((s.kol_vo - s.brak) * s.cena), 0) <> 0) w on w.w_id = f.id_p::integer "
+    "where f.id_o = 7778 and coalesce(f.price, 0) = 0");
 
 // Whether a worker id names a person of the books (by id, or by the code older records hold).
 QString inBooks(const QString& id) {
@@ -196,7 +219,7 @@ std::vector<MonthCheck> makeChecks() {
          QStringLiteral("select f.id_p::integer as w_id, f.d_date as day, 0 as shift, f.id::text as ids, "
                         "f.price as a, round(") +
              kHouseholdNorm + QStringLiteral(" * ") + kHouseholdFactor + QStringLiteral(", 4) as b from") + kHousehold +
-             QStringLiteral(" and f.id_o = 7777 and (coalesce(f.price, 0) = 0 or ") +
+             QStringLiteral(" where f.id_o = 7777 and (coalesce(f.price, 0) = 0 or ") +
              kPriceDiffers.arg(QStringLiteral("f.price"), kHouseholdNorm + QStringLiteral(" * ") + kHouseholdFactor) +
              QStringLiteral(")"),
          [](const QStringList& v) {
@@ -227,7 +250,7 @@ std::vector<MonthCheck> makeChecks() {
          [](const QStringList&) { return QStringLiteral("работник записи удалён из справочника"); }});
     c.push_back({"household-worker-gone", QStringLiteral("Работника хоз. работ нет в справочнике"), T::Household, true,
                  QStringLiteral("select f.id_p::integer as w_id, f.d_date as day, 0 as shift, f.id::text as ids from") +
-                     kHousehold + QStringLiteral(" and not (") + inBooks(QStringLiteral("f.id_p::integer")) +
+                     kHousehold + QStringLiteral(" where not (") + inBooks(QStringLiteral("f.id_p::integer")) +
                      QStringLiteral(")"),
                  [](const QStringList&) { return QStringLiteral("работник хоз. работ удалён из справочника"); }});
     c.push_back(
@@ -247,6 +270,15 @@ std::vector<MonthCheck> makeChecks() {
                      kHousehold + kWithoutPiecework,
                  [](const QStringList& v) {
                      return QStringLiteral("%1 ч. ср. сдельной, а сдельных работ за месяц нет: цена 0").arg(num(v[0]));
+                 }});
+    c.push_back({"average-unpriced", QStringLiteral("Ср. сдельная не рассчитана"), T::Household, true,
+                 QStringLiteral("select f.id_p::integer as w_id, f.d_date as day, 0 as shift, f.id::text as ids, "
+                                "f.cnt as a, w.hours as b from") +
+                     kHousehold + kWithPiecework,
+                 [](const QStringList& v) {
+                     return QStringLiteral("%1 ч. ср. сдельной по цене 0, а сдельных часов за месяц %2: нажмите "
+                                           "«Расчитать ср.сд.»")
+                         .arg(num(v[0]), num(v[1]));
                  }});
     return c;
 }
@@ -280,13 +312,24 @@ void nameWorkers(Connection& connection, std::vector<Finding>& findings) {
         f.worker = names.value(f.workerId);
 }
 
-std::vector<Finding> runCheck(Connection& connection, const MonthCheck& check, int year, int month) {
+QVariantMap monthParams(int year, int month) {
     const QDate first(year, month, 1);
-    const Rows rows = connection.rows(check.sql, {{QStringLiteral("first"), first},
-                                                  {QStringLiteral("next"), first.addMonths(1)},
-                                                  {QStringLiteral("month"), month},
-                                                  {QStringLiteral("year"), year},
-                                                  {QStringLiteral("days"), first.daysInMonth()}});
+    return {{QStringLiteral("first"), first},
+            {QStringLiteral("next"), first.addMonths(1)},
+            {QStringLiteral("month"), month},
+            {QStringLiteral("year"), year},
+            {QStringLiteral("days"), first.daysInMonth()}};
+}
+
+// Copies the month's rows the checks read; inside the caller's transaction, which drops them.
+void copyMonth(Connection& connection, int year, int month) {
+    const QVariantMap params = monthParams(year, month);
+    for (const char* sql : kCopyMonth)
+        connection.exec(QString::fromLatin1(sql), params);
+}
+
+std::vector<Finding> runCheck(Connection& connection, const MonthCheck& check, int year, int month) {
+    const Rows rows = connection.rows(check.sql, monthParams(year, month));
     std::vector<Finding> found;
     found.reserve(static_cast<size_t>(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
@@ -350,7 +393,11 @@ const std::vector<MonthCheck>& monthChecks() {
 }
 
 std::vector<Finding> runMonthCheck(Connection& connection, const MonthCheck& check, int year, int month) {
+    Transaction tx(connection);
+    copyMonth(connection, year, month);
     std::vector<Finding> found = runCheck(connection, check, year, month);
+    connection.exec(QString::fromLatin1(kDropMonth));
+    tx.commit();
     nameWorkers(connection, found);
     sortWithinChecks(found);
     return found;
@@ -358,10 +405,14 @@ std::vector<Finding> runMonthCheck(Connection& connection, const MonthCheck& che
 
 std::vector<Finding> checkMonth(Connection& connection, int year, int month) {
     std::vector<Finding> all;
+    Transaction tx(connection);
+    copyMonth(connection, year, month);
     for (const MonthCheck& check : monthChecks()) {
         std::vector<Finding> found = runCheck(connection, check, year, month);
         std::move(found.begin(), found.end(), std::back_inserter(all));
     }
+    connection.exec(QString::fromLatin1(kDropMonth));
+    tx.commit();
     nameWorkers(connection, all);
     sortWithinChecks(all);
     return all;

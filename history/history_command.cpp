@@ -8,7 +8,6 @@
 #include "reports/excel_export.h"
 #include "reports/headless_output.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -84,13 +83,7 @@ int run(const CommandLine& line) {
         return 1;
     if (!writeHistoryWorkbook(excel, book, lines))
         return 1;
-    const QString failure = book.activeWorkbook()->save(out);
-    if (!failure.isEmpty()) {
-        err << QStringLiteral("Не удалось записать книгу %1: %2").arg(out, failure) << Qt::endl;
-        return 1;
-    }
-    err << "записано: " << QFileInfo(out).absoluteFilePath() << Qt::endl;
-    return 0;
+    return saveCommandWorkbook(book, out, err);
 }
 } // namespace
 

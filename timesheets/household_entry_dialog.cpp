@@ -81,8 +81,7 @@ TForm24::TForm24(Forms& forms)
     grid->addWidget(makeNamed<QLabel>(GroupBox1, QStringLiteral("Label4"), QStringLiteral("р.    Сумма")), 2, 5);
     grid->addWidget(DBEdit2, 2, 6);
     grid->addWidget(CBox1, 3, 0, 1, 2);
-    // The record is saved at the norm with its factors, not at the norm the price box shows: the
-    // label says what is saved, wrapped so that it grows the dialog down, not across.
+    // How the price and the sum come about, wrapped so that it grows the dialog down, not across.
     PriceWhy = makeNamed<QLabel>(GroupBox1, QStringLiteral("PriceWhy"));
     PriceWhy->setWordWrap(true);
     PriceWhy->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -148,26 +147,33 @@ void TForm24::setWorkKind(int kind) {
     cb_type_workChange();
 }
 
+std::optional<Decimal> TForm24::kindNorm() const {
+    if (workKind() == 0 || !type_work.isOpen() || type_work.isEmpty())
+        return std::nullopt;
+    return Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price")));
+}
+
 void TForm24::cb_type_workChange() {
     const int kind = workKind();
     if (kind != 0 && type_work.isOpen())
         type_work.locate(QStringLiteral("id"), kind);
-    const bool shown = kind != 0 && type_work.isOpen() && !type_work.isEmpty();
-    DBEdit1->setText(shown ? localeGeneral(Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price"))))
-                           : QString());
     Edit6Change();
 }
 
 void TForm24::Edit6Change() {
-    // The sum follows the hours typed: the kind's price per hour times the hours.
-    if (workKind() == 0 || !type_work.isOpen() || type_work.isEmpty()) {
+    // The boxes show what a save writes: the norm with the day's factors, and the hours at it.
+    const std::optional<Decimal> norm = kindNorm();
+    if (!norm) {
+        DBEdit1->clear();
         DBEdit2->clear();
         PriceWhy->clear();
         return;
     }
-    const Decimal price = Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price")));
+    const Decimal price = householdSavedPrice(*norm, entry_.dayOff, CBox1->isChecked());
+    DBEdit1->setText(localeGeneral(price));
     DBEdit2->setText(localeGeneral(price * Decimal::parseOrZero(Edit6->text())));
-    PriceWhy->setText(householdPriceWhy(price, entry_.dayOff, CBox1->isChecked(), Edit6->text()));
+    PriceWhy->setText(householdPriceWhy(*norm, entry_.dayOff, CBox1->isChecked(), Edit6->text(),
+                                        Tag != 0 ? entry_.storedPrice : std::nullopt));
 }
 
 void TForm24::Button3Click() {
@@ -203,7 +209,8 @@ void TForm24::Button1Click() {
         return;
     }
     const int kind = workKind();
-    if (kind == 0 || !type_work.isOpen() || type_work.isEmpty())
+    const std::optional<Decimal> norm = kindNorm();
+    if (!norm)
         throw DbError(QStringLiteral("Не выбран вид работы"));
     HouseholdRecord r;
     r.id = Tag != 0 ? entry_.recordId : 0;
@@ -213,7 +220,7 @@ void TForm24::Button1Click() {
     r.hours = hours;
     r.dayOff = entry_.dayOff;
     r.night = CBox1->isChecked();
-    r.price = householdHourPrice(Decimal::parseOrZero(type_work.asDecimal(QStringLiteral("price"))), r.dayOff, r.night);
+    r.price = householdHourPrice(*norm, r.dayOff, r.night);
     r.date = entry_.day;
     r.shift = entry_.shift;
     if (Tag != 0)

@@ -1,9 +1,11 @@
 #pragma once
 #include "data/dataset.h"
+#include "data/decimal.h"
 #include "data/row_as_read.h"
 
 #include <QDate>
 #include <QDialog>
+#include <optional>
 
 class Forms;
 class QCheckBox;
@@ -27,7 +29,8 @@ struct HouseholdEntry {
     int workerId = 0;
     int kind = 0;
     bool night = false;
-    RowAsRead asRead; // the record as the register listed it
+    std::optional<Decimal> storedPrice; // the record's price per hour as stored
+    RowAsRead asRead;                   // the record as the register listed it
 };
 
 // The household work entry dialog: one household or average-piecework record of the day shown in
@@ -58,8 +61,8 @@ private:
     QPushButton* Button4;    // "..." nomenclature groups list
     QComboBox* cb_type_work; // work kind, key = vid_oper id
     QLineEdit* Edit6;        // hours
-    QLineEdit* DBEdit1;      // the kind's norm price per hour
-    QLineEdit* DBEdit2;      // the kind's price times the hours typed
+    QLineEdit* DBEdit1;      // the price per hour the record is saved with
+    QLineEdit* DBEdit2;      // that price times the hours typed
     QCheckBox* CBox1;        // "Ночные"
     QLabel* PriceWhy;        // how the hourly price saved and the sum come about
     QPushButton* Button1;    // "Записать"
@@ -68,6 +71,8 @@ private:
     // The key of the work-kind box (0 when none chosen) and choosing one by key.
     int workKind() const;
     void setWorkKind(int kind);
+    // The chosen kind's norm price per hour; nothing while no kind is chosen.
+    std::optional<Decimal> kindNorm() const;
 
     void Button1Click(); // save
     void Button3Click(); // choose the worker

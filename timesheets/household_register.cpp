@@ -75,6 +75,9 @@ TForm25::TForm25(Forms& forms)
     Button8 = makeNamedButton(this, QStringLiteral("Button8"), QStringLiteral("Выход"));
     DoneLine = new QLabel(this);
     DoneLine->setObjectName(QStringLiteral("DoneLine"));
+    AverageWhy = makeNamed<QLabel>(this, QStringLiteral("AverageWhy"));
+    AverageWhy->setWordWrap(true);
+    AverageWhy->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* top = new QHBoxLayout;
     top->addWidget(DTPcker1);
@@ -93,6 +96,7 @@ TForm25::TForm25(Forms& forms)
     layout->addLayout(top);
     layout->addWidget(LabelMonthClosed);
     layout->addWidget(DBGrid1);
+    layout->addWidget(AverageWhy);
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -119,6 +123,8 @@ TForm25::TForm25(Forms& forms)
         return fatigue.isOpen() && !fatigue.isEmpty() ? fatigue.asInt(QStringLiteral("id")) : 0;
     });
     CBox1Click();
+    connect(&fatigue, &Dataset::currentChanged, this,
+            [this] { guarded(forms_.services.messenger, [this] { explainAverage(); }); });
     connect(&forms_.DataModule6->ADO_DB.notices(), &Notices::changed, this,
             [this](const Change& change) { guarded(forms_.services.messenger, [&] { changed(change); }); });
     if (const QScreen* screen = QApplication::primaryScreen())
@@ -187,6 +193,20 @@ void TForm25::changed(const Change& change) {
         reopenAt(fatigue.recNo());
 }
 
+void TForm25::explainAverage() {
+    if (!fatigue.isOpen() || fatigue.isEmpty() || fatigue.asInt(QStringLiteral("id_o")) != kAveragePiecework) {
+        AverageWhy->clear();
+        return;
+    }
+    const QDate day = fatigue.asDate(QStringLiteral("d_date"));
+    const PieceworkMonth piecework =
+        readPieceworkMonth(forms_.DataModule6->ADO_DB, fatigue.asInt(QStringLiteral("id_p")), day.month(), day.year());
+    AverageWhy->setText(averagePieceworkWhy(piecework, day.month(), day.year(),
+                                            fatigue.asInt(QStringLiteral("i_holiday")) != 0,
+                                            fatigue.asInt(QStringLiteral("i_night")) != 0,
+                                            Decimal::parseOrZero(fatigue.asDecimal(QStringLiteral("price")))));
+}
+
 void TForm25::Button5Click() {
     if (refusedInClosedMonth())
         return;
@@ -213,6 +233,7 @@ void TForm25::Button6Click() {
     entry.workerId = fatigue.asInt(QStringLiteral("id_p"));
     entry.kind = fatigue.asInt(QStringLiteral("id_o"));
     entry.night = fatigue.asInt(QStringLiteral("i_night")) != 0;
+    entry.storedPrice = Decimal::parseOrZero(fatigue.asDecimal(QStringLiteral("price")));
     entry.asRead = householdRecordAsListed(entry.recordId, [this](const QString& c) { return fatigue.asString(c); });
     forms_.Form24->openFor(entry);
 }

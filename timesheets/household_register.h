@@ -43,6 +43,7 @@ private:
     QPushButton* Button8;              // "Выход"
     ClosedMonthLine* LabelMonthClosed; // while the day falls into a closed month
     QLabel* DoneLine;                  // what the last recomputation did, and when
+    QLabel* AverageWhy;                // how the average-piecework price of the current record comes about
 
     void FormActivate();
     void DTPcker1Change();
@@ -57,6 +58,8 @@ private:
     // A write on a day of a closed month is refused before any dialog opens (the message said).
     bool refusedInClosedMonth();
 
+    // Explains the current record's price when it is average piecework; empty otherwise.
+    void explainAverage();
     // Re-reads the list when a committed write changed the records of its day.
     void changed(const Change& change);
 

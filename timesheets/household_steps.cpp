@@ -55,6 +55,11 @@ const char* const kRecomputeSql =
     "accounts_dep.fatigue f0 left join r on r.id=f0.id_p and r.h=coalesce(f0.i_holiday,0) and "
     "r.n=coalesce(f0.i_night,0) where f0.i_mnth=:m and f0.i_year=:y and f0.id_o=7778) x "
     "where x.id=f.id and f.i_mnth=:m and f.i_year=:y and f.id_o=7778";
+// A worker's piece work of a month as the recomputation above totals it.
+const char* const kPieceworkMonthSql =
+    "select coalesce(sum((s.kol_vo-s.brak)*s.cena),0) as money, coalesce(sum(s.time),0) as hours from "
+    "accounts_dep.smena s join accounts_dep.person p on p.id=s.w_id where s.w_id=:w and s.data>=:first and "
+    "s.data<:next";
 
 // The key of a household row of the time sheet and of the records summed into one of its days.
 struct DayKey {
@@ -153,16 +158,78 @@ Decimal householdHourPrice(const Decimal& norm, bool dayOff, bool night) {
     return withFactors(norm, householdFactors(dayOff, night));
 }
 
-QString householdPriceWhy(const Decimal& norm, bool dayOff, bool night, const QString& hours, const QLocale& locale) {
+Decimal householdSavedPrice(const Decimal& norm, bool dayOff, bool night) {
+    return householdHourPrice(norm, dayOff, night).rounded(4, Decimal::Rounding::HalfUp);
+}
+
+QString householdPriceWhy(const Decimal& norm, bool dayOff, bool night, const QString& hours,
+                          const std::optional<Decimal>& storedPrice, const QLocale& locale) {
     const QString unit = QStringLiteral("за час");
-    // The record's price column keeps 4 decimals, rounded by the server (halves away from zero).
-    const Decimal price = householdHourPrice(norm, dayOff, night).rounded(4, Decimal::Rounding::HalfUp);
+    const Decimal price = householdSavedPrice(norm, dayOff, night);
     const Decimal h = Decimal::parseOrZero(hours.trimmed());
-    return factorsWhy(QStringLiteral("Норма %1 %2").arg(priceWhyText(norm, locale), unit), price,
-                      householdFactors(dayOff, night), unit, locale) +
-           QStringLiteral("; %1 ч × %2 = %3")
-               .arg(localeGeneral(h, locale), priceWhyText(price, locale),
-                    moneyText(h * price, Thousands::Together, locale));
+    QString text = factorsWhy(QStringLiteral("Норма %1 %2").arg(priceWhyText(norm, locale), unit), price,
+                              householdFactors(dayOff, night), unit, locale);
+    if (storedPrice && !(storedPrice->rounded(4, Decimal::Rounding::HalfUp) == price))
+        text += QStringLiteral(". Сохранённая цена %1; по прейскуранту сегодня %2, она и будет записана")
+                    .arg(priceWhyText(*storedPrice, locale), priceWhyText(price, locale));
+    return text + QStringLiteral("; %1 ч × %2 = %3")
+                      .arg(localeGeneral(h, locale), priceWhyText(price, locale),
+                           moneyText(h * price, Thousands::Together, locale));
+}
+
+PieceworkMonth readPieceworkMonth(Connection& c, int workerId, int month, int year) {
+    const QDate first(year, month, 1);
+    const Rows rows = c.rows(QString::fromLatin1(kPieceworkMonthSql), {{QStringLiteral("w"), workerId},
+                                                                       {QStringLiteral("first"), first},
+                                                                       {QStringLiteral("next"), first.addMonths(1)}});
+    PieceworkMonth p;
+    if (!rows.isEmpty()) {
+        p.money = Decimal::parseOrZero(rows.first().decimalText(QStringLiteral("money")));
+        p.hours = Decimal::parseOrZero(rows.first().decimalText(QStringLiteral("hours")));
+    }
+    return p;
+}
+
+QList<PriceFactor> averagePieceworkFactors(bool dayOff, bool night) {
+    if (!dayOff && !night)
+        return {};
+    Decimal factor = Decimal::fromInt(1);
+    QStringList reasons;
+    if (dayOff) {
+        factor = factor + Decimal::fromInt(1);
+        reasons << QStringLiteral("выходной");
+    }
+    if (night) {
+        factor = factor + *Decimal::parse(u"0.2");
+        reasons << QStringLiteral("ночные");
+    }
+    return {{factor, reasons.join(QStringLiteral(" и "))}};
+}
+
+Decimal averagePieceworkPrice(const PieceworkMonth& p, bool dayOff, bool night) {
+    if (p.hours.rounded(2, Decimal::Rounding::HalfUp) == Decimal())
+        return {};
+    return withFactors(p.money, averagePieceworkFactors(dayOff, night)).divided(p.hours, 2, Decimal::Rounding::HalfUp);
+}
+
+QString averagePieceworkWhy(const PieceworkMonth& p, int month, int year, bool dayOff, bool night,
+                            const std::optional<Decimal>& storedPrice, const QLocale& locale) {
+    const QString unit = QStringLiteral("за час");
+    const Decimal price = averagePieceworkPrice(p, dayOff, night);
+    QString text = QStringLiteral("Ср. сдельная за %1.%2: ").arg(month, 2, 10, QChar(u'0')).arg(year);
+    if (price == Decimal() && p.hours.rounded(2, Decimal::Rounding::HalfUp) == Decimal()) {
+        text += QStringLiteral("сдельных часов за месяц нет, цена %1").arg(priceWhyText(price, locale));
+    } else {
+        const Decimal rate = p.money.divided(p.hours, 4, Decimal::Rounding::HalfUp);
+        text += factorsWhy(QStringLiteral("сдельно %1 р. за %2 ч = %3 %4")
+                               .arg(moneyText(p.money, Thousands::Grouped, locale), localeGeneral(p.hours, locale),
+                                    priceWhyText(rate, locale), unit),
+                           price, averagePieceworkFactors(dayOff, night), unit, locale);
+    }
+    if (storedPrice && !(storedPrice->rounded(2, Decimal::Rounding::HalfUp) == price))
+        text += QStringLiteral(". Сохранённая цена %1; пересчёт даст %2")
+                    .arg(priceWhyText(*storedPrice, locale), priceWhyText(price, locale));
+    return text;
 }
 
 QString statementNumber(const Decimal& value) {

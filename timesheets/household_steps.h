@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class Connection;
 
@@ -24,12 +25,36 @@ extern const char* const kWorkKindsSql;
 Decimal householdHourPrice(const Decimal& norm, bool dayOff, bool night);
 // The factors of that price, in the order they apply.
 QList<PriceFactor> householdFactors(bool dayOff, bool night);
+// The price per hour a household record is saved with: the norm with its factors, rounded to the
+// 4 decimals the record keeps as the server rounds (halves away from zero).
+Decimal householdSavedPrice(const Decimal& norm, bool dayOff, bool night);
 // How a household record's price per hour and amount come about, for the user: the kind's norm
 // per hour, the day-off and night factors and the hourly price saved, then hours × price =
 // amount («Норма 50,00 за час × 2 (выходной) × 1,2 (ночные) = 120,00 за час; 8 ч × 120,00 =
-// 960,00»). Hours as typed (empty counts as 0).
+// 960,00»). Hours as typed (empty counts as 0). A stored record whose price is not what its norm
+// gives today says so and shows both; a save writes today's.
 QString householdPriceWhy(const Decimal& norm, bool dayOff, bool night, const QString& hours,
-                          const QLocale& locale = QLocale());
+                          const std::optional<Decimal>& storedPrice = std::nullopt, const QLocale& locale = QLocale());
+
+// A worker's piece work of a month, which his average-piecework price comes from: what his shift
+// records earned ((pieces − rejects) × price, summed) and their hours.
+struct PieceworkMonth {
+    Decimal money;
+    Decimal hours;
+};
+PieceworkMonth readPieceworkMonth(Connection& connection, int workerId, int month, int year);
+// The uplifts of an average-piecework price: a day off adds the rate once more, night work a fifth
+// (both: × 2,2); one factor, since they add up rather than multiply.
+QList<PriceFactor> averagePieceworkFactors(bool dayOff, bool night);
+// The average-piecework price per hour as the recomputation stores it: earnings × uplift ÷ hours,
+// to kopecks (halves away from zero); 0 without piece-work hours.
+Decimal averagePieceworkPrice(const PieceworkMonth& piecework, bool dayOff, bool night);
+// How an average-piecework price comes about («Ср. сдельная за 03.2024: сдельно 1 234,50 р. за
+// 40 ч = 30,8625 за час × 2 (выходной) = 61,73 за час»); where the stored price is another, says
+// so and what a recomputation would give.
+QString averagePieceworkWhy(const PieceworkMonth& piecework, int month, int year, bool dayOff, bool night,
+                            const std::optional<Decimal>& storedPrice = std::nullopt,
+                            const QLocale& locale = QLocale());
 
 // A number as a statement takes it: a point, no exponent, the shortest text that keeps up to 15
 // significant digits ("432", "0.333333333333333").

@@ -1,12 +1,12 @@
 #include "timesheets/nomenclature_command.h"
 
 #include "app/services.h"
+#include "app/subcommand.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "reports/excel_export.h"
 #include "timesheets/nomenclature_sheet.h"
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -72,13 +72,7 @@ int run(const CommandLine& line) {
         return 1;
     if (!writeNomenclatureSheet(excel, book, sheet, month, year))
         return 1;
-    const QString failure = book.activeWorkbook()->save(out);
-    if (!failure.isEmpty()) {
-        err << QStringLiteral("Не удалось записать книгу %1: %2").arg(out, failure) << Qt::endl;
-        return 1;
-    }
-    err << "записано: " << QFileInfo(out).absoluteFilePath() << Qt::endl;
-    return 0;
+    return saveCommandWorkbook(book, out, err);
 }
 } // namespace
 

@@ -159,6 +159,39 @@ TEST_F(MainWindowTest, GridColumnsAndOkColours) {
     });
 }
 
+// Hovering over a record's amount explains it: the norm and the factors of the shift and the day-off
+// box, the stored price where today's list gives another, and the amount at the stored price.
+TEST_F(MainWindowTest, TheAmountsTooltipExplainsItFromTheStoredPrice) {
+    const RussianLocale russian;
+    h.db.exec("insert into accounts_dep.norm (o_id, norma, prize, price) values (:o, 1, 0, 2.5), (:o, 2, 0, 3)",
+              {{"o", plant.oper}});
+    plant.record(h.db, plant.worker1, day, 1, "no");
+    plant.record(h.db, plant.worker1, day, 3, "no");
+    showMain("63527140", [&] {
+        const struct {
+            QRadioButton* shift = nullptr;
+            bool dayOff = false;
+            const char* tip = nullptr;
+        } cases[] = {
+            {w().RadioButton1, false, "Норма 2,50 (наименьшая из 2); (10 − 1) × 2,50 = 22,50"},
+            {w().RadioButton1, true,
+             "Норма 2,50 (наименьшая из 2) × 2 (выходной) = 5,00. Сохранённая цена 2,50; по прейскуранту сегодня "
+             "5,00; (10 − 1) × 2,50 = 22,50"},
+            {w().RadioButton3, false,
+             "Норма 2,50 (наименьшая из 2) × 1,2 (3-я смена) = 3,00. Сохранённая цена 2,50; по прейскуранту "
+             "сегодня 3,00; (10 − 1) × 2,50 = 22,50"},
+        };
+        for (const auto& c : cases) {
+            c.shift->click();
+            w().CBox1->setChecked(c.dayOff);
+            auto* model = w().DBGrid2->model();
+            ASSERT_EQ(model->rowCount(), 1);
+            EXPECT_EQ(model->data(model->index(0, 8), Qt::ToolTipRole).toString(), QString::fromUtf8(c.tip));
+            EXPECT_FALSE(model->data(model->index(0, 7), Qt::ToolTipRole).isValid()) << "only the amount has one";
+        }
+    });
+}
+
 TEST_F(MainWindowTest, TheCalendarAppliesItsDateOnEnterAsOnAClick) {
     plant.record(h.db, plant.worker1, day.addDays(1), 1, "no");
     plant.record(h.db, plant.worker2, day.addDays(2), 1, "no");

@@ -287,13 +287,24 @@ const FaultCase kFaults[] = {
      "i_holiday, i_night) values (62, 7778, 4, 1, '2024-03-20', 3, 2024, 1, 6, 0, 0, 0); insert into "
      "cmn_contractor.person (id, s_caption) values (4, 'Козлов К.К.'); insert into accounts_dep.h_tabel (w_id, smena, "
      "i_type, month, year, d20) values (1, 0, 7778, 3, 2024, 8), (4, 0, 7778, 3, 2024, 6)",
-     {"average-without-piecework"},
+     // worker 1 has piece work: his record at 0 is one not yet priced, not one without piece work
+     {"average-without-piecework", "average-unpriced"},
      4,
      kWednesday20,
      0,
      "62",
      FindingTable::Household,
      "6 ч. ср. сдельной"},
+    // entered after the last recomputation: the worker has piece work, his average is still 0
+    {"average piecework not priced",
+     "update accounts_dep.fatigue set price = 0 where id = 3",
+     {"average-unpriced"},
+     2,
+     kWednesday20,
+     0,
+     "3",
+     FindingTable::Household,
+     "8 ч. ср. сдельной по цене 0, а сдельных часов за месяц 4"},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }

@@ -32,29 +32,44 @@ TEST(HouseholdPrice, DayOffDoublesNightAddsAFifthOnExactDecimals) {
             << c.norm << " day off " << c.dayOff << " night " << c.night;
 }
 
-// The label of the entry dialog tells the price per hour the record is saved with, not the norm.
+// The label of the entry dialog tells the price per hour the record is saved with, not the norm;
+// a stored record priced otherwise shows both, and the sum at the price a save writes.
 TEST(HouseholdPrice, WhyTellsTheNormTheFactorsAndTheHourlyPriceSaved) {
     struct Case {
-        const char* norm;
-        bool dayOff, night;
-        const char* hours;
-        const char* why;
+        const char* norm = nullptr;
+        bool dayOff = false, night = false;
+        const char* hours = nullptr;
+        const char* stored = nullptr; // nullptr: a new record
+        const char* why = nullptr;
     } cases[] = {
-        {"150", false, false, "5", "Норма 150,00 за час; 5 ч × 150,00 = 750,00"},
-        {"180", true, false, "8", "Норма 180,00 за час × 2 (выходной) = 360,00 за час; 8 ч × 360,00 = 2880,00"},
-        {"180", false, true, "8", "Норма 180,00 за час × 1,2 (ночные) = 216,00 за час; 8 ч × 216,00 = 1728,00"},
-        {"180", true, true, "5",
+        {"150", false, false, "5", nullptr, "Норма 150,00 за час; 5 ч × 150,00 = 750,00"},
+        {"180", true, false, "8", nullptr,
+         "Норма 180,00 за час × 2 (выходной) = 360,00 за час; 8 ч × 360,00 = 2880,00"},
+        {"180", false, true, "8", nullptr,
+         "Норма 180,00 за час × 1,2 (ночные) = 216,00 за час; 8 ч × 216,00 = 1728,00"},
+        {"180", true, true, "5", nullptr,
          "Норма 180,00 за час × 2 (выходной) × 1,2 (ночные) = 432,00 за час; 5 ч × 432,00 = 2160,00"},
         // the record's price keeps 4 decimals (79.9999992 is saved as 80), and the sum is on it
-        {"33.333333", true, true, "3",
+        {"33.333333", true, true, "3", nullptr,
          "Норма 33,3333 за час × 2 (выходной) × 1,2 (ночные) = 80,00 за час; 3 ч × 80,00 = 240,00"},
-        {"150", true, false, "", "Норма 150,00 за час × 2 (выходной) = 300,00 за час; 0 ч × 300,00 = 0,00"},
+        {"150", true, false, "", nullptr, "Норма 150,00 за час × 2 (выходной) = 300,00 за час; 0 ч × 300,00 = 0,00"},
+        {"150", true, false, "2", "300", "Норма 150,00 за час × 2 (выходной) = 300,00 за час; 2 ч × 300,00 = 600,00"},
+        {"33.333333", true, true, "1", "80",
+         "Норма 33,3333 за час × 2 (выходной) × 1,2 (ночные) = 80,00 за час; 1 ч × 80,00 = 80,00"},
+        {"150", false, false, "2", "120",
+         "Норма 150,00 за час. Сохранённая цена 120,00; по прейскуранту сегодня 150,00, она и будет записана; "
+         "2 ч × 150,00 = 300,00"},
+        {"150", true, false, "2", "150",
+         "Норма 150,00 за час × 2 (выходной) = 300,00 за час. Сохранённая цена 150,00; по прейскуранту сегодня "
+         "300,00, она и будет записана; 2 ч × 300,00 = 600,00"},
     };
     const QLocale russian(QLocale::Russian, QLocale::Russia);
-    for (const Case& c : cases)
-        EXPECT_EQ(householdPriceWhy(dec(c.norm), c.dayOff, c.night, QString::fromLatin1(c.hours), russian),
+    for (const Case& c : cases) {
+        const std::optional<Decimal> stored = c.stored ? std::optional<Decimal>(dec(c.stored)) : std::nullopt;
+        EXPECT_EQ(householdPriceWhy(dec(c.norm), c.dayOff, c.night, QString::fromLatin1(c.hours), stored, russian),
                   QString::fromUtf8(c.why))
-            << c.norm << " day off " << c.dayOff << " night " << c.night;
+            << c.norm << " day off " << c.dayOff << " night " << c.night << " stored " << (c.stored ? c.stored : "-");
+    }
 }
 
 TEST(HouseholdPrice, StatementNumberKeepsFifteenSignificantDigits) {
@@ -335,6 +350,51 @@ TEST_F(RecomputeTest, PricesEveryAverageRecordOfTheMonthFromTheWorkersEarningsPe
     recomputeAveragePiecework(m.dm.ADO_DB, 3, 2024);
     for (const Case& c : cases)
         EXPECT_EQ(price(c.id), c.price) << c.what;
+}
+
+// What the register says of an average-piecework price is what the recomputation stores, for each
+// pair of day-off and night flags and for a worker without piece work.
+TEST_F(RecomputeTest, TheExplanationGivesThePriceTheRecomputationStores) {
+    using P = HouseholdPlant;
+    // 155 in 8 hours, as above; a record of another month is not counted.
+    P::shiftRecord(db, P::kWorker, QDate(2024, 3, 1), 10, 0, "12.5", 5);
+    P::shiftRecord(db, P::kWorker, QDate(2024, 3, 31), 4, 1, "10", 3);
+    P::shiftRecord(db, P::kWorker, QDate(2024, 4, 1), 100, 0, "100", 1);
+    struct Case {
+        int worker = 0;
+        bool dayOff = false, night = false;
+        const char* why = nullptr;
+    } cases[] = {
+        {P::kWorker, false, false, "Ср. сдельная за 03.2024: сдельно 155,00 р. за 8 ч = 19,375 за час"},
+        {P::kWorker, true, false,
+         "Ср. сдельная за 03.2024: сдельно 155,00 р. за 8 ч = 19,375 за час × 2 (выходной) = 38,75 за час"},
+        {P::kWorker, false, true,
+         "Ср. сдельная за 03.2024: сдельно 155,00 р. за 8 ч = 19,375 за час × 1,2 (ночные) = 23,25 за час"},
+        {P::kWorker, true, true,
+         "Ср. сдельная за 03.2024: сдельно 155,00 р. за 8 ч = 19,375 за час × 2,2 (выходной и ночные) = 42,63 "
+         "за час"},
+        {P::kIdleWorker, true, false, "Ср. сдельная за 03.2024: сдельных часов за месяц нет, цена 0,00"},
+    };
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    std::vector<int> ids;
+    for (const Case& c : cases)
+        ids.push_back(P::record(db, c.worker, kAveragePiecework, plant.frames, kDay, 4, "1", c.dayOff, c.night));
+    recomputeAveragePiecework(m.dm.ADO_DB, 3, 2024);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const Case& c = cases[i];
+        const PieceworkMonth piecework = readPieceworkMonth(m.dm.ADO_DB, c.worker, 3, 2024);
+        const Decimal stored = dec(price(ids[i]).toLatin1().constData());
+        EXPECT_EQ(averagePieceworkPrice(piecework, c.dayOff, c.night).rounded(4).toString(),
+                  stored.rounded(4).toString())
+            << c.why;
+        EXPECT_EQ(averagePieceworkWhy(piecework, 3, 2024, c.dayOff, c.night, stored, russian),
+                  QString::fromUtf8(c.why));
+    }
+    // A price the recomputation has not set yet is shown beside what it would set.
+    EXPECT_EQ(averagePieceworkWhy(readPieceworkMonth(m.dm.ADO_DB, P::kWorker, 3, 2024), 3, 2024, true, false, dec("1"),
+                                  russian),
+              "Ср. сдельная за 03.2024: сдельно 155,00 р. за 8 ч = 19,375 за час × 2 (выходной) = 38,75 за час. "
+              "Сохранённая цена 1,00; пересчёт даст 38,75");
 }
 
 TEST_F(RecomputeTest, ThePricesDoNotDependOnTheProductCatalogue) {

@@ -140,7 +140,8 @@ TEST_F(HouseholdWindowsTest, AddChecksInOrderPicksAndSavesWithTheUpliftsAndTheDa
             EXPECT_EQ(edit("Edit1")->text(), "");
             EXPECT_EQ(edit("Edit6")->text(), "0");
             EXPECT_EQ(workKind()->currentText(), "Хоз. работы");
-            EXPECT_EQ(edit("DBEdit1")->text(), "150");
+            // The price box shows the hourly price a save writes: the norm 150 doubled on the day off.
+            EXPECT_EQ(edit("DBEdit1")->text(), "300");
             EXPECT_TRUE(nightBox()->isEnabled());
             EXPECT_FALSE(nightBox()->isChecked());
             // Nothing chosen and no hours: the missing fields come first.
@@ -156,11 +157,13 @@ TEST_F(HouseholdWindowsTest, AddChecksInOrderPicksAndSavesWithTheUpliftsAndTheDa
             EXPECT_EQ(h.db.scalar("select count(*) from accounts_dep.fatigue").toInt(), 0);
             QTest::keyClicks(edit("Edit6"), "x5"); // digits only
             EXPECT_EQ(edit("Edit6")->text(), "05");
-            EXPECT_EQ(edit("DBEdit2")->text(), "750");
+            EXPECT_EQ(edit("DBEdit2")->text(), "1500");
             workKind()->setCurrentIndex(workKind()->findText("Ср. сдел."));
-            EXPECT_EQ(edit("DBEdit1")->text(), "180");
-            EXPECT_EQ(edit("DBEdit2")->text(), "900");
+            EXPECT_EQ(edit("DBEdit1")->text(), "360");
+            EXPECT_EQ(edit("DBEdit2")->text(), "1800");
             nightBox()->setChecked(true);
+            EXPECT_EQ(edit("DBEdit1")->text(), "432");
+            EXPECT_EQ(edit("DBEdit2")->text(), "2160");
             button(&w, "Button1")->click();
             return w.result();
         });
@@ -237,6 +240,58 @@ TEST_F(HouseholdWindowsTest, ChangeKeepsTheNightFlagTheRowNumberAndRewritesTheDa
               "3|216.0000|1|0");
     EXPECT_EQ(cell(5, P::kWorker, kAveragePiecework, 1), 3);
     EXPECT_EQ(cell(6, P::kWorker, kAveragePiecework, 1), 6);
+}
+
+// A change opens on what a save would write: the price box and the sum at today's norm, and the label
+// says when the record holds another price.
+TEST_F(HouseholdWindowsTest, ChangeShowsTheStoredPriceBesideTodaysAndTheBoxesAtTodays) {
+    P::record(h.db, P::kWorker, kHouseholdWork, plant.frames, kDay, 2, "120");
+    P::record(h.db, P::kOtherWorker, kHouseholdWork, plant.tanks, kDay, 3, "150");
+    inRegister(kDay, [&] {
+        struct Case {
+            int row = 0;
+            const char* price = nullptr;
+            const char* sum = nullptr;
+            const char* why = nullptr;
+        } cases[] = {
+            {1, "150", "300",
+             "Норма 150,00 за час. Сохранённая цена 120,00; по прейскуранту сегодня 150,00, она и будет записана; "
+             "2 ч × 150,00 = 300,00"},
+            {2, "150", "450", "Норма 150,00 за час; 3 ч × 150,00 = 450,00"},
+        };
+        for (const Case& c : cases) {
+            standOn(c.row);
+            h.modal.actions.push_back([&](QDialog& w) {
+                EXPECT_EQ(edit("DBEdit1")->text(), c.price) << c.row;
+                EXPECT_EQ(edit("DBEdit2")->text(), c.sum) << c.row;
+                EXPECT_EQ(named<QLabel>(&w, "PriceWhy")->text(), QString::fromUtf8(c.why));
+                return QDialog::Rejected;
+            });
+            button(&reg(), "Button6")->click();
+        }
+    });
+}
+
+// The register explains the average-piecework price of the record it stands on from the worker's
+// piece work of the month; other records have no such line.
+TEST_F(HouseholdWindowsTest, TheRegisterExplainsTheAveragePieceworkPriceOfTheCurrentRecord) {
+    P::shiftRecord(h.db, P::kWorker, QDate(2024, 3, 1), 10, 0, "12.5", 5);
+    P::shiftRecord(h.db, P::kWorker, QDate(2024, 3, 31), 4, 1, "10", 3);
+    P::record(h.db, P::kWorker, kAveragePiecework, plant.frames, kSaturday, 4, "38.75", true);
+    P::record(h.db, P::kOtherWorker, kHouseholdWork, plant.tanks, kSaturday, 3, "300", true);
+    inRegister(kSaturday, [&] {
+        QLabel* why = named<QLabel>(&reg(), "AverageWhy");
+        standOn(1);
+        EXPECT_EQ(why->text(), "Ср. сдельная за 03.2024: сдельно 155,00 р. за 8 ч = 19,375 за час × 2 (выходной) = "
+                               "38,75 за час");
+        standOn(2);
+        EXPECT_EQ(why->text(), "");
+        // Piece work entered since: the stored price is shown beside what a recomputation gives.
+        P::shiftRecord(h.db, P::kWorker, QDate(2024, 3, 2), 2, 0, "5", 0);
+        standOn(1);
+        EXPECT_EQ(why->text(), "Ср. сдельная за 03.2024: сдельно 165,00 р. за 8 ч = 20,625 за час × 2 (выходной) = "
+                               "41,25 за час. Сохранённая цена 38,75; пересчёт даст 41,25");
+    });
 }
 
 TEST_F(HouseholdWindowsTest, ChangeOnAnEmptyRegisterOpensNothing) {
