@@ -273,7 +273,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},       {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},
                  {N9, "Alt+Т"},  {N13, "Alt+М"},      {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"},
                  {N17, "Alt+Б"}, {NHistory, "Alt+Я"}, {N34, "Alt+А"}, {N32, "Alt+Е"}, {N10, "Alt+Ч"},
-                 {N5, "Alt+В"},  {N12, "F11"},        {N16, "F12"},   {N37, "Alt+Ь"}};
+                 {N5, "Alt+В"},  {N12, "F11"},        {N16, "F12"},   {N37, "F9"}};
     for (const auto& i : items)
         triggerOnKeys(i.item, {key(i.key)});
     // F10 opens the menu bar, the arrows walk it.
