@@ -37,7 +37,7 @@ TDataModule6::TDataModule6()
       Smena1(ADO_DB, QStringLiteral("Smena1"), smenaSql(1)), Smena2(ADO_DB, QStringLiteral("Smena2"), smenaSql(2)),
       Smena3(ADO_DB, QStringLiteral("Smena3"), smenaSql(3)), Smena4(ADO_DB, QStringLiteral("Smena4"), smenaSql(4)),
       H_Tabel_1(ADO_DB, QStringLiteral("H_Tabel_1")), H_Tabel_2(ADO_DB, QStringLiteral("H_Tabel_2")),
-      H_Tabel_3(ADO_DB, QStringLiteral("H_Tabel_3")) {
+      H_Tabel_3(ADO_DB, QStringLiteral("H_Tabel_3")), H_Tabel_Shifts(ADO_DB, QStringLiteral("H_Tabel_Shifts")) {
     Smena1.setParam(QStringLiteral("ok"), QStringLiteral("ok"));
     for (Dataset* d : {&Smena2, &Smena3, &Smena4})
         d->setParam(QStringLiteral("ok"), QStringLiteral("ta"));

@@ -24,6 +24,8 @@ public:
     Dataset H_Tabel_1;
     Dataset H_Tabel_2;
     Dataset H_Tabel_3;
+    // The three shift sheets' rows read by one statement, which H_Tabel_1..3 are opened from.
+    Dataset H_Tabel_Shifts;
 
     // The shift dataset of a shift number: 1..4, anything else gives Smena1.
     Dataset& smena(int shift);

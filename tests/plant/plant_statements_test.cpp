@@ -242,11 +242,7 @@ struct Read {
     QStringList keys;
 };
 
-Read read(Connection& c, const QString& sql, const std::function<void(Dataset&)>& params, const QStringList& order,
-          const QStringList& leaveOut = {}) {
-    Dataset ds(c, QStringLiteral("statement"), sql);
-    params(ds);
-    ds.open();
+Read readOpen(Dataset& ds, const QStringList& order, const QStringList& leaveOut = {}) {
     QStringList fields = ds.fieldNames();
     for (const QString& f : leaveOut)
         fields.removeAll(f);
@@ -258,6 +254,14 @@ Read read(Connection& c, const QString& sql, const std::function<void(Dataset&)>
         r.keys << key.join(u'|');
     }
     return r;
+}
+
+Read read(Connection& c, const QString& sql, const std::function<void(Dataset&)>& params, const QStringList& order,
+          const QStringList& leaveOut = {}) {
+    Dataset ds(c, QStringLiteral("statement"), sql);
+    params(ds);
+    ds.open();
+    return readOpen(ds, order, leaveOut);
 }
 
 // The plan of a statement as the server would run it with these parameters (written in, as a
@@ -408,19 +412,30 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
         for (const auto& m : months) {
             SCOPED_TRACE(QStringLiteral("%1.%2").arg(m.month).arg(m.year).toStdString());
             const bool leapFebruary = m.month == 2 && m.year == 2024;
-            for (int shift = 1; shift <= 4; ++shift) {
+            // the three shift sheets are read by one statement and split by shift
+            const auto params = [&](Dataset& ds) { setShiftSheetParams(ds, m.month, m.year); };
+            Dataset all(c, QStringLiteral("shifts"), shiftSheetsSql());
+            params(all);
+            all.open();
+            int shown = 0;
+            for (int shift = 1; shift <= 3; ++shift) {
                 SCOPED_TRACE(QStringLiteral("sheet of shift %1").arg(shift).toStdString());
-                const auto params = [&](Dataset& ds) { setShiftSheetParams(ds, m.month, m.year); };
-                const Read got = read(c, shiftSheetSql(shift), params, {QStringLiteral("fio")});
+                Dataset sheet(c, QStringLiteral("sheet"));
+                openShiftSheet(sheet, all, shift);
+                const Read got = readOpen(sheet, {QStringLiteral("fio")});
+                shown += sheet.recordCount();
                 expectSameRead(got, read(c, referenceShiftSheetSql(shift), params, {QStringLiteral("fio")}));
                 // December's rows are not by shift; April has none
-                if (m.month == 4 || m.year == 2023)
+                if (m.month == 4 || m.year == 2023) {
                     EXPECT_TRUE(got.rows.isEmpty());
-                else if (shift == 1)
+                } else if (shift == 1) {
                     EXPECT_GE(got.rows.size(), 5);
+                }
                 // a row without records of the month is not on its shift's sheet
                 EXPECT_FALSE(anyRow(got, QStringLiteral("fio=Безработный Б.Б.|")));
             }
+            // no row of another shift is read for nothing
+            EXPECT_EQ(all.recordCount(), shown);
             for (const Sheet& sheet : sheets()) {
                 const Statement& s = sheet.statement;
                 SCOPED_TRACE(s.name);
