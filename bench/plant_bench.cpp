@@ -523,16 +523,19 @@ int main(int argc, char** argv) {
     }
     // The shift log of a day: the four shifts' lists as the main window reads them.
     if (wanted(s, QStringLiteral("shift log"))) {
+        Dataset day(c, QStringLiteral("SmenaDay"), TDataModule6::smenaDaySql());
         std::vector<std::unique_ptr<Dataset>> logs;
         for (int shift = 1; shift <= 4; ++shift) {
             logs.push_back(std::make_unique<Dataset>(c, QStringLiteral("Smena"), TDataModule6::smenaSql(shift)));
             logs.back()->setParam(QStringLiteral("data"), kDay);
             logs.back()->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
         }
+        const std::array<Dataset*, 4> four{logs[0].get(), logs[1].get(), logs[2].get(), logs[3].get()};
         const Ms mine = timed(s, [&] {
             return program(c, [&] {
-                for (auto& d : logs)
-                    openDataset(*d);
+                for (Dataset* d : four)
+                    d->close();
+                TDataModule6::openShiftLogs(day, four);
             });
         });
         const QString refSql =
