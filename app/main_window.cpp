@@ -382,10 +382,9 @@ void TForm1::reloadShiftDatasets() {
     TDataModule6& dm = *forms_.DataModule6;
     for (int s = 1; s <= 4; ++s)
         dm.smena(s).close();
-    for (int s = 1; s <= 4; ++s) {
+    for (int s = 1; s <= 4; ++s)
         dm.smena(s).setParam(QStringLiteral("data"), DateT->date());
-        dm.smena(s).open();
-    }
+    dm.openShiftLogs();
     loadedDate_ = DateT->date();
     LabelMonthClosed->follow(loadedDate_);
 }
@@ -447,8 +446,7 @@ void TForm1::Button8Click() {
     TDataModule6& dm = *forms_.DataModule6;
     for (int s = 1; s <= 4; ++s)
         dm.smena(s).close();
-    for (int s = 1; s <= 4; ++s)
-        dm.smena(s).open();
+    dm.openShiftLogs();
 }
 
 void TForm1::changed(const Change& change) {

@@ -3,9 +3,10 @@
 // connection and datasets, and the headless commands as child processes. Each beside a reference
 // measured in the same run: the same figures computed by one set-based statement written here (a
 // period's records totalled once per worker, product or group), sent through libpq.
-//   bench_plant <database> <label> [--quick] [--tabel PATH] [--timeout SECONDS]
+//   bench_plant <database> <label> [--quick] [--tabel PATH] [--timeout SECONDS] [--only TEXT]
 // label names the database in the figures ("with upgrade.sql", "without"). A statement or command
-// that takes longer than the timeout is stopped (its server statement cancelled) and shown as such.
+// that takes longer than the timeout is stopped (its server statement cancelled) and shown as such;
+// --only measures just the figures whose names hold the text.
 #include "app/data_module.h"
 #include "bench/bench_support.h"
 #include "data/connection.h"
@@ -46,12 +47,15 @@ const QDate kDay(2026, 11, 16); // a Monday
 
 struct Settings {
     QString database, label, tabel;
+    QString only; // measures only what the figure names with this text
     bool quick = false;
     int timeoutSeconds = 60;
     int runs() const { return quick ? 1 : 3; }
 };
 
 // A timing that may have been stopped: nullopt.
+bool wanted(const Settings& s, const QString& what) { return s.only.isEmpty() || what.contains(s.only); }
+
 using Ms = std::optional<double>;
 
 QString msText(const Ms& ms, int timeoutSeconds) {
@@ -303,6 +307,8 @@ int main(int argc, char** argv) {
             s.quick = true;
         else if (a == QLatin1String("--tabel") && i + 1 < args.size())
             s.tabel = args[++i];
+        else if (a == QLatin1String("--only") && i + 1 < args.size())
+            s.only = args[++i];
         else if (a == QLatin1String("--timeout") && i + 1 < args.size())
             s.timeoutSeconds = args[++i].toInt();
         else if (s.database.isEmpty())
@@ -311,7 +317,8 @@ int main(int argc, char** argv) {
             s.label = a;
     }
     if (s.database.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_plant <database> <label> [--quick] [--tabel PATH] [--timeout S]\n");
+        std::fprintf(stderr,
+                     "usage: bench_plant <database> <label> [--quick] [--tabel PATH] [--timeout S] [--only TEXT]\n");
         return 2;
     }
     if (s.label.isEmpty())
@@ -361,6 +368,8 @@ int main(int argc, char** argv) {
     QTemporaryDir out;
     std::map<QString, Ms> references;
     for (const auto& sheet : sheets) {
+        if (!wanted(s, QString::fromLatin1(sheet.name)))
+            continue;
         Dataset ds(c, QStringLiteral("sheet"), monthlySheetSql(sheet.mode));
         const Ms mine = timed(s, [&] {
             return program(c, [&] {
@@ -375,17 +384,20 @@ int main(int argc, char** argv) {
                monthGoal);
     }
     // The sheet by shifts and the average piecework by nomenclature group.
-    {
-        std::vector<std::unique_ptr<Dataset>> shifts;
-        for (int shift = 1; shift <= 4; ++shift)
-            shifts.push_back(std::make_unique<Dataset>(c, QStringLiteral("shift"), shiftSheetSql(shift)));
+    if (wanted(s, QStringLiteral("sheet by shifts: window statements")) ||
+        wanted(s, QStringLiteral("sheet by nomenclature group: window statement"))) {
+        // The window's three tabs from one statement, and the month's totals it prints and exports.
+        Dataset all(c, QStringLiteral("shifts"), shiftSheetsSql());
+        std::vector<std::unique_ptr<Dataset>> tabs;
+        for (int shift = 1; shift <= 3; ++shift)
+            tabs.push_back(std::make_unique<Dataset>(c, QStringLiteral("shift")));
         Dataset totals(c, QStringLiteral("totals"), monthTotalsSql());
         const Ms mine = timed(s, [&] {
             return program(c, [&] {
-                for (auto& d : shifts) {
-                    setShiftSheetParams(*d, kMonth, kYear);
-                    openDataset(*d);
-                }
+                setShiftSheetParams(all, kMonth, kYear);
+                openDataset(all);
+                for (int shift = 1; shift <= 3; ++shift)
+                    openShiftSheet(*tabs[static_cast<size_t>(shift - 1)], all, shift);
                 setMonthTotalsParams(totals, kMonth, kYear);
                 openDataset(totals);
             });
@@ -422,6 +434,8 @@ int main(int argc, char** argv) {
     }
     // The headless sheets, whole (statements, layout and the workbook written).
     for (const char* command : {"piecework", "household", "average", "general", "shifts", "nomenclature"}) {
+        if (!wanted(s, QStringLiteral("tabel timesheet %1").arg(QString::fromLatin1(command))))
+            continue;
         const QString file = out.filePath(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(command)));
         const ChildRun run =
             headless(s,
@@ -447,6 +461,8 @@ int main(int argc, char** argv) {
         const QString period = year ? QStringLiteral("a year") : QStringLiteral("a month");
         const QString goal = year ? yearGoal : monthGoal;
         for (const auto& r : reports) {
+            if (!wanted(s, QStringLiteral("report %1, %2").arg(QString::fromLatin1(r.command), period)))
+                continue;
             ReportLayout layout(c, r.kind);
             const Ms mine = timed(s, [&] {
                 return program(c, [&] {
@@ -482,7 +498,7 @@ int main(int argc, char** argv) {
     }
 
     // "Расчитать ср.сд." of the month, rolled back after each run.
-    {
+    if (wanted(s, QStringLiteral("\"Расчитать ср.сд.\""))) {
         const Ms mine = timed(s, [&] {
             return program(c, [&] {
                 c.begin();
@@ -506,17 +522,20 @@ int main(int argc, char** argv) {
                indexed ? QStringLiteral("≤ 2") : QStringLiteral("< 3 s"));
     }
     // The shift log of a day: the four shifts' lists as the main window reads them.
-    {
+    if (wanted(s, QStringLiteral("shift log"))) {
+        Dataset day(c, QStringLiteral("SmenaDay"), TDataModule6::smenaDaySql());
         std::vector<std::unique_ptr<Dataset>> logs;
         for (int shift = 1; shift <= 4; ++shift) {
             logs.push_back(std::make_unique<Dataset>(c, QStringLiteral("Smena"), TDataModule6::smenaSql(shift)));
             logs.back()->setParam(QStringLiteral("data"), kDay);
             logs.back()->setParam(QStringLiteral("ok"), QStringLiteral("ta"));
         }
+        const std::array<Dataset*, 4> four{logs[0].get(), logs[1].get(), logs[2].get(), logs[3].get()};
         const Ms mine = timed(s, [&] {
             return program(c, [&] {
-                for (auto& d : logs)
-                    openDataset(*d);
+                for (Dataset* d : four)
+                    d->close();
+                TDataModule6::openShiftLogs(day, four);
             });
         });
         const QString refSql =
@@ -530,7 +549,7 @@ int main(int argc, char** argv) {
         figure(s, QStringLiteral("shift log of a day, 4 shifts"), mine, setBased, base, monthGoal);
     }
     // A record saved unchanged (its day rolled up again), rolled back after each run.
-    {
+    if (wanted(s, QStringLiteral("shift record save"))) {
         const int id = c.scalar(QStringLiteral("select min(id) from accounts_dep.smena where data = :d and smena = 1"),
                                 {{QStringLiteral("d"), kDay}})
                            .toInt();
@@ -561,7 +580,7 @@ int main(int argc, char** argv) {
         }
     }
     // The nomenclature-group delete check on a group in use (refused, nothing deleted).
-    {
+    if (wanted(s, QStringLiteral("nomenclature-group delete check"))) {
         const int group = c.scalar(QStringLiteral("select min(id_nom) from accounts_dep.fatigue")).toInt();
         const Ms mine = timed(s, [&] { return program(c, [&] { (void)deleteNomenclatureGroup(c, group); }); });
         const QString refSql =

@@ -1,5 +1,5 @@
-// Opening the four shift datasets of a day with 600 records, beside the same four statements
-// run directly through libpq (PQexecParams, all rows read as text) in the same run.
+// Opening the four shift datasets of a day with 600 records (one statement split by shift), beside
+// the same statement run directly through libpq (PQexecParams, all rows read as text) in the same run.
 // Needs the local cluster with the template database: scripts/db start && scripts/db template.
 #include "app/data_module.h"
 #include "app/services.h"
@@ -56,11 +56,9 @@ int main(int argc, char** argv) {
     if (!pg)
         return 1;
     std::vector<QByteArray> raw;
-    for (int s = 1; s <= 4; ++s) {
-        QString sql = TDataModule6::smenaSql(s);
-        sql.replace(":data", "$1::date").replace(":ok", "$2");
-        raw.push_back(sql.toUtf8());
-    }
+    QString sql = TDataModule6::smenaDaySql();
+    sql.replace(":data", "$1::date").replace(QRegularExpression(":ok[1-4]"), "$2");
+    raw.push_back(sql.toUtf8());
 
     std::vector<double> dataset, direct;
     int rows = 0;
@@ -68,11 +66,11 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         rows = 0;
-        for (int s = 1; s <= 4; ++s) {
+        for (int s = 1; s <= 4; ++s)
             dm.smena(s).close();
-            dm.smena(s).open();
+        dm.openShiftLogs();
+        for (int s = 1; s <= 4; ++s)
             rows += dm.smena(s).recordCount();
-        }
         dataset.push_back(t.nsecsElapsed() / 1e6);
 
         t.restart();
@@ -103,7 +101,7 @@ int main(int argc, char** argv) {
     const double a = median(dataset), b = median(direct);
     std::printf("shift log, 4 datasets, %d rows, median of %d runs: datasets %.2f ms, libpq %.2f ms, ratio %.2f\n",
                 rows, runs, a, b, a / b);
-    printFigure("shift log open (4 datasets)", a, "the same statements through libpq", b, 1.5);
+    printFigure("shift log open (4 datasets)", a, "the same statement through libpq", b, 1.5);
 
     return 0;
 }

@@ -93,6 +93,26 @@ void Dataset::open() {
     applyFilter(0);
 }
 
+void Dataset::openFrom(const Dataset& source, const RowFilter& keep) {
+    if (!source.open_)
+        throw DbError(QStringLiteral("%1: набор данных '%2' не открыт").arg(name_, source.name_));
+    close();
+    fields_ = source.fields_;
+    fieldIndex_ = source.fieldIndex_;
+    cells_.clear();
+    rawCount_ = 0;
+    const auto cols = static_cast<std::ptrdiff_t>(fields_.size());
+    for (const int raw : source.visible_) {
+        if (keep && !keep(Row(source, raw)))
+            continue;
+        const auto from = source.cells_.begin() + raw * cols;
+        cells_.insert(cells_.end(), from, from + cols);
+        ++rawCount_;
+    }
+    open_ = true;
+    applyFilter(0);
+}
+
 void Dataset::close() {
     if (!open_)
         return;

@@ -97,6 +97,10 @@ public:
     void clearRowFilter();
     bool filtered() const { return static_cast<bool>(rowFilter_); }
 
+    // Opens (again) with the visible rows of another open dataset that keep returns true for, and
+    // its fields, without a statement of its own: several views of one statement's rows read once.
+    void openFrom(const Dataset& source, const RowFilter& keep);
+
 signals:
     // The set of visible rows changed (open, close, filter).
     void rowsReset();

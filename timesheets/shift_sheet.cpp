@@ -15,10 +15,10 @@ QString rowHours() {
 }
 } // namespace
 
-QString shiftSheetSql(int shift) {
+QString shiftSheetsSql() {
     // The month's money of every worker is totalled in one pass over the month's records and joined
-    // to his row, instead of each row summing his records again: the month's rows of three shifts
-    // would otherwise read the same records once per row.
+    // to his row, instead of each row summing his records again; and the three shifts are read by
+    // one statement, as each of them would otherwise total the whole month's records again.
     const QString s = rowHours();
     return QStringLiteral(
                "with money as (select w_id, sum(cena*(kol_vo-brak)) as cena_all from accounts_dep.smena \n"
@@ -31,18 +31,21 @@ QString shiftSheetSql(int shift) {
                "h_tabel.*\n"
                "from accounts_dep.h_tabel join cmn_contractor.person on h_tabel.w_id=person.s_code::integer\n"
                "join money on money.w_id=h_tabel.w_id\n"
-               "where h_tabel.smena=%2 and h_tabel.month=:mnth and h_tabel.year=:yea\n"
-               "order by fio")
-        .arg(s)
-        .arg(shift);
+               "where h_tabel.smena in (1,2,3) and h_tabel.month=:mnth and h_tabel.year=:yea\n"
+               "order by h_tabel.smena, fio")
+        .arg(s);
 }
 
-void setShiftSheetParams(Dataset& sheet, int month, int year) {
-    sheet.close();
-    sheet.setParam(QStringLiteral("mnth"), month);
-    sheet.setParam(QStringLiteral("yea"), year);
-    sheet.setParam(QStringLiteral("date1"), monthStart(month, year));
-    sheet.setParam(QStringLiteral("date2"), monthEnd(month, year));
+void setShiftSheetParams(Dataset& sheets, int month, int year) {
+    sheets.close();
+    sheets.setParam(QStringLiteral("mnth"), month);
+    sheets.setParam(QStringLiteral("yea"), year);
+    sheets.setParam(QStringLiteral("date1"), monthStart(month, year));
+    sheets.setParam(QStringLiteral("date2"), monthEnd(month, year));
+}
+
+void openShiftSheet(Dataset& sheet, const Dataset& sheets, int shift) {
+    sheet.openFrom(sheets, fieldEquals(QStringLiteral("smena"), shift));
 }
 
 QString monthTotalsSql() {

@@ -7,10 +7,12 @@
 class Dataset;
 class FormattedExcel;
 
-// Sheet of one shift (1..3): the shift's rows of workers with shift records in the period.
-// Parameters mnth, yea, date1, date2.
-QString shiftSheetSql(int shift);
-void setShiftSheetParams(Dataset& sheet, int month, int year);
+// The sheets of the three shifts read at once: each shift's rows (column smena, 1..3) of workers
+// with shift records in the period, by shift and then by name. Parameters mnth, yea, date1, date2.
+QString shiftSheetsSql();
+void setShiftSheetParams(Dataset& sheets, int month, int year);
+// Opens sheet with one shift's rows of the open statement of all of them, in their order.
+void openShiftSheet(Dataset& sheet, const Dataset& sheets, int shift);
 
 // Every time-sheet row of the month added up per worker name: fio, sd1 .. sd31. Parameters mnth, yea.
 QString monthTotalsSql();

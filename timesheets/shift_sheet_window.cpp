@@ -27,6 +27,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The day cell of a shift sheet as its drawing rule says, in the grid's own colours.
@@ -69,8 +70,8 @@ TForm19::TForm19(Forms& forms) : QDialog(nullptr), forms_(forms) {
     Dataset* sheets[] = {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3};
     DaySheetGrid** grids[] = {&DBGrid1, &DBGrid2, &DBGrid3};
     QWidget* firstTab = nullptr;
+    dm.H_Tabel_Shifts.setSql(shiftSheetsSql());
     for (int s = 1; s <= 3; ++s) {
-        sheets[s - 1]->setSql(shiftSheetSql(s));
         auto* tab = new QWidget(PageControl1);
         tab->setObjectName(QStringLiteral("TabSheet%1").arg(s));
         auto* g = new DaySheetGrid(QStringLiteral("DBGrid%1").arg(s), tab);
@@ -140,15 +141,26 @@ TForm19::TForm19(Forms& forms) : QDialog(nullptr), forms_(forms) {
 void TForm19::reReadFor(const Change& change) {
     if (!change.inMonth(selectedMonth(), selectedYear()))
         return;
+    // A sheet the window has not opened (or has closed for a rebuild) is read when it opens.
+    readSheets(true);
+}
+
+void TForm19::readSheets(bool onlyOpen) {
     TDataModule6& dm = *forms_.DataModule6;
-    for (Dataset* d : {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3}) {
-        // A sheet the window has not opened (or has closed for a rebuild) is read when it opens.
-        if (!d->isOpen())
+    Dataset* sheets[] = {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3};
+    if (onlyOpen && std::none_of(std::begin(sheets), std::end(sheets), [](Dataset* d) { return d->isOpen(); }))
+        return;
+    Dataset& all = dm.H_Tabel_Shifts;
+    all.reopen();
+    const auto closeAfter = qScopeGuard([&all] { all.close(); });
+    for (int s = 1; s <= 3; ++s) {
+        Dataset& d = *sheets[s - 1];
+        if (onlyOpen && !d.isOpen())
             continue;
-        const int row = d->recNo();
-        d->reopen();
+        const int row = d.recNo();
+        openShiftSheet(d, all, s);
         if (row > 0)
-            d->setRecNo(row);
+            d.setRecNo(row);
     }
 }
 
@@ -175,22 +187,21 @@ void TForm19::openForDate(const QDate& date) {
 
 void TForm19::openSheets() {
     TDataModule6& dm = *forms_.DataModule6;
-    Dataset* sheets[] = {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3};
-    for (int s = 1; s <= 3; ++s) {
-        setShiftSheetParams(*sheets[s - 1], selectedMonth(), selectedYear());
-        sheets[s - 1]->open();
+    setShiftSheetParams(dm.H_Tabel_Shifts, selectedMonth(), selectedYear());
+    for (Dataset* d : {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3})
+        d->close();
+    readSheets(false);
+    for (int s = 1; s <= 3; ++s)
         grid(s)->setMonth(selectedMonth(), selectedYear());
-    }
 }
 
 void TForm19::ComboBox1Change() { openSheets(); }
 
 void TForm19::Button5Click() {
     TDataModule6& dm = *forms_.DataModule6;
-    for (Dataset* d : {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3}) {
+    for (Dataset* d : {&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3})
         d->close();
-        d->open();
-    }
+    readSheets(false);
 }
 
 void TForm19::Button1Click() {

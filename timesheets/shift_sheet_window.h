@@ -53,6 +53,9 @@ private:
     DaySheetGrid* grid(int shift) const;
 
     void openSheets();
+    // Reads the three shifts' rows in one statement and gives each tab its shift's, keeping each
+    // tab's place; onlyOpen leaves the tabs that are not open (nothing read when none is).
+    void readSheets(bool onlyOpen);
     // Re-reads the open shift sheets when a committed write concerns the shown month.
     void reReadFor(const Change& change);
     Dataset& openMonthTotals();

@@ -3,6 +3,7 @@
 // with an old worker whose records carry his code) and a few odd workers added here, they must read
 // the same rows, in the same order, as the statements with a sub-query per line that they replaced
 // (kept below as the reference), with the indexes of db/upgrade.sql and without them.
+#include "app/data_module.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/sql_params.h"
@@ -242,11 +243,7 @@ struct Read {
     QStringList keys;
 };
 
-Read read(Connection& c, const QString& sql, const std::function<void(Dataset&)>& params, const QStringList& order,
-          const QStringList& leaveOut = {}) {
-    Dataset ds(c, QStringLiteral("statement"), sql);
-    params(ds);
-    ds.open();
+Read readOpen(Dataset& ds, const QStringList& order, const QStringList& leaveOut = {}) {
     QStringList fields = ds.fieldNames();
     for (const QString& f : leaveOut)
         fields.removeAll(f);
@@ -258,6 +255,14 @@ Read read(Connection& c, const QString& sql, const std::function<void(Dataset&)>
         r.keys << key.join(u'|');
     }
     return r;
+}
+
+Read read(Connection& c, const QString& sql, const std::function<void(Dataset&)>& params, const QStringList& order,
+          const QStringList& leaveOut = {}) {
+    Dataset ds(c, QStringLiteral("statement"), sql);
+    params(ds);
+    ds.open();
+    return readOpen(ds, order, leaveOut);
 }
 
 // The plan of a statement as the server would run it with these parameters (written in, as a
@@ -408,19 +413,30 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
         for (const auto& m : months) {
             SCOPED_TRACE(QStringLiteral("%1.%2").arg(m.month).arg(m.year).toStdString());
             const bool leapFebruary = m.month == 2 && m.year == 2024;
-            for (int shift = 1; shift <= 4; ++shift) {
+            // the three shift sheets are read by one statement and split by shift
+            const auto params = [&](Dataset& ds) { setShiftSheetParams(ds, m.month, m.year); };
+            Dataset all(c, QStringLiteral("shifts"), shiftSheetsSql());
+            params(all);
+            all.open();
+            int shown = 0;
+            for (int shift = 1; shift <= 3; ++shift) {
                 SCOPED_TRACE(QStringLiteral("sheet of shift %1").arg(shift).toStdString());
-                const auto params = [&](Dataset& ds) { setShiftSheetParams(ds, m.month, m.year); };
-                const Read got = read(c, shiftSheetSql(shift), params, {QStringLiteral("fio")});
+                Dataset sheet(c, QStringLiteral("sheet"));
+                openShiftSheet(sheet, all, shift);
+                const Read got = readOpen(sheet, {QStringLiteral("fio")});
+                shown += sheet.recordCount();
                 expectSameRead(got, read(c, referenceShiftSheetSql(shift), params, {QStringLiteral("fio")}));
                 // December's rows are not by shift; April has none
-                if (m.month == 4 || m.year == 2023)
+                if (m.month == 4 || m.year == 2023) {
                     EXPECT_TRUE(got.rows.isEmpty());
-                else if (shift == 1)
+                } else if (shift == 1) {
                     EXPECT_GE(got.rows.size(), 5);
+                }
                 // a row without records of the month is not on its shift's sheet
                 EXPECT_FALSE(anyRow(got, QStringLiteral("fio=Безработный Б.Б.|")));
             }
+            // no row of another shift is read for nothing
+            EXPECT_EQ(all.recordCount(), shown);
             for (const Sheet& sheet : sheets()) {
                 const Statement& s = sheet.statement;
                 SCOPED_TRACE(s.name);
@@ -458,6 +474,79 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
             }
         }
     }
+}
+
+// The main window reads a day's four shift logs by one statement and splits it by shift: each log
+// holds what its own statement reads, in its order, with each shift's own acceptance mark left out
+// (the first shift's before a login differs from the others'), on a day of the old worker's code,
+// the leap day and a month's last day; a day whose logs differ falls back to a statement each.
+TEST(PlantStatements, TheShiftLogsOfADayReadByOneStatementAreEachShiftsOwn) {
+    FreshDatabase db(QStringLiteral("tabel_test_plant_shift_logs"));
+    const std::unique_ptr<Connection> connection = makePlant(db);
+    Connection& c = *connection;
+    Dataset day(c, QStringLiteral("day"), TDataModule6::smenaDaySql());
+    std::vector<std::unique_ptr<Dataset>> logs;
+    for (int s = 1; s <= 4; ++s)
+        logs.push_back(std::make_unique<Dataset>(c, QStringLiteral("log"), TDataModule6::smenaSql(s)));
+    const std::array<Dataset*, 4> four{logs[0].get(), logs[1].get(), logs[2].get(), logs[3].get()};
+    const QStringList byName{QStringLiteral("fio")};
+    const QStringList firstOrder{QStringLiteral("fio"), QStringLiteral("marka"), QStringLiteral("vid"),
+                                 QStringLiteral("naimen"), QStringLiteral("color")};
+    const QString oldWorker = c.scalar(QStringLiteral("select min(data) from accounts_dep.smena s join "
+                                                      "cmn_contractor.person p on s.w_id = p.s_code::integer and "
+                                                      "s.w_id <> p.id"))
+                                  .toString();
+    ASSERT_FALSE(oldWorker.isEmpty());
+    const QDate days[] = {QDate::fromString(oldWorker, Qt::ISODate), QDate(2024, 2, 29), QDate(2024, 3, 29),
+                          QDate(2024, 4, 1)};
+    for (const QString& firstMark : {QStringLiteral("ok"), QStringLiteral("ta")}) {
+        for (const QDate& d : days) {
+            SCOPED_TRACE((firstMark + d.toString(Qt::ISODate)).toStdString());
+            for (Dataset* log : four) {
+                log->close();
+                log->setParam(QStringLiteral("data"), d);
+                log->setParam(QStringLiteral("ok"), log == four[0] ? firstMark : QStringLiteral("ta"));
+            }
+            TDataModule6::openShiftLogs(day, four);
+            EXPECT_FALSE(day.isOpen());
+            int rows = 0;
+            for (int s = 1; s <= 4; ++s) {
+                SCOPED_TRACE(s);
+                Dataset& log = *four[static_cast<size_t>(s - 1)];
+                const QStringList& order = s == 1 ? firstOrder : byName;
+                const Read got = readOpen(log, order);
+                rows += log.recordCount();
+                const auto params = [&](Dataset& ds) {
+                    ds.setParam(QStringLiteral("data"), d);
+                    ds.setParam(QStringLiteral("ok"), log.param(QStringLiteral("ok")));
+                };
+                expectSameRead(got, read(c, TDataModule6::smenaSql(s), params, order));
+                if (d.month() != 4 && s < 4)
+                    EXPECT_GT(log.recordCount(), 0);
+            }
+            EXPECT_EQ(d.month() == 4, rows == 0);
+        }
+    }
+    // the first shift's mark hides its accepted records alone
+    for (Dataset* log : four) {
+        log->close();
+        log->setParam(QStringLiteral("data"), QDate(2024, 3, 29));
+    }
+    four[0]->setParam(QStringLiteral("ok"), QStringLiteral("ok"));
+    TDataModule6::openShiftLogs(day, four);
+    ASSERT_GT(four[0]->recordCount(), 0);
+    for (int row = 0; row < four[0]->recordCount(); ++row)
+        EXPECT_NE(four[0]->valueAt(row, QStringLiteral("ok")).toString(), QStringLiteral("ok"));
+    // logs of different days are each read by their own statement
+    for (Dataset* log : four)
+        log->close();
+    four[3]->setParam(QStringLiteral("data"), QDate(2024, 3, 28));
+    TDataModule6::openShiftLogs(day, four);
+    EXPECT_FALSE(day.isOpen());
+    for (int row = 0; row < four[3]->recordCount(); ++row)
+        EXPECT_EQ(four[3]->valueAt(row, QStringLiteral("data")).toDate(), QDate(2024, 3, 28));
+    EXPECT_GT(four[3]->recordCount(), 0);
+    EXPECT_GT(four[0]->recordCount(), 0);
 }
 
 // The recompute totals the month once and stores, row by row, the prices the statement with a

@@ -77,7 +77,7 @@ protected:
         read("price7", footerKindSql(7777), [](Dataset& ds) { setFooterParams(ds, 11, 2024, 1); });
         read("price8", footerKindSql(7778), [](Dataset& ds) { setFooterParams(ds, 11, 2024, 1); });
         read("all_price", footerTotalSql(), [](Dataset& ds) { setFooterParams(ds, 11, 2024, 2); });
-        read("shifts", shiftSheetSql(1), [](Dataset& ds) { setShiftSheetParams(ds, 11, 2024); });
+        read("shifts", shiftSheetsSql(), [](Dataset& ds) { setShiftSheetParams(ds, 11, 2024); });
         read("nomenclature", nomenclatureSheetSql(), [](Dataset& ds) { setNomenclatureSheetMonth(ds, 11, 2024); });
         read("household month", QString::fromLatin1(kHouseholdMonthSql), [](Dataset& ds) {
             ds.setParam(QStringLiteral("d1"), QDate(2024, 11, 1));
