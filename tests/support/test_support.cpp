@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -65,12 +66,14 @@ void TestDb::load(const QString& path) {
 
 void TestDb::setServerDateStyle(const QString& style) {
     exec(QStringLiteral("alter database %1 set DateStyle = '%2'").arg(name(), style));
-    exec(QStringLiteral("alter role sys in database %1 set DateStyle = '%2'").arg(name(), style));
+    for (const QString& role : QSet<QString>{QStringLiteral("sys"), programRole()})
+        exec(QStringLiteral("alter role %1 in database %2 set DateStyle = '%3'").arg(role, name(), style));
 }
 
 void TestDb::setServerTimeZone(const QString& zone) {
     exec(QStringLiteral("alter database %1 set timezone = '%2'").arg(name(), zone));
-    exec(QStringLiteral("alter role sys in database %1 set timezone = '%2'").arg(name(), zone));
+    for (const QString& role : QSet<QString>{QStringLiteral("sys"), programRole()})
+        exec(QStringLiteral("alter role %1 in database %2 set timezone = '%3'").arg(role, name(), zone));
 }
 
 QStringList datasetRows(Dataset& ds, const QStringList& leaveOut) {
