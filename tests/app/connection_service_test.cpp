@@ -135,7 +135,8 @@ TEST(ConnectionService, WhoAndWhereComeFromTheServiceAndThePasswordFile) {
     ServiceFiles files;
     const QString server = QStringLiteral("host=127.0.0.1\nport=%1\ndbname=%2").arg(port(), db.name());
     const QString user = QStringLiteral("user=") + login.name();
-    const QString rightPassword = QStringLiteral("127.0.0.1:%1:*:%2:%3").arg(port(), login.name(), login.passwordInFile());
+    const QString rightPassword =
+        QStringLiteral("127.0.0.1:%1:*:%2:%3").arg(port(), login.name(), login.passwordInFile());
     const QString wrongPassword = QStringLiteral("127.0.0.1:%1:*:%2:tumbrex").arg(port(), login.name());
     struct Case {
         const char* what;
@@ -202,8 +203,8 @@ TEST(ConnectionService, TheCommandsTakeIt) {
     ServiceFiles files;
     files.service({QStringLiteral("host=127.0.0.1"), QStringLiteral("port=") + port(),
                    QStringLiteral("dbname=") + db.name(), QStringLiteral("user=") + login.name()});
-    const QStringList line{QStringLiteral("month"),  QStringLiteral("status"),  QStringLiteral("--month"),
-                           QStringLiteral("3"),      QStringLiteral("--year"),  QStringLiteral("2024"),
+    const QStringList line{QStringLiteral("month"),     QStringLiteral("status"), QStringLiteral("--month"),
+                           QStringLiteral("3"),         QStringLiteral("--year"), QStringLiteral("2024"),
                            QStringLiteral("--service"), QStringLiteral("plant")};
     files.passwords(QStringLiteral("*:*:*:%1:%2").arg(login.name(), login.passwordInFile()));
     const ProcessRun right = runProcess(QStringLiteral(TABEL_BINARY), line);
@@ -220,10 +221,11 @@ TEST(ConnectionService, TlsRequiredOfAServerWithASelfSignedCertificate) {
     ServiceFiles files;
     // A certificate the server does not have, which cannot vouch for it.
     const QString stranger = files.path(QStringLiteral("stranger.crt"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
-                                {"req", "-new", "-x509", "-days", "2", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                                 files.path(QStringLiteral("stranger.key")), "-out", stranger}),
-              0);
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {"req", "-new", "-x509", "-days", "2", "-nodes", "-subj", "/CN=127.0.0.1",
+                                              "-keyout", files.path(QStringLiteral("stranger.key")), "-out", stranger});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
     files.passwords(QStringLiteral("127.0.0.1:%1:*:sys:tumbrex").arg(cluster.port()));
     const QString server = QStringLiteral("host=127.0.0.1\nport=%1\ndbname=%2\nuser=sys")
                                .arg(cluster.port())

@@ -25,6 +25,13 @@ TestDb::TestDb() {
     try {
         fresh_ = std::make_unique<FreshDatabase>(name);
         conn_ = connectToCluster(name);
+        // The tables a test makes for itself (the program's own objects are the template's, with
+        // the grants of db/desk-role.sql) are open to the role the program's connections take.
+        if (programRole() != u"sys")
+            for (const char* kind : {"tables", "sequences", "functions"})
+                conn_->exec(QStringLiteral("alter default privileges for role sys in schema public, accounts_dep "
+                                           "grant all on %1 to %2")
+                                .arg(QLatin1String(kind), programRole()));
     } catch (const DbError& e) {
         ADD_FAILURE() << "test database " << name.toStdString() << ": " << e.text().toStdString()
                       << " (is the cluster running? scripts/db start && scripts/db template)";
