@@ -54,8 +54,8 @@ void Forms::createDataModule() {
 
 void Forms::createLogin() {
     // The login gives the role; the main window applies it and is shown until it closes.
-    Form23 = adopt(owned_->windows, creationOrder, new TForm23(*this, [this](Role role) {
-                       Form1->applyRole(role);
+    Form23 = adopt(owned_->windows, creationOrder, new TForm23(*this, [this](Role role, const QString& person) {
+                       Form1->applyRole(role, person);
                        if (role == Role::Administrator)
                            Form1->showNotice(optionalIndexNotice(DataModule6->ADO_DB));
                        services.modal.showModal(*Form1);
@@ -94,8 +94,8 @@ bool Forms::createAll(const QStringList& positionalArgs) {
         createLogin();
     // The other windows come into being in this fixed order; each folder creates its own
     // (a number no folder builds yet is skipped).
-    static constexpr int kOrder[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21, 15,
-                                     16, 17, 20, 22, 24, 25, 26, 27, 29, 31, 32, 33, 34};
+    static constexpr int kOrder[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21, 15, 16, 17,
+                                     20, 22, 24, 25, 26, 27, 29, 31, 32, 33, 34, 35, 36, 37};
     try {
         for (const int number : kOrder) {
             for (const WindowCreator create : windowCreators()) {

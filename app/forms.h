@@ -40,6 +40,9 @@ class TForm31;
 class TForm32;
 class TForm33;
 class TForm34;
+class TForm35;
+class TForm36;
+class TForm37;
 
 // What the windows reach outside themselves: messages, modal showing, today, the build stamp,
 // and the request to end the program.
@@ -111,6 +114,9 @@ public:
     TForm32* Form32 = nullptr;
     TForm33* Form33 = nullptr;
     TForm34* Form34 = nullptr;
+    TForm35* Form35 = nullptr;
+    TForm36* Form36 = nullptr;
+    TForm37* Form37 = nullptr;
 
     // Names of the windows in the order they were created (the data module included).
     QStringList creationOrder;

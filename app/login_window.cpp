@@ -5,6 +5,8 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/services.h"
+#include "users/users.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,7 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TForm23::TForm23(Forms& forms, std::function<void(Role)> enter) : forms_(forms), enter_(std::move(enter)) {
+TForm23::TForm23(Forms& forms, std::function<void(Role, const QString& person)> enter)
+    : forms_(forms), enter_(std::move(enter)) {
     setObjectName(QStringLiteral("TForm23"));
     setWindowTitle(QStringLiteral("Авторизация"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -96,16 +99,24 @@ void TForm23::CheckVersion() {
 void TForm23::Timer1Timer() { forms_.terminate(); }
 
 void TForm23::Button1Click() {
-    const Role role = roleForCode(Edit1->text());
     TDataModule6& dm = *forms_.DataModule6;
     for (int s = 1; s <= 4; ++s)
         dm.smena(s).setParam(QStringLiteral("ok"), QStringLiteral("ta"));
-    if (role == Role::None) {
-        forms_.services.messenger.error(QStringLiteral("Введены неверные данные."), QStringLiteral("Ошибка"));
+    const LoginAttempt attempt = logIn(dm.ADO_DB, Edit1->text(), forms_.services.clock.now());
+    Messenger& m = forms_.services.messenger;
+    const QString title = QStringLiteral("Ошибка");
+    switch (attempt.kind) {
+    case LoginAttempt::Waiting: m.error(loginWaitText(attempt.waitSeconds), title); return;
+    case LoginAttempt::Wrong:
+        m.error(attempt.waitSeconds > 0
+                    ? QStringLiteral("Введены неверные данные.\n%1").arg(loginWaitText(attempt.waitSeconds))
+                    : QStringLiteral("Введены неверные данные."),
+                title);
         return;
+    case LoginAttempt::Entered: break;
     }
     hide();
-    enter_(role);
+    enter_(attempt.role, attempt.person);
     close();
     // Closing the login window ends the program.
     forms_.terminate();

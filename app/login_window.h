@@ -9,12 +9,12 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-// Login: the access code selects the role, which it hands to enter (the main window applies it and
-// is shown); the program ends when that returns.
+// Login: the access code selects the role (and, for a personal code, the person), which it hands to
+// enter (the main window applies them and is shown); the program ends when that returns.
 class TForm23 : public QDialog {
     Q_OBJECT
 public:
-    TForm23(Forms& forms, std::function<void(Role)> enter);
+    TForm23(Forms& forms, std::function<void(Role, const QString& person)> enter);
 
     QLineEdit* Edit1;
     QPushButton* Button1;
@@ -34,6 +34,6 @@ protected:
 
 private:
     Forms& forms_;
-    std::function<void(Role)> enter_;
+    std::function<void(Role, const QString& person)> enter_;
     bool activated_ = false;
 };

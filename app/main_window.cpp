@@ -10,6 +10,7 @@
 #include "checks/check_window.h"
 #include "closing/closed_month_line.h"
 #include "closing/month_close_window.h"
+#include "crew/crew_window.h"
 #include "data/connection.h"
 #include "data/db_error.h"
 #include "data/number_text.h"
@@ -22,10 +23,12 @@
 #include "reports/summary_reports_window.h"
 #include "shift/shift_record.h"
 #include "shift/shift_record_dialog.h"
+#include "shiftcopy/shift_copy_window.h"
 #include "timesheets/household_register.h"
 #include "timesheets/monthly_sheet_window.h"
 #include "timesheets/nomenclature_sheet_window.h"
 #include "timesheets/shift_sheet_window.h"
+#include "users/users_window.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -33,6 +36,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -125,9 +129,13 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     });
 
     Button1 = makeNamedButton(this, QStringLiteral("Button1"), QStringLiteral("Добавить"));
+    ButtonCrew = makeNamedButton(this, QStringLiteral("ButtonCrew"), QStringLiteral("Бригада"));
     Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Изменить"));
     Button3 = makeNamedButton(this, QStringLiteral("Button3"), QStringLiteral("Удалить"));
     Button8 = makeNamedButton(this, QStringLiteral("Button8"), QStringLiteral("Обновить"));
+    ButtonCopyShift = makeNamedButton(this, QStringLiteral("ButtonCopyShift"), QStringLiteral("Копировать смену"));
+    // Several records can be chosen (Ctrl, Shift) for copying the shift.
+    DBGrid2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Button5 = makeNamedButton(this, QStringLiteral("Button5"), QStringLiteral("Ср.сд./хоз. работы"));
     Button4 = makeNamedButton(this, QStringLiteral("Button4"), QStringLiteral("Выход"));
 
@@ -161,7 +169,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     top->addWidget(CBox1);
     top->addStretch();
     auto* bottom = new QHBoxLayout;
-    for (QPushButton* b : {Button1, Button2, Button3, Button8})
+    for (QPushButton* b : {Button1, ButtonCrew, Button2, Button3, Button8, ButtonCopyShift})
         bottom->addWidget(b);
     bottom->addSpacing(20);
     bottom->addWidget(Label1);
@@ -192,8 +200,10 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     connectGuarded(m, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(m, Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connectGuarded(m, N21, &QAction::triggered, this, [this] { N21Click(); });
+    connectGuarded(m, ButtonCrew, &QPushButton::clicked, this, [this] { ButtonCrewClick(); });
     connectGuarded(m, Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connectGuarded(m, Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+    connectGuarded(m, ButtonCopyShift, &QPushButton::clicked, this, [this] { ButtonCopyShiftClick(); });
     connectGuarded(m, Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connectGuarded(m, DBGrid2, &QAbstractItemView::doubleClicked, this, [this] { DBGrid2DblClick(); });
     connectGuarded(m, Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -220,6 +230,7 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
         return q.isOpen() && !q.isEmpty() ? q.asInt(QStringLiteral("id")) : 0;
     });
     connectGuarded(m, N34, &QAction::triggered, this, [this] { forms_.Form34->openChecks(); });
+    connectGuarded(m, N37, &QAction::triggered, this, [this] { forms_.Form37->openForBrowse(); });
 
     // The keyboard: Insert adds, Enter in the list changes, Ctrl+Insert copies, Delete deletes,
     // F5 reads the list again; Tab goes on from the list to the buttons. Esc stays the window's
@@ -227,12 +238,14 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     const auto key = [](const char* text) { return QKeySequence(QString::fromUtf8(text)); };
     tabLeavesGrid(DBGrid2);
     pressOnKeys(Button1, {key("Ins"), key("Alt+Д")});
+    pressOnKeys(ButtonCrew, {key("Shift+Ins"), key("F7")}); // every letter of "Бригада" has its owner
     pressOnKeys(Button2, {key("Alt+И")});
     pressOnKeys(Button2, {key("Enter"), key("Return")}, DBGrid2);
     triggerOnKeys(N21, {key("Ctrl+Ins"), key("Alt+К")});
     addAction(N21); // its keys act while the button's menu is closed
     pressOnKeys(Button3, {key("Del"), key("Alt+У")});
     pressOnKeys(Button8, {key("F5"), key("Alt+О")});
+    pressOnKeys(ButtonCopyShift, {key("Alt+Ь"), key("Ctrl+Shift+Ins")});
     pressOnKeys(Button5, {key("Alt+С")});
     showKeysOf(Button4, {key("Esc"), key("Alt+В")}); // Alt+В: the menu's "Выход", which does the same
     int shiftKey = 1;
@@ -242,9 +255,10 @@ TForm1::TForm1(Forms& forms) : forms_(forms) {
     const struct {
         QAction* item;
         const char* key;
-    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},  {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},  {N9, "Alt+Т"},
-                 {N13, "Alt+М"}, {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"}, {N17, "Alt+Б"}, {NHistory, "Alt+Я"},
-                 {N34, "Alt+А"}, {N32, "Alt+Е"}, {N10, "Alt+Ч"}, {N5, "Alt+В"},  {N12, "F11"},   {N16, "F12"}};
+    } items[] = {{N1, "Alt+Р"},  {N3, "Alt+З"},       {N4, "Alt+Ц"},  {N6, "Alt+П"},  {N8, "Alt+Г"},
+                 {N9, "Alt+Т"},  {N13, "Alt+М"},      {N14, "Alt+Х"}, {N18, "Alt+Л"}, {N19, "Alt+Н"},
+                 {N17, "Alt+Б"}, {NHistory, "Alt+Я"}, {N34, "Alt+А"}, {N32, "Alt+Е"}, {N10, "Alt+Ч"},
+                 {N5, "Alt+В"},  {N12, "F11"},        {N16, "F12"},   {N37, "Alt+Ь"}};
     for (const auto& i : items)
         triggerOnKeys(i.item, {key(i.key)});
     // F10 opens the menu bar, the arrows walk it.
@@ -293,6 +307,7 @@ void TForm1::buildMenu() {
     NHistory = item(sheets, "NHistory", QStringLiteral("История изменений"));
     N34 = item(sheets, "N34", QStringLiteral("Проверка месяца"));
     N32 = item(sheets, "N32", QStringLiteral("Закрытие месяца"));
+    N37 = item(sheets, "N37", QStringLiteral("Пользователи"));
     QMenu* reports = submenu(MainMenu1, "N7", QStringLiteral("Отчеты"));
     N7 = reports->menuAction();
     N10 = item(reports, "N10", QStringLiteral("Сводные отчеты"));
@@ -509,6 +524,27 @@ void TForm1::N21Click() {
     forms_.Form11->openFor(context);
 }
 
+void TForm1::ButtonCopyShiftClick() {
+    // A date typed but not shown yet: the selection belongs to the old list, so choose again.
+    if (applyTypedDate())
+        return;
+    const Dataset& q = smenaQuery(CurSmena);
+    ShiftCopyFrom from{loadedDate_, CurSmena, q.isOpen() ? q.recordCount() : 0, {}};
+    if (q.isOpen())
+        for (const QModelIndex& row : DBGrid2->selectionModel()->selectedRows())
+            from.selected << q.valueAt(row.row(), QStringLiteral("id")).toInt();
+    // The log goes to where the copies are, for their quantities to be entered.
+    if (const std::optional<ShiftPlace> to = forms_.Form36->openFor(from))
+        showRecord(to->date, to->shift, 0);
+}
+
+void TForm1::ButtonCrewClick() {
+    applyTypedDate();
+    if (refusedInClosedMonth())
+        return;
+    forms_.Form35->openFor(shiftLogContext(ShiftLogContext::Mode::Add));
+}
+
 void TForm1::DBGrid2DblClick() {
     if (role_ == Role::Foreman)
         return;
@@ -560,25 +596,30 @@ void TForm1::showNotice(const QString& text) {
     LabelNotice->setVisible(!text.isEmpty());
 }
 
-void TForm1::applyRole(Role role) {
+void TForm1::applyRole(Role role, const QString& person) {
     role_ = role;
     SessionIdentity who = forms_.DataModule6->ADO_DB.identity();
     who.role = roleCaption(role);
+    who.person = person;
     forms_.DataModule6->ADO_DB.setIdentity(who);
+    // Whoever glances at the desk sees who works at it.
+    setWindowTitle(person.isEmpty() ? QStringLiteral("Табель — %1").arg(who.role)
+                                    : QStringLiteral("Табель — %1 (%2)").arg(person, who.role));
     N11->setEnabled(role == Role::Administrator);
     // The month's checks are a planner's too (the menu opens for them, the sheets stay closed).
     N34->setEnabled(role == Role::Administrator || role == Role::Planner);
     for (QAction* sheet : {N9, N13, N14, N15, N17, NHistory})
         sheet->setEnabled(role != Role::Planner);
     N32->setVisible(role == Role::Administrator);
+    N37->setVisible(role == Role::Administrator);
     auto disable = [](std::initializer_list<QWidget*> ws) {
         for (QWidget* w : ws)
             w->setEnabled(false);
     };
     switch (role) {
     case Role::Planner:
-        disable({Button1, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1, Button8,
-                 DBGrid2, DateT});
+        disable({Button1, ButtonCrew, Button2, Button3, RadioButton1, RadioButton2, RadioButton3, RadioButton4, CBox1,
+                 Button8, DBGrid2, DateT, ButtonCopyShift});
         N2->setEnabled(false);
         N11->setEnabled(true);
         break;
@@ -588,7 +629,7 @@ void TForm1::applyRole(Role role) {
         N11->setEnabled(false);
         break;
     case Role::Warehouse:
-        disable({Button1, Button2, Button3});
+        disable({Button1, ButtonCrew, Button2, Button3, ButtonCopyShift});
         N2->setEnabled(false);
         N11->setEnabled(false);
         break;

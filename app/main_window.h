@@ -39,10 +39,12 @@ public:
     QCheckBox* CBox1;
     DBGrid* DBGrid2;
     QPushButton* Button1;
-    QAction* N21; // "Копия" in the context menu of Button1
+    QAction* N21;            // "Копия" in the context menu of Button1
+    QPushButton* ButtonCrew; // "Бригада": one operation of a whole crew at once
     QPushButton* Button2;
     QPushButton* Button3;
     QPushButton* Button8;
+    QPushButton* ButtonCopyShift; // "Копировать смену": the shown shift to another date and shift
     QPushButton* Button5;
     QPushButton* Button4;
     QMenuBar* MainMenu1 = nullptr;
@@ -63,6 +65,7 @@ public:
     QAction* N32 = nullptr;      // "Закрытие месяца"
     QAction* NHistory = nullptr; // "История изменений" (administrators, as the rest of "Табель")
     QAction* N34 = nullptr;      // "Проверка месяца"
+    QAction* N37 = nullptr;      // "Пользователи" (administrators)
     QAction* N7 = nullptr;
     QAction* N10 = nullptr;
     QAction* N5 = nullptr;
@@ -85,9 +88,11 @@ public:
     void RadioButton4Click();
     void CBox1Click();
     void Button8Click();
-    void Button1Click(); // add a record
-    void Button2Click(); // change the current record
-    void N21Click();     // copy the current record
+    void Button1Click();    // add a record
+    void Button2Click();    // change the current record
+    void N21Click();        // copy the current record
+    void ButtonCrewClick(); // enter a crew's records
+    void ButtonCopyShiftClick();
     void Button3Click();
     void Button4Click();
     void DBGrid2DblClick();
@@ -95,8 +100,9 @@ public:
     void N5Click();
     void N10Click(); // Сводные отчеты
 
-    // The restrictions of the role the login gave on this window and the menu.
-    void applyRole(Role role);
+    // The restrictions of the role the login gave on this window and the menu; the person of a
+    // personal code (empty with a built-in one) is who the history and the title name.
+    void applyRole(Role role, const QString& person = {});
     // Shows a record in the log: its date and shift chosen, the record selected (0: none).
     void showRecord(const QDate& day, int shift, int recordId);
     // Shows a text in the notice line without stopping work (an empty text hides the line).

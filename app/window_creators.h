@@ -16,10 +16,13 @@ QWidget* createReportsWindow(Forms& forms, int number);    // reports/windows.cp
 QWidget* createHistoryWindow(Forms& forms, int number);    // history/windows.cpp
 QWidget* createChecksWindow(Forms& forms, int number);     // checks/windows.cpp
 QWidget* createClosingWindow(Forms& forms, int number);    // closing/windows.cpp
+QWidget* createShiftCopyWindow(Forms& forms, int number);  // shiftcopy/windows.cpp
+QWidget* createCrewWindow(Forms& forms, int number);       // crew/windows.cpp
+QWidget* createUsersWindow(Forms& forms, int number);      // users/windows.cpp
 
 inline std::span<const WindowCreator> windowCreators() {
-    static constexpr WindowCreator creators[] = {createShiftWindow,   createRefbooksWindow, createTimesheetsWindow,
-                                                 createReportsWindow, createHistoryWindow,  createChecksWindow,
-                                                 createClosingWindow};
+    static constexpr WindowCreator creators[] = {
+        createShiftWindow,  createRefbooksWindow, createTimesheetsWindow, createReportsWindow, createHistoryWindow,
+        createChecksWindow, createClosingWindow,  createShiftCopyWindow,  createCrewWindow,    createUsersWindow};
     return creators;
 }

@@ -84,3 +84,29 @@ public:
         return nullptr;
     }
 };
+
+// The small plant the record benchmarks save into: 40 workers, one product (1001) and a welding
+// operation on it, and a month (February 2024) of 20,000 other records around the measured ones.
+struct WeldingBench {
+    int oper = 0;
+    int firstWorker = 0;
+};
+inline WeldingBench fillWeldingBench(Connection& c) {
+    WeldingBench plant;
+    c.exec("insert into cmn_contractor.person (s_caption) select 'Рабочий ' || g from generate_series(1, 40) g");
+    c.exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (1001, 'Рама', 6, 1)");
+    const int kind = c.scalar("insert into accounts_dep.vid_oper (vid) values ('Сварка') returning id").toInt();
+    plant.oper =
+        c.scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, 1001, 10) returning id",
+                 {{"k", kind}})
+            .toInt();
+    plant.firstWorker = c.scalar("select min(id) from cmn_contractor.person").toInt();
+    c.exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, "
+                          "time, ok, vvod, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
+                          "select date '2024-02-01' + g % 28, 1 + g % 4, %1 + g % 40, 1001, %2, 10, 5, 0, 0, 4, 'no', "
+                          "now(), 0, 0, 0, 0, 0, 0 from generate_series(1, 20000) g")
+               .arg(plant.firstWorker)
+               .arg(plant.oper));
+    c.exec("analyze");
+    return plant;
+}

@@ -27,22 +27,9 @@ int main(int argc, char** argv) {
     Connection& c = dm.ADO_DB;
     if (withoutMonthClose(argc, argv))
         dropMonthClose(c);
-    c.exec("insert into cmn_contractor.person (s_caption) select 'Рабочий ' || g from generate_series(1, 40) g");
-    c.exec("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, id_msm_bs, massa) values (1001, 'Рама', 6, 1)");
-    const int kind = c.scalar("insert into accounts_dep.vid_oper (vid) values ('Сварка') returning id").toInt();
-    const int oper =
-        c.scalar("insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:k, 0, 1001, 10) returning id",
-                 {{"k", kind}})
-            .toInt();
-    const int firstWorker = c.scalar("select min(id) from cmn_contractor.person").toInt();
-    // a month of other records and time-sheet rows around the measured ones
-    c.exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, "
-                          "time, ok, vvod, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
-                          "select date '2024-02-01' + g % 28, 1 + g % 4, %1 + g % 40, 1001, %2, 10, 5, 0, 0, 4, 'no', "
-                          "now(), 0, 0, 0, 0, 0, 0 from generate_series(1, 20000) g")
-               .arg(firstWorker)
-               .arg(oper));
-    c.exec("analyze");
+    const WeldingBench plant = fillWeldingBench(c);
+    const int oper = plant.oper;
+    const int firstWorker = plant.firstWorker;
 
     const QDate today(2024, 3, 29);
     auto recordNo = [&](int i) {

@@ -174,6 +174,7 @@ DECLARE
   j_o    jsonb;
   j_n    jsonb;
   row_id bigint;
+  rolled text;
 BEGIN
   IF kind = 'record' THEN
     IF TG_OP <> 'INSERT' THEN d_old := OLD.data; w_old := OLD.w_id; END IF;
@@ -227,6 +228,19 @@ BEGIN
     SELECT jsonb_object_agg(e.key, e.value), jsonb_object_agg(e.key, j_n -> e.key) INTO j_o, j_n
       FROM jsonb_each(j_o) e
      WHERE e.value IS DISTINCT FROM j_n -> e.key;
+    -- A day's hours on a time-sheet row that follow a record written earlier in this transaction
+    -- (the save's roll-up) are told by that record's own entry: only the days of the records the
+    -- transaction wrote, on their worker's row, and nothing else of the row changed.
+    IF kind = 'sheet' THEN
+      rolled := current_setting('tabel.rolled_up', true);
+      IF rolled <> '' AND NOT EXISTS (
+           SELECT FROM jsonb_object_keys(j_n) k
+            WHERE k !~ '^d[0-9]+$'
+               OR position(concat(' ', NEW.w_id, ':', NEW.year, ':', NEW.month, ':', substr(k, 2), ' ')
+                           IN rolled) = 0) THEN
+        RETURN NULL;
+      END IF;
+    END IF;
   END IF;
   INSERT INTO accounts_dep.tabel_history
          (s_role, s_person, s_os_user, s_host, s_program, s_table, i_row, c_action, i_worker, d_day, j_old, j_new)
@@ -235,6 +249,24 @@ BEGIN
           accounts_dep.tabel_session('program'), TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, row_id, left(TG_OP, 1),
           CASE WHEN TG_OP = 'DELETE' THEN w_old ELSE w_new END,
           CASE WHEN TG_OP = 'DELETE' THEN d_old ELSE d_new END, j_o, j_n);
+  -- The days of the records this transaction wrote, for their roll-up into the time sheet (above):
+  -- " worker:year:month:day " each, kept until the transaction ends. A transaction that writes
+  -- thousands of records (a recompute, a copied day) stops remembering after a few hundred days so
+  -- that each row's cost stays flat; the sheet rows past that are simply recorded as well.
+  IF kind IN ('record', 'fatigue') THEN
+    rolled := coalesce(nullif(current_setting('tabel.rolled_up', true), ''), ' ');
+  END IF;
+  IF kind IN ('record', 'fatigue') AND length(rolled) < 8000 THEN
+    IF d_old IS NOT NULL THEN
+      rolled := rolled || concat(w_old, ':', extract(year FROM d_old)::int, ':', extract(month FROM d_old)::int,
+                                 ':', extract(day FROM d_old)::int, ' ');
+    END IF;
+    IF d_new IS NOT NULL AND (d_new IS DISTINCT FROM d_old OR w_new IS DISTINCT FROM w_old) THEN
+      rolled := rolled || concat(w_new, ':', extract(year FROM d_new)::int, ':', extract(month FROM d_new)::int,
+                                 ':', extract(day FROM d_new)::int, ' ');
+    END IF;
+    PERFORM set_config('tabel.rolled_up', rolled, true);
+  END IF;
   RETURN NULL;
 END
 $$;
@@ -399,5 +431,73 @@ BEGIN
       EXECUTE 'DROP FUNCTION ' || f;
     END IF;
   END LOOP;
+END
+$$;
+
+-- ---------------------------------------------------------------------------
+-- Users and personal access codes
+-- ---------------------------------------------------------------------------
+-- An administrator keeps the desks' users: a name, a role and a personal
+-- access code, of which only a salted slow hash (Argon2id, made by the
+-- program) is kept; the code itself is stored nowhere.  The built-in role
+-- codes keep working beside the personal ones while they are allowed (the
+-- default); they can be switched off only while an active personal
+-- administrator exists, and while they are off the last active administrator
+-- can be neither switched off nor given another role.  Wrong codes are
+-- counted per desk (its host name, as the program gives it to its session):
+-- after five in a row the desk waits 30 s before each next try until a code
+-- is right, also when the program is started again.  Without these tables the
+-- login takes the built-in codes alone, as before.
+
+CREATE TABLE IF NOT EXISTS accounts_dep.tabel_user (
+  id        serial      PRIMARY KEY,
+  s_name    text        NOT NULL CHECK (btrim(s_name) <> ''),
+  s_role    text        NOT NULL CHECK (s_role IN ('administrator', 'planner', 'foreman', 'warehouse')),
+  -- what crypto_pwhash_str gives, never the code
+  s_hash    text        NOT NULL CHECK (s_hash LIKE '$argon2id$%'),
+  b_active  boolean     NOT NULL DEFAULT true,
+  d_changed timestamptz NOT NULL DEFAULT clock_timestamp()
+);
+CREATE UNIQUE INDEX IF NOT EXISTS tabel_user_name ON accounts_dep.tabel_user (lower(btrim(s_name)));
+
+-- Settings of the plant's login: 'builtin_codes' = 'on' (also when absent) or 'off'.
+CREATE TABLE IF NOT EXISTS accounts_dep.tabel_setting (
+  s_name  text PRIMARY KEY,
+  s_value text NOT NULL
+);
+
+-- Wrong codes in a row at a desk; the row goes with the next right code.
+CREATE TABLE IF NOT EXISTS accounts_dep.tabel_login_failure (
+  s_host       text        PRIMARY KEY,
+  i_count      integer     NOT NULL,
+  d_last       timestamptz NOT NULL,
+  d_wait_until timestamptz
+);
+
+-- Whatever client writes the users or the settings, the plant is never left without a way in.
+CREATE OR REPLACE FUNCTION accounts_dep.tabel_user_guard() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF coalesce((SELECT s_value FROM accounts_dep.tabel_setting WHERE s_name = 'builtin_codes'), 'on') = 'off'
+     AND NOT EXISTS (SELECT 1 FROM accounts_dep.tabel_user WHERE b_active AND s_role = 'administrator') THEN
+    RAISE EXCEPTION 'Встроенные коды доступа отключены: нужен хотя бы один действующий администратор с личным кодом'
+      USING ERRCODE = 'TB003';
+  END IF;
+  RETURN NULL;
+END
+$$;
+
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'tabel_user_guard'
+                  AND tgrelid = 'accounts_dep.tabel_user'::regclass) THEN
+    CREATE TRIGGER tabel_user_guard AFTER UPDATE OR DELETE ON accounts_dep.tabel_user
+      FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.tabel_user_guard();
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'tabel_setting_guard'
+                  AND tgrelid = 'accounts_dep.tabel_setting'::regclass) THEN
+    CREATE TRIGGER tabel_setting_guard AFTER INSERT OR UPDATE OR DELETE ON accounts_dep.tabel_setting
+      FOR EACH STATEMENT EXECUTE FUNCTION accounts_dep.tabel_user_guard();
+  END IF;
 END
 $$;

@@ -364,6 +364,19 @@ Outcome saveShiftRecord(Connection& c, const ShiftRecord& r) {
     return goneElsewhere(c, outcome, r.asRead);
 }
 
+bool paintingOperation(const QString& description) { return description.toUpper().contains(QStringLiteral("КРАСКА")); }
+
+QString shiftRecordRefusalText(const Outcome& outcome, const ShiftRecord& r) {
+    switch (outcome.kind) {
+    case Outcome::Duplicate: return QStringLiteral("Позиция с такими параметрами уже заведена!");
+    case Outcome::RejectsOverQuantity:
+        return QStringLiteral("Брак (%1) больше количества (%2). Запись не сохранена.").arg(r.rejects, r.quantity);
+    case Outcome::RecordOverDay: return recordOverDayMessage(r.hours.toInt());
+    case Outcome::DayOverfull: return dayOverfullMessage(r.date, outcome.otherDayHours, r.hours.toInt());
+    default: return {};
+    }
+}
+
 Outcome setAcceptMark(Connection& c, int recordId, const QString& mark) {
     const Rows marked =
         c.rows(QString::fromLatin1(kAcceptMarkSql), {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), recordId}});

@@ -92,6 +92,14 @@ RowAsRead shiftRecordAsListed(int id, const std::function<QString(const QString&
 // records of the day (both days of a move) and the month's time sheet are announced.
 Outcome saveShiftRecord(Connection& connection, const ShiftRecord& record);
 
+// Whether an operation's description (or its kind alone) names painting: such a record needs a
+// colour.
+bool paintingOperation(const QString& description);
+
+// What the user is told when saveShiftRecord refused the record (Duplicate, RejectsOverQuantity,
+// RecordOverDay, DayOverfull); empty for any other outcome.
+QString shiftRecordRefusalText(const Outcome& outcome, const ShiftRecord& record);
+
 // Writes a record's acceptance mark ("ok" or "no"). NotFound when the record is gone.
 Outcome setAcceptMark(Connection& connection, int recordId, const QString& mark);
 

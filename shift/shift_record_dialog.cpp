@@ -11,7 +11,6 @@
 #include "refbooks/operation_prices_steps.h"
 #include "refbooks/workers_list.h"
 #include "shift/shift_record.h"
-#include "timesheets/worker_day.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -29,15 +28,10 @@
 
 namespace {
 const QString kFillAll = QStringLiteral("Все поля должны быть заполнены!");
-const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
 const QString kErrorTitle = QStringLiteral("Ошибка");
 const QString kGone = QStringLiteral("Позиция не найдена: её удалил другой пользователь. Изменение не записано.");
 
 QString shown(const Decimal& value) { return localeGeneral(value.rounded(4)); }
-
-QString rejectsOverQuantityMessage(const QString& rejects, const QString& quantity) {
-    return QStringLiteral("Брак (%1) больше количества (%2). Запись не сохранена.").arg(rejects, quantity);
-}
 } // namespace
 
 TForm11::TForm11(Forms& forms) : forms_(forms) {
@@ -137,8 +131,6 @@ TForm11::TForm11(Forms& forms) : forms_(forms) {
 
 TForm11::~TForm11() = default;
 
-bool TForm11::isPainting(const QString& text) { return text.toUpper().contains(QStringLiteral("КРАСКА")); }
-
 void TForm11::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous())
@@ -224,7 +216,7 @@ void TForm11::prepareChange(const ShiftRecordView& view) {
     showSum();
     Edit6->setText(r.hours);
     // The change looks at the operation kind alone, not at the whole description.
-    const bool painting = isPainting(view.kind);
+    const bool painting = paintingOperation(view.kind);
     enableColour(painting);
     if (painting)
         Edit5->setText(view.colourText);
@@ -253,7 +245,7 @@ void TForm11::Button4Click() {
         storedPrice_.reset();
         Edit2->setText(oper.description);
     });
-    enableColour(isPainting(Edit2->text()));
+    enableColour(paintingOperation(Edit2->text()));
     Edit6Exit();
 }
 
@@ -296,14 +288,6 @@ void TForm11::Button1Click() {
     const QString quantity = Edit3->text().trimmed();
     const QString rejects = Edit4->text().trimmed();
     const QString hours = Edit6->text().trimmed();
-    if (rejects.toLongLong() > quantity.toLongLong()) {
-        messenger.error(rejectsOverQuantityMessage(rejects, quantity), kErrorTitle);
-        return;
-    }
-    if (hours.toLongLong() > kMaxDayHours) {
-        messenger.error(recordOverDayMessage(hours.toInt()), kErrorTitle);
-        return;
-    }
     ShiftRecord record;
     record.workerId = WorkerId;
     record.productId = ProductId;
@@ -325,20 +309,10 @@ void TForm11::Button1Click() {
 
     // The shift log and the time sheets re-read on the notice of the save.
     const Outcome outcome = saveShiftRecord(forms_.DataModule6->ADO_DB, record);
-    if (outcome == Outcome::Duplicate) {
-        messenger.error(kDuplicate, kErrorTitle);
-        return;
-    }
-    if (outcome == Outcome::RejectsOverQuantity) {
-        messenger.error(rejectsOverQuantityMessage(rejects, quantity), kErrorTitle);
-        return;
-    }
-    if (outcome == Outcome::RecordOverDay) {
-        messenger.error(recordOverDayMessage(hours.toInt()), kErrorTitle);
-        return;
-    }
-    if (outcome == Outcome::DayOverfull) {
-        messenger.error(dayOverfullMessage(record.date, outcome.otherDayHours, hours.toInt()), kErrorTitle);
+    // Refused before anything was written (more rejects than pieces, too many hours) or under the
+    // locks (a duplicate, the worker's day over).
+    if (const QString refusal = shiftRecordRefusalText(outcome, record); !refusal.isEmpty()) {
+        messenger.error(refusal, kErrorTitle);
         return;
     }
     if (outcome == Outcome::NotFound || outcome == Outcome::ChangedElsewhere) {

@@ -75,9 +75,6 @@ private:
     void Button4Click(); // choose the operation
     void Edit6Exit();    // recompute the price fields
 
-    // Whether a description names a painting operation (colour needed).
-    static bool isPainting(const QString& text);
-
     void prepareChange(const ShiftRecordView& view);
     void enableColour(bool painting);
     // "Сумма": the record's worth as the shift log counts it, (quantity - rejects) x Price; and

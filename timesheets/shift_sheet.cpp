@@ -16,19 +16,22 @@ QString rowHours() {
 } // namespace
 
 QString shiftSheetSql(int shift) {
+    // The month's money of every worker is totalled in one pass over the month's records and joined
+    // to his row, instead of each row summing his records again: the month's rows of three shifts
+    // would otherwise read the same records once per row.
     const QString s = rowHours();
     return QStringLiteral(
+               "with money as (select w_id, sum(cena*(kol_vo-brak)) as cena_all from accounts_dep.smena \n"
+               "where data >=:date1 and data <:date2 group by w_id)\n"
                "select person.s_caption fio, \n"
                "(%1) as summ, \n"
                "case when (%1)=0 then 0 else\n"
-               "(sum(s.cena*(kol_vo-brak))/(%1)) end ::numeric(10,2) as average_price, "
-               "sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all,\n"
+               "(money.cena_all/(%1)) end ::numeric(10,2) as average_price, "
+               "money.cena_all::numeric(10,2) as cena_all,\n"
                "h_tabel.*\n"
-               "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where \n"
-               "h_tabel.w_id=person.s_code::integer and h_tabel.smena=%2 and month=:mnth and s.w_id = "
-               "h_tabel.w_id and\n"
-               "h_tabel.year=:yea and s.data >=:date1 and s.data <:date2\n"
-               "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id \n"
+               "from accounts_dep.h_tabel join cmn_contractor.person on h_tabel.w_id=person.s_code::integer\n"
+               "join money on money.w_id=h_tabel.w_id\n"
+               "where h_tabel.smena=%2 and h_tabel.month=:mnth and h_tabel.year=:yea\n"
                "order by fio")
         .arg(s)
         .arg(shift);

@@ -41,6 +41,7 @@ const Item kItems[] = {
     {"N32", Item::Administrator, "TForm32"},
     {"NHistory", Item::Administrator, "TForm33"},
     {"N34", Item::Planners, "TForm34"},
+    {"N37", Item::Administrator, "TForm37"},
     {"N10", Item::Everyone, "TForm18"},
     {"N5", Item::Everyone, nullptr},
     {"N12", Item::Maintainer, nullptr},
@@ -149,6 +150,30 @@ TEST(MenuItems, TheHouseholdButtonOpensTheRegisterForEveryRole) {
             h.modal.shown.clear();
             h.forms->Form1->Button5->click();
             EXPECT_EQ(h.modal.shown.join(' ').toStdString(), "TForm25");
+            EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join(" | ").toStdString();
+            return int(QDialog::Rejected);
+        });
+        h.forms->Form23->Button1Click();
+    }
+}
+
+// The crew's entry beside "Добавить": the roles that add records open it, the others cannot.
+TEST(MenuItems, TheCrewButtonIsForTheRolesThatAddRecords) {
+    const struct {
+        const char* code = nullptr;
+        bool reaches = false;
+    } roles[] = {{"63527140", true}, {"vindoku", true}, {"plutar", false}, {"tromb", false}};
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.code);
+        AppHarness h;
+        h.forms->Form23->Edit1->setText(QString::fromLatin1(role.code));
+        h.modal.actions.push_back([&](QDialog&) {
+            TForm1& main = *h.forms->Form1;
+            EXPECT_EQ(main.ButtonCrew->isEnabled(), role.reaches);
+            EXPECT_EQ(main.ButtonCrew->isEnabled(), main.Button1->isEnabled()) << "as \"Добавить\"";
+            h.modal.shown.clear();
+            main.ButtonCrew->click();
+            EXPECT_EQ(h.modal.shown.join(' ').toStdString(), role.reaches ? "TForm35" : "");
             EXPECT_TRUE(h.messenger.messages.empty()) << h.messenger.texts().join(" | ").toStdString();
             return int(QDialog::Rejected);
         });

@@ -138,7 +138,7 @@ TEST(ChangeHistory, TheUpgradeRunsAgainWithoutDoublingItsTriggersOrTouchingRows)
                         "(select string_agg(concat(i_year, i_month, b_closed), ',') from accounts_dep.tabel_month))")
                   .toString(),
               before);
-    EXPECT_TRUE(before.startsWith("2|13|")) << before.toStdString();
+    EXPECT_TRUE(before.startsWith("2|15|")) << before.toStdString();
 }
 
 TEST(ChangeHistory, TheUpgradeReplacesTheTriggersOfItsEarlierForm) {
@@ -155,4 +155,77 @@ TEST(ChangeHistory, TheUpgradeReplacesTheTriggersOfItsEarlierForm) {
                   .toString(),
               "accounts_dep.smena:I:8");
     EXPECT_FALSE(db.scalar("select to_regprocedure('accounts_dep.tabel_watch()') is not null").toBool());
+}
+
+// A save's roll-up of a record's hours into the time sheet is told by the record's own entry; a
+// time-sheet day changed any other way keeps its own.
+TEST(ChangeHistory, TheTimesheetDaysASaveRollsUpAreToldByTheRecordAlone) {
+    TestDb db;
+    db.exec("insert into cmn_contractor.person (id, s_caption) values (12, 'Иванов И.И.'), (13, 'Петров П.П.')");
+    db.exec("insert into accounts_dep.h_tabel (id, w_id, smena, month, year, i_type, i_night) values "
+            "(1, 12, 1, 11, 2026, 0, 0), (2, 13, 1, 11, 2026, 0, 0), (3, 12, 0, 11, 2026, 7777, 0)");
+    db.exec("delete from accounts_dep.tabel_history");
+    struct Case {
+        const char* what = "";
+        std::vector<const char*> statements; // one transaction
+        const char* sheetEntries = "";       // the rows' entries it leaves: "row:fields" by id
+    } cases[] = {
+        {"a record added and its day rolled up",
+         {"insert into accounts_dep.smena (id, data, smena, w_id, time) values (201, '2026-11-02', 1, 12, 8)",
+          "update accounts_dep.h_tabel set d2 = 8 where id = 1"},
+         ""},
+        {"a record moved to another day and both days rolled up",
+         {"update accounts_dep.smena set data = '2026-11-03' where id = 201",
+          "update accounts_dep.h_tabel set d2 = null, d3 = 8 where id = 1"},
+         ""},
+        {"a record deleted and its day emptied",
+         {"delete from accounts_dep.smena where id = 201", "update accounts_dep.h_tabel set d3 = null where id = 1"},
+         ""},
+        {"a household record and its kind's row",
+         {"insert into accounts_dep.fatigue (id, id_o, id_p, d_date, i_mnth, i_year, cnt) values (301, 7777, 12, "
+          "'2026-11-05', 11, 2026, 3)",
+          "update accounts_dep.h_tabel set d5 = 3 where id = 3"},
+         ""},
+        {"a day changed by hand", {"update accounts_dep.h_tabel set d4 = 6 where id = 1"}, "1:d4"},
+        {"a record's day, but another day of the row as well",
+         {"insert into accounts_dep.smena (id, data, smena, w_id, time) values (202, '2026-11-06', 1, 12, 8)",
+          "update accounts_dep.h_tabel set d6 = 8, d7 = 1 where id = 1"},
+         "1:d6,d7"},
+        {"a record's day on another worker's row",
+         {"insert into accounts_dep.smena (id, data, smena, w_id, time) values (203, '2026-11-08', 1, 12, 8)",
+          "update accounts_dep.h_tabel set d8 = 8 where id = 2"},
+         "2:d8"},
+        {"a record's day, and the row's key changed with it",
+         {"insert into accounts_dep.smena (id, data, smena, w_id, time) values (204, '2026-11-09', 1, 12, 8)",
+          "update accounts_dep.h_tabel set d9 = 8, smena = 2 where id = 1"},
+         "1:d9,smena"},
+        {"the same day of the same month a year later",
+         {"insert into accounts_dep.smena (id, data, smena, w_id, time) values (205, '2027-11-10', 1, 12, 8)",
+          "update accounts_dep.h_tabel set d10 = 8 where id = 1"},
+         "1:d10"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        db.exec("delete from accounts_dep.tabel_history");
+        db.sql().begin();
+        for (const char* statement : k.statements)
+            db.exec(QString::fromUtf8(statement));
+        db.sql().commit();
+        EXPECT_EQ(db.scalar("select coalesce(string_agg(i_row || ':' || (select string_agg(k, ',' order by k) from "
+                            "jsonb_object_keys(j_new) k), ' ' order by id), '') from accounts_dep.tabel_history "
+                            "where s_table = 'accounts_dep.h_tabel'")
+                      .toString()
+                      .toStdString(),
+                  k.sheetEntries);
+        // the record's own entry is kept in every case
+        EXPECT_EQ(db.scalar("select count(*) from accounts_dep.tabel_history where s_table <> 'accounts_dep.h_tabel'")
+                      .toInt(),
+                  static_cast<int>(k.statements.size()) - 1);
+    }
+    // the days are forgotten with the transaction
+    db.exec("update accounts_dep.h_tabel set d6 = 2 where id = 1");
+    EXPECT_EQ(db.scalar("select count(*) from accounts_dep.tabel_history where s_table = 'accounts_dep.h_tabel' "
+                        "and j_new ? 'd6' and (j_new ->> 'd6')::int = 2")
+                  .toInt(),
+              1);
 }

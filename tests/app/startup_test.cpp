@@ -49,8 +49,8 @@ TEST(Startup, CreationOrderAndInitialState) {
     EXPECT_EQ(h.forms->creationOrder.mid(0, 3), (QStringList{"TForm1", "DataModule6", "TForm23"}));
     // Every further entry is a window of the fixed order, in that order, each once; the windows built
     // so far are all there.
-    const int order[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21, 15,
-                         16, 17, 20, 22, 24, 25, 26, 27, 29, 31, 32, 33, 34};
+    const int order[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 18, 19, 21, 15, 16, 17,
+                         20, 22, 24, 25, 26, 27, 29, 31, 32, 33, 34, 35, 36, 37};
     int last = -1;
     QList<int> made;
     for (const QString& name : h.forms->creationOrder.mid(3)) {
@@ -65,7 +65,7 @@ TEST(Startup, CreationOrderAndInitialState) {
         last = position;
         made << number;
     }
-    for (int built : {2, 3, 4, 5, 7, 8, 9, 10, 11, 26})
+    for (int built : {2, 3, 4, 5, 7, 8, 9, 10, 11, 26, 35})
         EXPECT_TRUE(made.contains(built)) << "TForm" << built << " missing";
     TDataModule6& dm = *h.forms->DataModule6;
     EXPECT_EQ(dm.Smena1.param("ok").toString(), "ok");

@@ -11,6 +11,7 @@
 #include "tests/support/test_support.h"
 #include "timesheets/household_steps.h"
 #include "timesheets/monthly_sheet.h"
+#include "timesheets/shift_sheet.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -144,6 +145,24 @@ const char* const kReferenceWorkerDetailSql =
     "group by fio, marka,vid_oper.vid, oper.naimen, color, w_id \n"
     "order by fio, marka, vid_oper.vid, oper.naimen";
 
+// A shift's sheet joining every row of the month to all of its worker's records of the month.
+QString referenceShiftSheetSql(int shift) {
+    QStringList parts;
+    for (int d = 1; d <= 31; ++d)
+        parts << QStringLiteral("coalesce(d%1,0)").arg(d);
+    const QString hours = parts.join(QLatin1Char('+'));
+    return QStringLiteral("select person.s_caption fio, (%1) as summ, case when (%1)=0 then 0 else "
+                          "(sum(s.cena*(kol_vo-brak))/(%1)) end ::numeric(10,2) as average_price, "
+                          "sum(s.cena*(kol_vo-brak))::numeric(10,2) as cena_all, h_tabel.* "
+                          "from accounts_dep.h_tabel, cmn_contractor.person, accounts_dep.smena s where "
+                          "h_tabel.w_id=person.s_code::integer and h_tabel.smena=%2 and month=:mnth and "
+                          "s.w_id = h_tabel.w_id and h_tabel.year=:yea and s.data >=:date1 and s.data <:date2 "
+                          "group by person.s_caption,h_tabel.w_id,h_tabel.month,h_tabel.year,h_tabel.smena,h_tabel.id "
+                          "order by fio")
+        .arg(hours)
+        .arg(shift);
+}
+
 // "Расчитать ср.сд." with a sub-query per household row.
 const char* const kReferenceRecomputeSql =
     "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 "
@@ -174,8 +193,8 @@ const char* const kOddRows[] = {
     "where p.s_caption = 'Хозяйкина А.А.'",
     // in the book with a piece-work row of February, but no records at all
     "insert into cmn_contractor.person (s_caption, s_staffpos_hl) values ('Безработный Б.Б.', 'Участок 2')",
-    "insert into accounts_dep.h_tabel (w_id, month, year, i_type) "
-    "select id, 2, 2024, 0 from cmn_contractor.person where s_caption = 'Безработный Б.Б.'",
+    "insert into accounts_dep.h_tabel (w_id, month, year, i_type, smena) "
+    "select id, 2, 2024, 0, 1 from cmn_contractor.person where s_caption = 'Безработный Б.Б.'",
     // an ordinary worker's records on the last day of March (with a bonus) and the first of April
     "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, prize) "
     "select d, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, 10 from (select * from accounts_dep.smena "
@@ -389,6 +408,19 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
         for (const auto& m : months) {
             SCOPED_TRACE(QStringLiteral("%1.%2").arg(m.month).arg(m.year).toStdString());
             const bool leapFebruary = m.month == 2 && m.year == 2024;
+            for (int shift = 1; shift <= 4; ++shift) {
+                SCOPED_TRACE(QStringLiteral("sheet of shift %1").arg(shift).toStdString());
+                const auto params = [&](Dataset& ds) { setShiftSheetParams(ds, m.month, m.year); };
+                const Read got = read(c, shiftSheetSql(shift), params, {QStringLiteral("fio")});
+                expectSameRead(got, read(c, referenceShiftSheetSql(shift), params, {QStringLiteral("fio")}));
+                // December's rows are not by shift; April has none
+                if (m.month == 4 || m.year == 2023)
+                    EXPECT_TRUE(got.rows.isEmpty());
+                else if (shift == 1)
+                    EXPECT_GE(got.rows.size(), 5);
+                // a row without records of the month is not on its shift's sheet
+                EXPECT_FALSE(anyRow(got, QStringLiteral("fio=Безработный Б.Б.|")));
+            }
             for (const Sheet& sheet : sheets()) {
                 const Statement& s = sheet.statement;
                 SCOPED_TRACE(s.name);

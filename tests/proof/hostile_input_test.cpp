@@ -441,6 +441,8 @@ TEST_F(HostileInputTest, TheAccessCodeBoxTakesAnyTextAsAWrongCode) {
                               "שלום",  "6352 7140",   "6352\n7140", withNul(), kLong};
     TForm23& login = *h.forms->Form23;
     for (const QString& input : inputs) {
+        // each a first wrong code (the wait after five in a row is the login's own test)
+        h.db.exec("delete from accounts_dep.tabel_login_failure");
         h.messenger.clear();
         login.Edit1->clear();
         paste(login.Edit1, input);

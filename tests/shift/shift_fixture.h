@@ -2,6 +2,7 @@
 // A small plant for the shift record tests: workers 12 and 13, two products, a welding, a
 // painting and an assembly operation with their norms.
 #include "app/data_module.h"
+#include "app/forms.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "shift/shift_record.h"
@@ -9,6 +10,8 @@
 #include "tests/support/test_support.h"
 
 #include <QDate>
+#include <QPushButton>
+#include <gtest/gtest.h>
 
 struct ShiftPlant {
     static constexpr int kWorker = 12;
@@ -46,3 +49,15 @@ struct ShiftPlant {
 struct ShiftModule : DataModuleOn {
     using DataModuleOn::DataModuleOn;
 };
+
+// Chooses an operation the way a user does: opener ("...") opens the price list and the
+// operation's row is chosen there.
+inline void pickOperationThrough(AppHarness& h, QPushButton* opener, int oper) {
+    h.modal.actions.push_front([&h, oper](QDialog& list) {
+        EXPECT_EQ(list.objectName(), "TForm4");
+        EXPECT_TRUE(h.forms->DataModule6->Oper.locate("id", oper));
+        named<QPushButton>(&list, "Button2")->click();
+        return QDialog::Accepted;
+    });
+    opener->click();
+}

@@ -55,15 +55,7 @@ protected:
     int records() { return h.db.scalar("select count(*) from accounts_dep.smena").toInt(); }
 
     // Chooses an operation the way a user does: "..." opens the price list, the row is chosen.
-    void pickOperation(int oper) {
-        h.modal.actions.push_front([this, oper](QDialog& list) {
-            EXPECT_EQ(list.objectName(), "TForm4");
-            EXPECT_TRUE(dm().Oper.locate("id", oper));
-            named<QPushButton>(&list, "Button2")->click();
-            return QDialog::Accepted;
-        });
-        button("Button4")->click();
-    }
+    void pickOperation(int oper) { pickOperationThrough(h, button("Button4"), oper); }
     void pickPainting() {
         pickOperation(plant.painting);
         ASSERT_EQ(edit("Edit2")->text(), QStringLiteral("Рама-1; Окраска; Заготовки"));
