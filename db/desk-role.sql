@@ -68,6 +68,14 @@ INSERT INTO desk_rights VALUES
   -- triggers with their owner's rights, the desks only read it
   ('accounts_dep.tabel_month', 'SELECT, INSERT, UPDATE', false),
   ('accounts_dep.tabel_history', 'SELECT', false),
+  -- the users and their access codes (db/upgrade.sql): every desk's login reads the users and the
+  -- setting of the built-in codes and counts its own wrong codes; the administrators' window adds
+  -- and changes users (locking the table, which takes UPDATE, for the check of the last
+  -- administrator) and switches the built-in codes.  No user is ever deleted: one who leaves is
+  -- switched off.
+  ('accounts_dep.tabel_user', 'SELECT, INSERT, UPDATE', true),
+  ('accounts_dep.tabel_setting', 'SELECT, INSERT, UPDATE', false),
+  ('accounts_dep.tabel_login_failure', 'SELECT, INSERT, UPDATE, DELETE', false),
   -- the host ERP: the people behind the workers (written through accounts_dep.person, whose new
   -- rows take their keys from this table's sequence), products and nomenclature groups
   ('cmn_contractor.person', 'SELECT', true),
@@ -93,9 +101,11 @@ SELECT DISTINCT format('GRANT USAGE ON SEQUENCE %s TO %I', s.oid::regclass, :'ro
  WHERE r.adds_rows
 \gexec
 
--- The functions the tables' defaults call.
+-- The functions the tables' defaults and the program's statements call (the login names its desk
+-- through tabel_session).
 SELECT format('GRANT EXECUTE ON FUNCTION %s TO %I', p, :'role')
-  FROM (SELECT to_regprocedure('accounts_dep.next_unreserved_id(regclass)') AS p) f
+  FROM (VALUES (to_regprocedure('accounts_dep.next_unreserved_id(regclass)')),
+               (to_regprocedure('accounts_dep.tabel_session(text)'))) f(p)
  WHERE p IS NOT NULL
 \gexec
 COMMIT;

@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/db_error.h"
+#include "tests/support/processes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,6 +43,23 @@ TestDb::TestDb() {
 TestDb::~TestDb() {
     conn_.reset();
     fresh_.reset();
+}
+
+QString grantProgramRole(const QString& database) {
+    if (programRole() == u"sys")
+        return {};
+    // As the cluster's superuser, whatever password the run gives the program's role.
+    const ConnectionParams admin;
+    const QByteArray port = qgetenv(kPortOverrideEnv);
+    const QString target = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
+                               .arg(port.toInt() > 0 ? port.toInt() : admin.port)
+                               .arg(database, admin.user, admin.password);
+    const ProcessRun run =
+        runProcess(QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                    QStringLiteral("-v"), QStringLiteral("role=") + programRole(), QStringLiteral("-f"),
+                    QStringLiteral(TABEL_SOURCE_DIR "/db/desk-role.sql"), target});
+    return run.exitCode == 0 ? QString() : run.err + run.out;
 }
 
 int TestDb::exec(const QString& statement, const QVariantMap& params) {
