@@ -69,8 +69,13 @@ bool Forms::connect(const QStringList& positionalArgs) {
         db.setParams(connectionParams(positionalArgs));
         db.open();
         return true;
-    } catch (const std::exception&) {
-        services.messenger.error(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"));
+    } catch (const std::exception& e) {
+        // A refused login (password, TLS) is the plant's to fix: say what to fix.
+        const auto* refused = dynamic_cast<const DbError*>(&e);
+        QString text = QStringLiteral("Подключение к БД отсутсвует!!!");
+        if (refused && refused->kind() == DbError::Kind::LoginRefused)
+            text += QStringLiteral("\n\n") + refused->text();
+        services.messenger.error(text, QStringLiteral("Ошибка!"));
         terminate();
         Form1->close();
         return false;

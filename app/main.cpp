@@ -8,6 +8,7 @@
 #include "app/subcommand.h"
 #include "checks/check_command.h"
 #include "closing/month_command.h"
+#include "data/connection.h"
 #include "data/db_error.h"
 #include "history/history_command.h"
 #include "maintenance/import_command.h"
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -82,12 +84,38 @@ void printHelp() {
            "      (по умолчанию база mirta_erp на 127.0.0.1).\n"
            "  tabel --maintenance [<база> <сервер>]\n"
            "      Окна программы с пунктами меню \"Импорт\" и \"Структура БД\" для обслуживания.\n"
+           "  tabel --service <имя> [<база> <сервер>]\n"
+           "      Окна программы, подключённые через службу PostgreSQL (см. --service ниже).\n"
            "\n"
            "Команды без окон и без входа в программу (ход работы и ошибки — в stderr; код выхода 0 — готово,\n"
            "1 — не удалось, 2 — неверная командная строка):\n";
     for (const auto& command : kSubcommands)
         out << command().help;
+    out << "\nОбщий параметр:\n" << serviceHelp();
     out.flush();
+}
+// "--service NAME" (or "--service=NAME") of the windows' command line: taken out of the positional
+// arguments, the run connects through that service. False, said on stderr, when no name follows.
+bool takeServiceOption(QStringList& args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString name;
+        if (args[i] == u"--service") {
+            name = args.value(i + 1);
+            args.remove(i, std::min<qsizetype>(2, args.size() - i));
+        } else if (args[i].startsWith(u"--service=")) {
+            name = args[i].mid(10);
+            args.remove(i);
+        } else {
+            continue;
+        }
+        if (name.trimmed().isEmpty() || name.startsWith(u"--")) {
+            QTextStream(stderr) << "tabel: --service: не указано имя службы\n";
+            return false;
+        }
+        useConnectionService(name);
+        return true;
+    }
+    return true;
 }
 } // namespace
 
@@ -116,6 +144,8 @@ int main(int argc, char** argv) {
     services.spreadsheet = &spreadsheet;
     QStringList positional = QCoreApplication::arguments().mid(1);
     services.maintenance = positional.removeAll(QStringLiteral("--maintenance")) > 0;
+    if (!takeServiceOption(positional))
+        return 2;
     Forms forms(services);
     if (!forms.createAll(positional) || forms.terminateRequested)
         return 0;

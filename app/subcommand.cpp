@@ -1,5 +1,6 @@
 #include "app/subcommand.h"
 
+#include "data/connection.h"
 #include "data/db_error.h"
 #include "reports/excel_export.h"
 
@@ -30,6 +31,15 @@ bool Subcommand::matches(const QStringList& args) const {
     return args.size() >= w.size() && args.mid(0, w.size()) == w;
 }
 
+QString serviceHelp() {
+    return QStringLiteral(
+        "  --service ИМЯ\n"
+        "      Подключение через службу PostgreSQL (pg_service.conf: сервер, порт, база, пользователь,\n"
+        "      sslmode; пароль из ~/.pgpass или из службы) вместо встроенного пользователя sys;\n"
+        "      <база> и <сервер>, когда указаны, заменяют указанные в службе. Принимают его и окна,\n"
+        "      и все команды.\n");
+}
+
 int runSubcommand(const Subcommand& command, const QStringList& args, QTextStream& err) {
     QCommandLineParser parser;
     // "--out x.pdf" anywhere on the line, before or after the positional arguments.
@@ -37,6 +47,8 @@ int runSubcommand(const Subcommand& command, const QStringList& args, QTextStrea
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
     parser.addOptions(command.options);
+    const QCommandLineOption service(QStringLiteral("service"), QString(), QStringLiteral("ИМЯ"));
+    parser.addOption(service);
     for (const QString& name : command.positional)
         parser.addPositionalArgument(name, QString());
     CommandLine line{command, parser, {}, err};
@@ -45,8 +57,13 @@ int runSubcommand(const Subcommand& command, const QStringList& args, QTextStrea
         return line.wrong(parser.errorText());
     if (parser.isSet(help)) {
         QTextStream out(stdout);
-        out << "Использование:\n" << command.help;
+        out << "Использование:\n" << command.help << serviceHelp();
         return 0;
+    }
+    if (parser.isSet(service)) {
+        if (parser.value(service).trimmed().isEmpty())
+            return line.wrong(QStringLiteral("--service: не указано имя службы"));
+        useConnectionService(parser.value(service));
     }
     line.positional = parser.positionalArguments();
     if (line.positional.size() > command.positional.size())

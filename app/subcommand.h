@@ -48,6 +48,9 @@ struct Subcommand {
     bool matches(const QStringList& args) const;
 };
 
+// What "--service ИМЯ" does, for the help of the program and of every command (which all take it).
+QString serviceHelp();
+
 // Parses args, the arguments after the command's words, and runs the command. Wrong lines and
 // failures are said on err.
 int runSubcommand(const Subcommand& command, const QStringList& args, QTextStream& err);

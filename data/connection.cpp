@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <algorithm>
+#include <initializer_list>
 #include <libpq-fe.h>
 #include <utility>
 
@@ -24,10 +25,64 @@ QString serverMessage(const QSqlError& e) {
         msg = e.text().trimmed();
     return msg;
 }
+
+QString& serviceOfTheRun() {
+    static QString service;
+    return service;
+}
+
+// What the user can do about a login the server or libpq refused, in Russian, the original text
+// kept below it for the database administrator; an empty text for any other failure. libpq's and
+// the server's texts come in their own language (English, or Russian where the desk's or the
+// server's locale says so): both are recognised.
+QString refusedLoginText(const QString& message) {
+    const auto has = [&message](std::initializer_list<const char*> parts) {
+        for (const char* part : parts)
+            if (message.contains(QString::fromUtf8(part), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    QString why;
+    if (has({"password authentication failed", "не прошёл проверку подлинности (по паролю)"}))
+        why = QStringLiteral("Сервер базы данных не принял пароль: пароль пользователя базы данных неверен. "
+                             "Проверьте пароль в файле паролей PostgreSQL (~/.pgpass) или в службе подключения "
+                             "(pg_service.conf).");
+    else if (has({"no password supplied"}))
+        why = QStringLiteral("Сервер базы данных требует пароль, а он не задан. Запишите пароль в файл паролей "
+                             "PostgreSQL (~/.pgpass) или в службу подключения (pg_service.conf).");
+    else if (has({"server does not support SSL", "сервер не поддерживает SSL"}))
+        why = QStringLiteral("Сервер базы данных не поддерживает защищённое подключение (SSL/TLS), а подключение "
+                             "его требует (sslmode). Включите SSL на сервере или измените sslmode в службе "
+                             "подключения.");
+    else if (has({"SSL error", "ошибка SSL", "SSL SYSCALL", "certificate", "сертификат"}))
+        why = QStringLiteral("Защищённое подключение (SSL/TLS) к серверу базы данных не установлено: сервер или его "
+                             "сертификат не прошли проверку. Проверьте сертификат сервера и sslmode, sslrootcert в "
+                             "службе подключения.");
+    else if (has({"no encryption", "без шифрования"}) && has({"pg_hba.conf"}))
+        why = QStringLiteral("Сервер базы данных принимает только защищённые подключения (SSL/TLS). Укажите "
+                             "sslmode=require (или строже) в службе подключения.");
+    return why.isEmpty() ? why : why + QStringLiteral("\n(") + message + u')';
+}
 } // namespace
+
+void useConnectionService(const QString& service) { serviceOfTheRun() = service; }
+
+const QString& connectionService() { return serviceOfTheRun(); }
 
 ConnectionParams connectionParams(const QString& database, const QString& server) {
     ConnectionParams p;
+    if (!connectionService().isEmpty()) {
+        // The service says who, where and how; the built-in role, password, TLS mode and port
+        // must not hide what it says.
+        p.service = connectionService();
+        p.database = server.isEmpty() ? QString() : database;
+        p.server = server;
+        p.port = 0;
+        p.user.clear();
+        p.password.clear();
+        p.sslMode.clear();
+        return p;
+    }
     if (!server.isEmpty()) {
         p.database = database;
         p.server = server;
@@ -35,6 +90,11 @@ ConnectionParams connectionParams(const QString& database, const QString& server
     const QByteArray port = qgetenv(kPortOverrideEnv);
     if (!port.isEmpty() && port.toInt() > 0)
         p.port = port.toInt();
+    const QString user = qEnvironmentVariable(kUserOverrideEnv);
+    if (!user.isEmpty()) {
+        p.user = user;
+        p.password.clear();
+    }
     return p;
 }
 
@@ -77,17 +137,32 @@ void Connection::connectToServer() {
     if (!db_.isValid())
         throw DbError(QStringLiteral("Драйвер PostgreSQL (QPSQL) не найден"));
     const ConnectionParams& p = params_;
+    // What is empty is not handed to libpq, which then takes it from the service, its environment
+    // (PGUSER, PGSSLMODE, ...) or its password file.
     db_.setDatabaseName(p.database);
     db_.setHostName(p.server);
-    db_.setPort(p.port);
+    db_.setPort(p.port > 0 ? p.port : -1);
     db_.setUserName(p.user);
     db_.setPassword(p.password);
-    QString options = QStringLiteral("connect_timeout=10");
+    QStringList options;
+    if (p.service.isEmpty()) {
+        options << QStringLiteral("connect_timeout=10");
+    } else {
+        // A quoted value of a libpq connection string; the driver turns every ';' into a space.
+        QString name = p.service;
+        name.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+        options << QStringLiteral("service='%1'").arg(name);
+    }
     if (!p.sslMode.isEmpty())
-        options += QStringLiteral(";sslmode=") + p.sslMode.toLower();
-    db_.setConnectOptions(options);
-    if (!db_.open())
-        throw DbError(serverMessage(db_.lastError()));
+        options << QStringLiteral("sslmode=") + p.sslMode.toLower();
+    db_.setConnectOptions(options.join(u';'));
+    if (!db_.open()) {
+        const QString message = serverMessage(db_.lastError());
+        const QString refused = refusedLoginText(message);
+        if (!refused.isEmpty())
+            throw DbError(refused, DbError::Kind::LoginRefused);
+        throw DbError(message);
+    }
     prepareSession();
     ++session_;
     lost_ = false;

@@ -18,6 +18,9 @@ inline constexpr const char* kDefaultServer = "127.0.0.1";
 inline constexpr const char* kDefaultDatabase = "mirta_erp";
 // Environment variable that overrides the port 5432 (tests, demo cluster).
 inline constexpr const char* kPortOverrideEnv = "TABEL_PGPORT";
+// Environment variable naming the role to connect as instead of sys (tests, demo cluster); its
+// password is then libpq's own: PGPASSWORD or the password file (~/.pgpass).
+inline constexpr const char* kUserOverrideEnv = "TABEL_PGUSER";
 
 // What the program hands libpq.
 struct ConnectionParams {
@@ -27,6 +30,9 @@ struct ConnectionParams {
     QString user = QStringLiteral("sys");
     QString password = QStringLiteral("tumbrex");
     QString sslMode = QStringLiteral("allow");
+    // A connection service of libpq (pg_service.conf). With one, only what is set above is handed
+    // to libpq beside it: the service and libpq's environment and password file give the rest.
+    QString service;
 };
 // Who works through a connection, for the change history the database keeps (db/upgrade.sql):
 // given to every session right after it is made, also after a reconnect.
@@ -43,6 +49,12 @@ SessionIdentity deskIdentity();
 // only when the server is given. The port comes from the environment override when it is set.
 ConnectionParams connectionParams(const QString& database, const QString& server);
 ConnectionParams connectionParams(const QStringList& positionalArgs);
+
+// The connection service the program was started with (--service NAME), or none. While one is set,
+// connectionParams() gives that service, with the database and the server of the command line
+// when they are given (they take precedence over the service's, as libpq's own parameters do).
+void useConnectionService(const QString& service);
+const QString& connectionService();
 
 // The program's connection to its PostgreSQL database, or (for the legacy import) to an ODBC
 // data source. Every error becomes a DbError with the server's message.

@@ -10,6 +10,7 @@ public:
         Statement,      // the server refused the statement
         ConnectionLost, // the connection has just broken; said once
         ServerAway,     // the connection is still broken and could not be made again
+        LoginRefused,   // the server refused the login (password, TLS): the text says why in Russian
     };
     explicit DbError(const QString& message, Kind kind = Kind::Statement)
         : std::runtime_error(message.toStdString()), text_(message), kind_(kind) {}

@@ -65,7 +65,8 @@ struct OneRecordLog {
     ConnectedDataModule dm;
     Dataset& log;
     explicit OneRecordLog(const QString& database) : dm(database), log(dm.Smena1) {
-        SmallPlant plant(dm.ADO_DB);
+        // arranged as the cluster's superuser: the desks' role writes no people of the host ERP
+        SmallPlant plant(*connectToCluster(database));
         addRecord(dm.ADO_DB, plant.worker, plant.oper, 4);
         log.setParam("data", kDay);
         log.open();

@@ -32,10 +32,18 @@ TEST(ConnectionParameters, ArgumentsTakeEffectOnlyWithTheServer) {
 }
 
 TEST(ConnectionParameters, ReachLibpqWithTheSameParameters) {
-    // The rest of the process connects through the override: restore whatever it was.
+    // The rest of the process connects through the overrides: restore whatever they were.
     const QByteArray savedPort = qgetenv(kPortOverrideEnv);
-    const auto restore = qScopeGuard([&] { qputenv(kPortOverrideEnv, savedPort); });
+    const QByteArray savedUser = qgetenv(kUserOverrideEnv);
+    const auto restore = qScopeGuard([&] {
+        qputenv(kPortOverrideEnv, savedPort);
+        if (savedUser.isEmpty())
+            qunsetenv(kUserOverrideEnv);
+        else
+            qputenv(kUserOverrideEnv, savedUser);
+    });
     qunsetenv(kPortOverrideEnv);
+    qunsetenv(kUserOverrideEnv);
     ConnectionParams p = connectionParams(QStringLiteral("plantdb"), QStringLiteral("srv"));
     EXPECT_EQ(p.database, "plantdb");
     EXPECT_EQ(p.server, "srv");

@@ -21,7 +21,7 @@ endif()
 # Exactly these files: anything more (a test program, a benchmark, a library) is a fault.
 set(sizes 16 24 32 48 64 128 256)
 set(expected usr/bin/tabel usr/share/applications/tabel.desktop usr/share/icons/hicolor/scalable/apps/tabel.svg
-             usr/share/tabel/upgrade.sql)
+             usr/share/tabel/upgrade.sql usr/share/tabel/desk-role.sql)
 foreach(size IN LISTS sizes)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/tabel.png)
 endforeach()

@@ -47,6 +47,7 @@ protected:
             runFile(*c, QStringLiteral(TABEL_SOURCE_DIR "/db/schema.sql"));
             runFile(*c, QStringLiteral(TABEL_SOURCE_DIR "/db/upgrade.sql"));
         }
+        ASSERT_EQ(grantProgramRole(name), QString());
         dm = std::make_unique<ConnectedDataModule>(name);
     }
     void TearDown() override {

@@ -3,10 +3,22 @@
 #include "data/db_error.h"
 
 std::unique_ptr<Connection> connectToCluster(const QString& database) {
+    // The cluster's superuser, whatever role or service the program's own connections take.
+    ConnectionParams p;
+    p.database = database;
+    p.server = QStringLiteral("127.0.0.1");
+    const QByteArray port = qgetenv(kPortOverrideEnv);
+    if (port.toInt() > 0)
+        p.port = port.toInt();
     auto c = std::make_unique<Connection>();
-    c->setParams(connectionParams(database, QStringLiteral("127.0.0.1")));
+    c->setParams(p);
     c->open();
     return c;
+}
+
+QString programRole() {
+    const QString user = connectionParams(QString(), QString()).user;
+    return user.isEmpty() ? QStringLiteral("sys") : user;
 }
 
 FreshDatabase::FreshDatabase(const QString& name) : name_(name) {

@@ -10,8 +10,12 @@
 #include <QStringList>
 #include <memory>
 
-// An open connection to a database of the local cluster.
+// An open connection to a database of the local cluster, as its superuser.
 std::unique_ptr<Connection> connectToCluster(const QString& database);
+
+// The role the program's connections log in as: sys, or the one TABEL_PGUSER names (the desks'
+// role of db/desk-role.sql, for a run of the tests with only its rights).
+QString programRole();
 
 // A database copied from the cluster's template database, dropped (with any session still on it)
 // when this object goes. A leftover of the same name is dropped first. Throws DbError when the

@@ -11,7 +11,7 @@ as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 )SH";
 } // namespace
 
-PrivateCluster::PrivateCluster() {
+PrivateCluster::PrivateCluster(Tls tls) {
     if (!dir_.isValid()) {
         failure_ = QStringLiteral("no temporary folder");
         return;
@@ -21,13 +21,22 @@ PrivateCluster::PrivateCluster() {
     for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
         port_ = 56000 + static_cast<int>((QCoreApplication::applicationPid() * 7 + attempt * 101LL) % 3000);
         const QString script = QStringLiteral(R"SH(
-dir='%1'; data='%2'; port=%3; schema='%4'
+dir='%1'; data='%2'; port=%3; schema='%4'; tls=%5; desk_role='%6'
 if [ ! -s "$data/PG_VERSION" ]; then
   mkdir -p "$data"
   if [ "$(id -u)" = 0 ]; then chown -R postgres:postgres "$dir"; fi
   chmod 700 "$data"
   as_pg "$bindir/initdb" -D "$data" -U postgres -E UTF8 --locale=C.UTF-8 --auth-local=trust \
     --auth-host=trust >/dev/null
+  if [ "$tls" = 1 ]; then
+    openssl req -new -x509 -days 2 -nodes -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" \
+      -keyout "$data/server.key" -out "$data/server.crt" >/dev/null 2>&1
+    chmod 600 "$data/server.key"
+    if [ "$(id -u)" = 0 ]; then chown postgres:postgres "$data/server.key" "$data/server.crt"; fi
+    printf 'ssl = on\nssl_cert_file = %s\nssl_key_file = %s\n' "'server.crt'" "'server.key'" >>"$data/postgresql.conf"
+    printf 'local all all trust\nhostssl all all 127.0.0.1/32 scram-sha-256\nhostnossl all all 127.0.0.1/32 reject\n' \
+      >"$data/pg_hba.conf"
+  fi
 fi
 sed -i '/^port = /d' "$data/postgresql.conf"
 cat >>"$data/postgresql.conf" <<CONF
@@ -40,10 +49,14 @@ as_pg "$bindir/pg_ctl" -D "$data" -l "$data/server.log" -w -t 30 start >/dev/nul
 as_pg psql -X -q -h "$data" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
   -c "create role sys login superuser password 'tumbrex'" -c "create database tabel_private" >/dev/null
 as_pg psql -X -q -h "$data" -p "$port" -U sys -d tabel_private -v ON_ERROR_STOP=1 -f "$schema" >/dev/null
+as_pg psql -X -q -h "$data" -p "$port" -U sys -d tabel_private -v ON_ERROR_STOP=1 -v role="$desk_role" \
+  -v password="$desk_role" -f "$(dirname "$schema")/desk-role.sql" >/dev/null
 )SH")
                                    .arg(dir_.path(), data)
                                    .arg(port_)
-                                   .arg(QStringLiteral(TABEL_SOURCE_DIR "/db/schema.sql"));
+                                   .arg(QStringLiteral(TABEL_SOURCE_DIR "/db/schema.sql"))
+                                   .arg(tls == Tls::Required ? 1 : 0)
+                                   .arg(qEnvironmentVariable("TABEL_PGUSER", QStringLiteral("tabel_desk")));
         ready_ = run(script);
         if (!ready_)
             run(QStringLiteral("as_pg \"$bindir/pg_ctl\" -D '%1' -m immediate stop >/dev/null 2>&1 || true").arg(data));

@@ -2,11 +2,16 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A PostgreSQL cluster of one test alone, with a database loaded from db/schema.sql: the test may
-// stop and start its server under a running program without touching the shared test cluster.
+// A PostgreSQL cluster of one test alone, with a database loaded from db/schema.sql and the desks'
+// role of db/desk-role.sql: the test may stop and start its server under a running program, or have
+// it take only encrypted connections, without touching the shared test cluster.
 class PrivateCluster {
 public:
-    PrivateCluster();
+    enum class Tls {
+        Off,      // connections over TCP without a password
+        Required, // TCP only with TLS (a self-signed certificate, serverCertificate()) and a password
+    };
+    explicit PrivateCluster(Tls tls = Tls::Off);
     ~PrivateCluster();
     PrivateCluster(const PrivateCluster&) = delete;
     PrivateCluster& operator=(const PrivateCluster&) = delete;
@@ -15,6 +20,8 @@ public:
     const QString& failure() const { return failure_; }
     int port() const { return port_; }
     static QString database() { return QStringLiteral("tabel_private"); }
+    // The server's self-signed certificate (PEM), to trust it with sslrootcert; Tls::Required only.
+    QString serverCertificate() const { return dir_.path() + QStringLiteral("/data/server.crt"); }
 
     bool stop();
     bool start();

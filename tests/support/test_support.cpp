@@ -2,10 +2,12 @@
 
 #include "data/dataset.h"
 #include "data/db_error.h"
+#include "tests/support/processes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -24,6 +26,13 @@ TestDb::TestDb() {
     try {
         fresh_ = std::make_unique<FreshDatabase>(name);
         conn_ = connectToCluster(name);
+        // The tables a test makes for itself (the program's own objects are the template's, with
+        // the grants of db/desk-role.sql) are open to the role the program's connections take.
+        if (programRole() != u"sys")
+            for (const char* kind : {"tables", "sequences", "functions"})
+                conn_->exec(QStringLiteral("alter default privileges for role sys in schema public, accounts_dep "
+                                           "grant all on %1 to %2")
+                                .arg(QLatin1String(kind), programRole()));
     } catch (const DbError& e) {
         ADD_FAILURE() << "test database " << name.toStdString() << ": " << e.text().toStdString()
                       << " (is the cluster running? scripts/db start && scripts/db template)";
@@ -34,6 +43,23 @@ TestDb::TestDb() {
 TestDb::~TestDb() {
     conn_.reset();
     fresh_.reset();
+}
+
+QString grantProgramRole(const QString& database) {
+    if (programRole() == u"sys")
+        return {};
+    // As the cluster's superuser, whatever password the run gives the program's role.
+    const ConnectionParams admin;
+    const QByteArray port = qgetenv(kPortOverrideEnv);
+    const QString target = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
+                               .arg(port.toInt() > 0 ? port.toInt() : admin.port)
+                               .arg(database, admin.user, admin.password);
+    const ProcessRun run =
+        runProcess(QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                    QStringLiteral("-v"), QStringLiteral("role=") + programRole(), QStringLiteral("-f"),
+                    QStringLiteral(TABEL_SOURCE_DIR "/db/desk-role.sql"), target});
+    return run.exitCode == 0 ? QString() : run.err + run.out;
 }
 
 int TestDb::exec(const QString& statement, const QVariantMap& params) {
@@ -65,12 +91,14 @@ void TestDb::load(const QString& path) {
 
 void TestDb::setServerDateStyle(const QString& style) {
     exec(QStringLiteral("alter database %1 set DateStyle = '%2'").arg(name(), style));
-    exec(QStringLiteral("alter role sys in database %1 set DateStyle = '%2'").arg(name(), style));
+    for (const QString& role : QSet<QString>{QStringLiteral("sys"), programRole()})
+        exec(QStringLiteral("alter role %1 in database %2 set DateStyle = '%3'").arg(role, name(), style));
 }
 
 void TestDb::setServerTimeZone(const QString& zone) {
     exec(QStringLiteral("alter database %1 set timezone = '%2'").arg(name(), zone));
-    exec(QStringLiteral("alter role sys in database %1 set timezone = '%2'").arg(name(), zone));
+    for (const QString& role : QSet<QString>{QStringLiteral("sys"), programRole()})
+        exec(QStringLiteral("alter role %1 in database %2 set timezone = '%3'").arg(role, name(), zone));
 }
 
 QStringList datasetRows(Dataset& ds, const QStringList& leaveOut) {

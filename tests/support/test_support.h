@@ -46,6 +46,10 @@ private:
     std::unique_ptr<Connection> conn_;
 };
 
+// Gives the program's role (programRole()) the rights db/desk-role.sql gives it, on a database a
+// test made without the template; nothing to do for sys. Returns what psql said when it failed.
+QString grantProgramRole(const QString& database);
+
 struct Message {
     enum Kind { Error, Question, Information } kind;
     QString text;

@@ -81,7 +81,7 @@ inline void fillAveragePieceworkMarch(TestDb& db, const HouseholdPlant& plant) {
 
 // Makes the database read dates month first for the program's role, as a plant's server may.
 inline void readDatesMonthFirst(TestDb& db) {
-    db.exec(QStringLiteral("alter role sys in database %1 set DateStyle = 'ISO, MDY'").arg(db.name()));
+    db.exec(QStringLiteral("alter role %1 in database %2 set DateStyle = 'ISO, MDY'").arg(programRole(), db.name()));
 }
 
 using HouseholdModule = DataModuleOn;
