@@ -521,8 +521,9 @@ TEST(PlantStatements, TheShiftLogsOfADayReadByOneStatementAreEachShiftsOwn) {
                     ds.setParam(QStringLiteral("ok"), log.param(QStringLiteral("ok")));
                 };
                 expectSameRead(got, read(c, TDataModule6::smenaSql(s), params, order));
-                if (d.month() != 4 && s < 4)
+                if (d.month() != 4 && s < 4) {
                     EXPECT_GT(log.recordCount(), 0);
+                }
             }
             EXPECT_EQ(d.month() == 4, rows == 0);
         }
