@@ -165,7 +165,7 @@ Outcome saveUser(Connection& c, const User& user, const QString& typedCode) {
         {QStringLiteral("id"), user.id}, {QStringLiteral("name"), name}, {QStringLiteral("role"), roleKey(user.role)}};
     if (user.id == 0) {
         const QString code = typedCode.trimmed();
-        if (const Outcome bad = checkCode(c, 0, code); bad != Outcome::Saved)
+        if (Outcome bad = checkCode(c, 0, code); bad != Outcome::Saved)
             return bad;
         QVariantMap add = values;
         add.insert(QStringLiteral("hash"), hashAccessCode(code));
@@ -189,7 +189,7 @@ Outcome setUserCode(Connection& c, int id, const QString& typedCode) {
     const QString code = typedCode.trimmed();
     Transaction tx(c);
     c.exec(QString::fromLatin1(kLockUsersSql));
-    if (const Outcome bad = checkCode(c, id, code); bad != Outcome::Saved)
+    if (Outcome bad = checkCode(c, id, code); bad != Outcome::Saved)
         return bad;
     if (c.exec(QString::fromLatin1(kSetHashSql),
                {{QStringLiteral("id"), id}, {QStringLiteral("hash"), hashAccessCode(code)}}) == 0)
