@@ -3,6 +3,7 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/list_grid.h"
 #include "app/main_window.h"
 #include "app/named_control.h"
 #include "checks/findings_book.h"
@@ -35,15 +36,7 @@ TForm34::TForm34(Forms& forms) : forms_(forms) {
     Button1->setDefault(true);
     Label1 = makeNamed<QLabel>(this, QStringLiteral("Label1"));
 
-    StringGrid1 = makeNamed<QTableWidget>(this, QStringLiteral("StringGrid1"));
-    StringGrid1->setColumnCount(static_cast<int>(findingColumns().size()));
-    StringGrid1->setHorizontalHeaderLabels(findingColumns());
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->verticalHeader()->setVisible(false);
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
-    StringGrid1->setMinimumSize(1000, 420);
+    StringGrid1 = makeListGrid(this, QStringLiteral("StringGrid1"), findingColumns(), {1000, 420});
     StringGrid1->setToolTip(QStringLiteral("Двойной щелчок — показать запись"));
 
     Button2 = makeNamedButton(this, QStringLiteral("Button2"), QStringLiteral("Excel"));

@@ -3,6 +3,7 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/list_grid.h"
 #include "app/named_control.h"
 #include "app/year_range.h"
 #include "closing/month_close.h"
@@ -43,16 +44,10 @@ TForm32::TForm32(Forms& forms) : forms_(forms), connection_(forms.DataModule6->A
     Label1 = makeNamed<QLabel>(this, QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setVisible(false);
-    DBGrid1 = makeNamed<QTableWidget>(this, QStringLiteral("DBGrid1"));
-    DBGrid1->setColumnCount(5);
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Месяц"), QStringLiteral("Состояние"), QStringLiteral("Кто"),
-                                        QStringLiteral("Когда"), QStringLiteral("Причина открытия")});
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setMinimumSize(720, 300);
+    DBGrid1 = makeListGrid(this, QStringLiteral("DBGrid1"),
+                           {QStringLiteral("Месяц"), QStringLiteral("Состояние"), QStringLiteral("Кто"),
+                            QStringLiteral("Когда"), QStringLiteral("Причина открытия")},
+                           {720, 300});
 
     ComboBox1 = makeNamed<QComboBox>(this, QStringLiteral("ComboBox1"));
     ComboBox1->addItems(monthNames());

@@ -3,6 +3,7 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/list_grid.h"
 #include "app/named_control.h"
 #include "app/services.h"
 #include "closing/month_close.h"
@@ -62,22 +63,14 @@ TForm33::TForm33(Forms& forms) : forms_(forms) {
     bold.setBold(true);
     RecordLabel->setFont(bold);
 
-    HistoryGrid = makeNamed<QTableWidget>(this, QStringLiteral("HistoryGrid"));
-    HistoryGrid->setColumnCount(static_cast<int>(historyColumnTitles().size()));
-    HistoryGrid->setHorizontalHeaderLabels(historyColumnTitles());
-    HistoryGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    HistoryGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    HistoryGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    HistoryGrid = makeListGrid(this, QStringLiteral("HistoryGrid"), historyColumnTitles(), {1290, 460});
     HistoryGrid->setAlternatingRowColors(true);
     HistoryGrid->setWordWrap(false);
-    HistoryGrid->verticalHeader()->setVisible(false);
     HistoryGrid->verticalHeader()->setDefaultSectionSize(HistoryGrid->fontMetrics().height() + 6);
-    HistoryGrid->horizontalHeader()->setStretchLastSection(true);
     HistoryGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const int widths[] = {150, 110, 140, 90, 250, 110, 120, 140, 140};
     for (int c = 0; c < HistoryGrid->columnCount(); ++c)
         HistoryGrid->setColumnWidth(c, widths[c]);
-    HistoryGrid->setMinimumSize(1290, 460);
 
     StateLabel = makeNamed<QLabel>(this, QStringLiteral("StateLabel"));
     ExcelButton = makeNamedButton(this, QStringLiteral("ExcelButton"), QStringLiteral("Excel"));

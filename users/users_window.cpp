@@ -3,6 +3,7 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/gui_services.h"
+#include "app/list_grid.h"
 #include "app/named_control.h"
 #include "data/connection.h"
 #include "users/users.h"
@@ -34,15 +35,8 @@ TForm37::TForm37(Forms& forms) : forms_(forms), connection_(forms.DataModule6->A
     Label1 = makeNamed<QLabel>(this, QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setVisible(false);
-    DBGrid1 = makeNamed<QTableWidget>(this, QStringLiteral("DBGrid1"));
-    DBGrid1->setColumnCount(3);
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Роль"), QStringLiteral("Состояние")});
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setMinimumSize(520, 260);
+    DBGrid1 = makeListGrid(this, QStringLiteral("DBGrid1"),
+                           {QStringLiteral("Имя"), QStringLiteral("Роль"), QStringLiteral("Состояние")}, {520, 260});
 
     Edit1 = makeNamed<QLineEdit>(this, QStringLiteral("Edit1"));
     Edit1->setMaxLength(254);

@@ -101,6 +101,11 @@ TEST(ClosedMonthDesks, TheHouseholdRegisterAndTheRebuildsRefuse) {
         named<QDateEdit>(&reg, QStringLiteral("DTPcker1"))->setDate(QDate(2024, 4, 1));
         EXPECT_FALSE(closedLine(&reg)->isVisible());
         EXPECT_EQ(click(h, &reg, "Button5").shown, QStringList{"TForm24"});
+        // April closed while the register shows one of its days: the line follows at once
+        EXPECT_EQ(closeMonth(h.forms->DataModule6->ADO_DB, 2024, 4), Outcome::Saved);
+        EXPECT_TRUE(closedLine(&reg)->isVisible());
+        EXPECT_EQ(closedLine(&reg)->text(), monthClosedText(2024, 4));
+        EXPECT_EQ(click(h, &reg, "Button5").messages, QStringList{monthClosedText(2024, 4)});
         return int(QDialog::Rejected);
     });
     reg.openForDay(QDate(2024, 3, 5));
