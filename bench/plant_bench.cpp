@@ -159,46 +159,80 @@ const char* const kCodes =
     "codes as (select id, id as code from cmn_contractor.person union all select id, s_code::integer from "
     "cmn_contractor.person where s_code ~ '^[0-9]+$' and s_code::integer <> id)";
 
-// The month's time-sheet rows of a kind with each worker's name and his month's money and hours.
+// A monthly sheet as the window shows it: one line per worker (and night flag for the household
+// work) of the month's time-sheet rows of its kind, joined by the worker's id, with the days summed
+// over the line's rows, the month's hours, money and money per hour of the line's work, and the four
+// footer totals of the priced records (piece work, household work, average piecework, all).
 QString referenceSheet(SheetMode mode, const QDate& from, const QDate& to) {
     const QString month = QStringLiteral("h.month = %1 and h.year = %2").arg(from.month()).arg(from.year());
-    const QString piece =
-        QStringLiteral("piece as (select w_id, sum((kol_vo - brak) * cena) as money, sum(time) as hours from "
-                       "accounts_dep.smena where data >= %1 and data < %2 group by w_id)")
-            .arg(lit(from), lit(to));
-    const QString household =
-        QStringLiteral("household as (select id_p, id_o, sum(cnt * price) as money, sum(cnt) as hours from "
-                       "accounts_dep.fatigue where d_date >= %1 and d_date < %2 group by id_p, id_o)")
-            .arg(lit(from), lit(to));
-    switch (mode) {
-    case SheetMode::Piecework:
-        return QStringLiteral(
-                   "with %1, %2 select h.*, p.s_caption, piece.money, piece.hours from accounts_dep.h_tabel h "
-                   "join codes c on c.code = h.w_id join cmn_contractor.person p on p.id = c.id "
-                   "left join piece on piece.w_id = h.w_id where %3 and h.smena > 0 order by p.s_caption")
-            .arg(QString::fromLatin1(kCodes), piece, month);
-    case SheetMode::Household:
-    case SheetMode::AveragePiecework: {
-        const int kind = mode == SheetMode::Household ? 7777 : 7778;
-        return QStringLiteral("with %1, %2 select h.*, p.s_caption, household.money, household.hours from "
-                              "accounts_dep.h_tabel h join codes c on c.code = h.w_id join cmn_contractor.person p "
-                              "on p.id = c.id left join household on household.id_p = h.w_id and household.id_o = "
-                              "h.i_type where %3 and h.i_type = %4 order by p.s_caption")
-            .arg(QString::fromLatin1(kCodes), household, month)
-            .arg(kind);
-    }
-    case SheetMode::General: break;
-    }
+    const QString records = QStringLiteral("data >= %1 and data < %2").arg(lit(from), lit(to));
+    const QString householdRecords = QStringLiteral("d_date >= %1 and d_date < %2").arg(lit(from), lit(to));
+    const bool household = mode == SheetMode::Household || mode == SheetMode::AveragePiecework;
     QStringList days;
     for (int d = 1; d <= 31; ++d)
         days << QStringLiteral("sum(h.d%1)").arg(d);
-    return QStringLiteral("with %1, %2, %3, money as (select w_id, money, hours from piece union all select id_p, "
-                          "money, hours from household), total as (select w_id, sum(money) as money, sum(hours) as "
-                          "hours from money group by w_id) select h.w_id, p.s_caption, %4, total.money, total.hours "
-                          "from accounts_dep.h_tabel h join codes c on c.code = h.w_id join cmn_contractor.person p on "
-                          "p.id = c.id left join total on total.w_id = h.w_id where %5 group by h.w_id, p.s_caption, "
-                          "total.money, total.hours order by p.s_caption")
-        .arg(QString::fromLatin1(kCodes), piece, household, days.join(QStringLiteral(", ")), month);
+    // The piece work per worker where the lines show it, else its month's total alone; the
+    // household work per worker, kind and night flag where the lines show it, else per kind.
+    const QString piece =
+        household ? QStringLiteral("piece as (select sum((kol_vo - brak) * cena) filter (where cena > 0 and kol_vo > "
+                                   "0) as priced from accounts_dep.smena where %1)")
+                        .arg(records)
+                  : QStringLiteral("piece as (select w_id, sum(time) as hours, sum((kol_vo - brak) * cena) as money, "
+                                   "sum((kol_vo - brak) * cena) filter (where cena > 0 and kol_vo > 0) as priced from "
+                                   "accounts_dep.smena where %1 group by w_id)")
+                        .arg(records);
+    const QString work =
+        mode == SheetMode::Piecework
+            ? QStringLiteral("work as (select id_o, sum(cnt * price) filter (where cnt > 0 and price > 0) as priced "
+                             "from accounts_dep.fatigue where %1 group by id_o)")
+                  .arg(householdRecords)
+            : QStringLiteral("work as (select id_p, id_o, coalesce(i_night, 0) as night, sum(cnt) as hours, sum(cnt * "
+                             "price) as money, sum(cnt * price) filter (where cnt > 0 and price > 0) as priced from "
+                             "accounts_dep.fatigue where %1 group by id_p, id_o, coalesce(i_night, 0))")
+                  .arg(householdRecords);
+    const QString foot =
+        QStringLiteral(
+            "foot as materialized (select a.priced as price, (select sum(priced) from work where id_o = 7777) as "
+            "price7, (select sum(priced) from work where id_o = 7778) as price8, (select sum(priced) from "
+            "work) as household from (select %1 as priced) a)")
+            .arg(household ? QStringLiteral("(select priced from piece)")
+                           : QStringLiteral("(select sum(priced) from piece)"));
+    const QString footer =
+        QStringLiteral("foot.price::numeric(100, 2), foot.price7::numeric(100, 2), foot.price8::numeric(100, 2), case "
+                       "when foot.price is null and foot.household is null then null else (coalesce(foot.price, 0) + "
+                       "coalesce(foot.household, 0))::numeric(20, 2) end");
+    const QString footGroup = QStringLiteral("foot.price, foot.price7, foot.price8, foot.household");
+    const QString head = QStringLiteral("with %1, %2, %3 ").arg(piece, work, foot);
+    switch (mode) {
+    case SheetMode::Piecework:
+        return head + QStringLiteral("select p.s_caption, p.id, piece.hours, piece.money::numeric(10, 2), "
+                                     "coalesce(piece.money / nullif(piece.hours, 0), 0)::numeric(10, 2), %1, %2 from "
+                                     "accounts_dep.h_tabel h join cmn_contractor.person p on p.id = h.w_id left join "
+                                     "piece on piece.w_id = p.id cross join foot where %3 and h.i_type = 0 group by "
+                                     "p.id, p.s_caption, piece.hours, piece.money, %4 order by p.s_caption")
+                          .arg(footer, days.join(QStringLiteral(", ")), month, footGroup);
+    case SheetMode::Household:
+    case SheetMode::AveragePiecework:
+        return head + QStringLiteral("select p.s_caption, p.id, h.i_night, work.hours, work.money::numeric(10, 2), "
+                                     "coalesce(work.money / nullif(work.hours, 0), 0)::numeric(10, 2), %1, %2 from "
+                                     "accounts_dep.h_tabel h join cmn_contractor.person p on p.id = h.w_id left join "
+                                     "work on work.id_p = p.id and work.id_o = h.i_type and work.night = h.i_night "
+                                     "cross join foot where %3 and h.i_type = %4 group by p.id, p.s_caption, "
+                                     "h.i_night, work.hours, work.money, %5 order by p.s_caption")
+                          .arg(footer, days.join(QStringLiteral(", ")), month)
+                          .arg(mode == SheetMode::Household ? 7777 : 7778)
+                          .arg(footGroup);
+    case SheetMode::General: break;
+    }
+    return QStringLiteral("with %1, %2, %3, ").arg(piece, work, foot) +
+           QStringLiteral("total as (select w_id, sum(money) as money, sum(hours) as hours from (select w_id, "
+                          "money::numeric(10, 2) as money, hours from piece union all select id_p, "
+                          "sum(money)::numeric(10, 2), sum(hours) from work group by id_p) m group by w_id) "
+                          "select p.s_caption, p.id, total.hours, total.money, %1, %2 from accounts_dep.h_tabel "
+                          "h join cmn_contractor.person p on p.id = h.w_id left join total on total.w_id = p.id "
+                          "cross join foot where %3 group by p.id, p.s_caption, total.hours, total.money, %4 "
+                          "order by p.s_caption")
+               .arg(footer, days.join(QStringLiteral(", ")), month, footGroup);
 }
 
 // A period's records totalled once: by worker and operation (worker reports), by product and
@@ -420,13 +454,19 @@ int main(int argc, char** argv) {
                 openDataset(groups);
             });
         });
+        // Its lines: a group's worker by night flag, with the days, hours, money and money per hour.
+        QStringList groupDays;
+        for (int d = 1; d <= 31; ++d)
+            groupDays << QStringLiteral("sum(f.cnt) filter (where f.day = %1)").arg(d);
         const QString groupSql =
-            QStringLiteral("with %1 select i.s_caption, p.s_caption, sum(f.cnt) as hours, sum(f.cnt * f.price) as "
-                           "money from accounts_dep.fatigue f join codes c on c.code = f.id_p join "
-                           "cmn_contractor.person p on p.id = c.id join cmn_classifier.item i on i.id = f.id_nom where "
-                           "f.id_o = 7778 and f.d_date >= %2 and f.d_date < %3 group by i.s_caption, p.s_caption "
-                           "order by 1, 2")
-                .arg(QString::fromLatin1(kCodes), lit(monthFrom), lit(monthTo));
+            QStringLiteral("select i.s_caption, p.s_caption, coalesce(f.i_night, 0), sum(f.cnt) as hours, sum(f.cnt * "
+                           "f.price)::numeric(10, 2) as money, coalesce(sum(f.cnt * f.price) / nullif(sum(f.cnt), 0), "
+                           "0)::numeric(10, 2), %1 from (select *, extract(day from d_date)::integer as day from "
+                           "accounts_dep.fatigue where id_o = 7778 and d_date >= %2 and d_date < %3 offset 0) f join "
+                           "cmn_contractor.person p on p.id = f.id_p left join cmn_classifier.item i on i.id = "
+                           "f.id_nom group by i.id, i.s_caption, p.id, p.s_caption, coalesce(f.i_night, 0) order by "
+                           "i.id is null, 1, 2")
+                .arg(groupDays.join(QStringLiteral(", ")), lit(monthFrom), lit(monthTo));
         const Ms baseGroups = timed(s, [&] { return ref.exec(groupSql); });
         references[QStringLiteral("nomenclature")] = baseGroups;
         figure(s, QStringLiteral("sheet by nomenclature group: window statement"), mineGroups, setBased, baseGroups,

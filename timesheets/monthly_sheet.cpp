@@ -28,15 +28,33 @@ QString daySums() {
 // from the same pass. The piece-work total of the whole month is a grouping set of its own, so its
 // sum is taken over the records, not over the workers' rounded figures. A worker without records in
 // the month gets no totals (empty hours and money) and an average of 0, as a sum over no rows gives.
-const char* const kMonthTotals =
-    "with piece as (select grouping(s.w_id) whole, s.w_id, sum(s.time) i_time, sum((s.kol_vo-s.brak)*s.cena) money,\n"
-    "sum((s.kol_vo-s.brak)*s.cena) filter (where s.cena>0 and s.kol_vo>0) priced\n"
-    "from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 group by grouping sets ((s.w_id), ())),\n"
-    "household as (select f.id_p, f.id_o, coalesce(f.i_night,0) i_night, sum(f.cnt) i_time, sum(f.cnt*f.price) "
-    "money,\n"
-    "sum(f.cnt*f.price) filter (where f.cnt>0 and f.price>0) priced\n"
-    "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2\n"
-    "group by f.id_p, f.id_o, coalesce(f.i_night,0))\n";
+// A sheet totals per worker only the work its lines show: of the other work it needs the footer's
+// sums alone, which are cheaper than a total per worker.
+QString monthTotals(SheetMode mode) {
+    const bool piecePerWorker = mode == SheetMode::Piecework || mode == SheetMode::General;
+    const bool householdPerWorker = mode != SheetMode::Piecework;
+    QString sql = piecePerWorker
+                      ? QStringLiteral("with piece as (select grouping(s.w_id) whole, s.w_id, sum(s.time) i_time, "
+                                       "sum((s.kol_vo-s.brak)*s.cena) money,\n"
+                                       "sum((s.kol_vo-s.brak)*s.cena) filter (where s.cena>0 and s.kol_vo>0) priced\n"
+                                       "from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2 group by "
+                                       "grouping sets ((s.w_id), ())),\n")
+                      : QStringLiteral("with piece as (select 1 whole, sum((s.kol_vo-s.brak)*s.cena) filter (where "
+                                       "s.cena>0 and s.kol_vo>0) priced\n"
+                                       "from accounts_dep.smena s where s.data<:d_date1 and s.data>=:d_date2),\n");
+    sql +=
+        householdPerWorker
+            ? QStringLiteral("household as (select f.id_p, f.id_o, coalesce(f.i_night,0) i_night, sum(f.cnt) i_time, "
+                             "sum(f.cnt*f.price) money,\n"
+                             "sum(f.cnt*f.price) filter (where f.cnt>0 and f.price>0) priced\n"
+                             "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2\n"
+                             "group by f.id_p, f.id_o, coalesce(f.i_night,0))\n")
+            : QStringLiteral("household as (select f.id_o, sum(f.cnt*f.price) filter (where f.cnt>0 and f.price>0) "
+                             "priced\n"
+                             "from accounts_dep.fatigue f where f.d_date<:d_date1 and f.d_date>=:d_date2\n"
+                             "group by f.id_o)\n");
+    return sql;
+}
 
 // The footer: each part empty when the month has no priced records of it; the total empty only
 // when both parts are.
@@ -65,8 +83,8 @@ QString pieceworkTotals(bool average) {
 
 // The month's subtotals of a household row come from the records of its kind and night flag; a
 // record without a night flag is day work, as the rebuild and the entry count it.
-QString householdHead() {
-    return QString::fromLatin1(kMonthTotals) +
+QString householdHead(SheetMode mode) {
+    return monthTotals(mode) +
            QStringLiteral("select p.s_caption fio, p.id,h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end "
                           "as s_night, h.i_night,\n"
                           "f.i_time, f.money::numeric(10,2) f_price, coalesce(") +
@@ -97,7 +115,7 @@ const SheetModeInfo& sheetModeInfo(SheetMode mode) {
 QString monthlySheetSql(SheetMode mode) {
     switch (mode) {
     case SheetMode::Piecework:
-        return QString::fromLatin1(kMonthTotals) +
+        return monthTotals(mode) +
                QStringLiteral("select p.s_caption fio, p.id,h.i_type,\n"
                               "s.i_time, s.f_price, coalesce(s.average_price,0) average_price,\n") +
                QString::fromLatin1(kFooterColumns) + daySums() +
@@ -108,10 +126,10 @@ QString monthlySheetSql(SheetMode mode) {
                QStringLiteral("where h.year=:i_year and h.month=:i_month and h.i_type=0\n"
                               "group by p.id, p.s_caption, h.i_type, s.i_time, s.f_price, s.average_price\n"
                               "order by fio");
-    case SheetMode::Household: return householdHead() + daySums() + householdTail(7777);
-    case SheetMode::AveragePiecework: return householdHead() + daySums() + householdTail(7778);
+    case SheetMode::Household: return householdHead(mode) + daySums() + householdTail(7777);
+    case SheetMode::AveragePiecework: return householdHead(mode) + daySums() + householdTail(7778);
     case SheetMode::General:
-        return QString::fromLatin1(kMonthTotals) +
+        return monthTotals(mode) +
                QStringLiteral("select p.s_caption fio, p.id,\n"
                               "coalesce(s.i_time,0)+coalesce(f.i_time,0) i_time,\n"
                               "coalesce(s.f_price,0)+coalesce(f.f_price,0) f_price,\n") +

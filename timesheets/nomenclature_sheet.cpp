@@ -23,12 +23,15 @@ QString buildSheetSql() {
         "case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
         "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end average_price,\n");
     for (int d = 1; d <= 31; ++d)
-        sql += QStringLiteral("sum(case when extract(day from f.d_date)=%1 then f.cnt end) d%1,").arg(d) +
+        sql += QStringLiteral("sum(f.cnt) filter (where f.day=%1) d%1,").arg(d) +
                (d % 4 == 0 ? QStringLiteral("\n") : QString());
+    // A record's day is taken once, not once per day column: "offset 0" keeps the month's records
+    // a step of their own rather than have the day's expression copied into every column.
     sql += QStringLiteral(" p.id,f.id_o::integer as i_type\n"
-                          "from accounts_dep.fatigue f join cmn_contractor.person p on p.id=f.id_p\n"
+                          "from (select f.*, extract(day from f.d_date)::integer as day from accounts_dep.fatigue f\n"
+                          "where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_o=7778 offset 0) f\n"
+                          "join cmn_contractor.person p on p.id=f.id_p\n"
                           "left join cmn_classifier.item i on i.id=f.id_nom\n"
-                          "where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_o=7778\n"
                           "group by i.id, i.s_caption, p.id, p.s_caption, coalesce(f.i_night,0), f.id_o\n"
                           "order by i.id is null, s_nom, fio, p.id, coalesce(f.i_night,0)");
     return sql;

@@ -12,6 +12,7 @@
 #include "tests/support/test_support.h"
 #include "timesheets/household_steps.h"
 #include "timesheets/monthly_sheet.h"
+#include "timesheets/nomenclature_sheet.h"
 #include "timesheets/shift_sheet.h"
 
 #include <QFile>
@@ -164,6 +165,27 @@ QString referenceShiftSheetSql(int shift) {
         .arg(shift);
 }
 
+// The sheet by nomenclature group taking each record's day once per day column.
+QString referenceNomenclatureSheetSql() {
+    QString sql = QStringLiteral(
+        "select case when i.id is null then 'Без группы' else Trim(coalesce(i.s_caption,'')) end as s_nom, "
+        "Trim(p.s_caption) as fio,  \n"
+        "case when coalesce(f.i_night,0)=0 then 'дн.' else 'ноч.' end as s_night, "
+        "coalesce(f.i_night,0) as i_night,\n"
+        "sum(f.cnt) i_time,\n"
+        "sum(f.cnt*f.price)::numeric(10,2) f_price,\n"
+        "case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 else "
+        "coalesce(sum((f.cnt*f.price))/sum(f.cnt),0)::numeric(10,2) end average_price,\n");
+    for (int d = 1; d <= 31; ++d)
+        sql += QStringLiteral("sum(case when extract(day from f.d_date)=%1 then f.cnt end) d%1,").arg(d);
+    return sql + QStringLiteral(" p.id,f.id_o::integer as i_type\n"
+                                "from accounts_dep.fatigue f join cmn_contractor.person p on p.id=f.id_p\n"
+                                "left join cmn_classifier.item i on i.id=f.id_nom\n"
+                                "where f.d_date<:d_date1 and f.d_date>=:d_date2 and f.id_o=7778\n"
+                                "group by i.id, i.s_caption, p.id, p.s_caption, coalesce(f.i_night,0), f.id_o\n"
+                                "order by i.id is null, s_nom, fio, p.id, coalesce(f.i_night,0)");
+}
+
 // "Расчитать ср.сд." with a sub-query per household row.
 const char* const kReferenceRecomputeSql =
     "UPDATE accounts_dep.fatigue f SET price=coalesce((select case when coalesce(sum(s.time),0)::numeric(10,2)=0 "
@@ -218,6 +240,11 @@ const char* const kOddRows[] = {
     "where v.cena > 0 or s.w_id = (select min(w_id) from accounts_dep.smena)",
     "insert into accounts_dep.h_tabel (w_id, month, year, i_type, d27) select distinct w_id, 12, 2023, 0, 1 "
     "from accounts_dep.smena where data = date '2023-12-27'",
+    // a correction at a negative price in a month of household work: every sheet's piece-work footer
+    // leaves it out, the household sheets' too
+    "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, prize) "
+    "select date '2024-03-29', 1, w_id, i_id, o_id, -7.5, 2, 0, color, 0, 0 from accounts_dep.smena "
+    "where data = date '2024-03-29' order by id limit 1",
 };
 
 // The plant of the equivalence tests: the small generator's quarter with the odd rows above.
@@ -437,6 +464,22 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
             }
             // no row of another shift is read for nothing
             EXPECT_EQ(all.recordCount(), shown);
+            {
+                // the sheet by nomenclature group: the leap day, a month's last day, a record without
+                // a group or night flag, the household-only worker
+                SCOPED_TRACE("sheet by nomenclature group");
+                const auto params = [&](Dataset& ds) { setNomenclatureSheetMonth(ds, m.month, m.year); };
+                const QStringList order{QStringLiteral("s_nom"), QStringLiteral("fio"), QStringLiteral("i_night")};
+                const Read got = read(c, nomenclatureSheetSql(), params, order);
+                expectSameRead(got, read(c, referenceNomenclatureSheetSql(), params, order));
+                EXPECT_EQ(got.rows.isEmpty(), m.month == 4 || m.year == 2023);
+                if (leapFebruary) {
+                    EXPECT_TRUE(anyRow(got, QStringLiteral("fio=Хозяйкина А.А.|")));
+                    const QRegularExpression leapDay(QStringLiteral("\\|d29=[0-9]"));
+                    EXPECT_TRUE(std::any_of(got.rows.begin(), got.rows.end(),
+                                            [&](const QString& row) { return row.contains(leapDay); }));
+                }
+            }
             for (const Sheet& sheet : sheets()) {
                 const Statement& s = sheet.statement;
                 SCOPED_TRACE(s.name);
