@@ -40,11 +40,22 @@ QString TDataModule6::smenaSql(int shift) {
 
 QString TDataModule6::smenaDaySql() {
     // Opening a day in the main window would otherwise plan and run four statements over the day's
-    // records; the first shift's order is the longest, the others' (by name) a prefix of it.
-    return smenaSelect() +
-           QStringLiteral("smena.smena in (1,2,3,4) and smena.data=:data and (smena.smena=1 and ok<>:ok1 or "
-                          "smena.smena=2 and ok<>:ok2 or smena.smena=3 and ok<>:ok3 or smena.smena=4 and ok<>:ok4) "
-                          "order by smena.smena, fio, izdel.marka, vid_oper.vid, oper.naimen, color");
+    // records; the first shift's order is the longest, the others' (by name) a prefix of it. The
+    // same rows and fields as each shift's own statement, but a worker is matched through one list
+    // of his id and his old code: the server then joins the day's records to it in one pass instead
+    // of looking every record up twice among the persons.
+    return QStringLiteral(
+        "select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena, person.s_caption "
+        "fio, izdel.marka, vid_oper.vid, case oper.naimen when 0 then 'Готовая продукция' else 'Заготовки' end as "
+        "nmn, oper.naimen, smena.brak, smena.kol_vo::numeric, round((kol_vo-brak)*smena.cena::numeric, 2) as summa, "
+        "smena.prize, color, time, smena.ok, vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use, "
+        "smena.id_gds_use, smena.id_cons_use from accounts_dep.smena join (select id, s_caption, id::t_id as code "
+        "from cmn_contractor.person union all select id, s_caption, s_code::t_id from cmn_contractor.person where "
+        "s_code::t_id <> id) person on person.code = smena.w_id join accounts_dep.izdel on izdel.id = smena.i_id "
+        "join accounts_dep.oper on oper.id = smena.o_id join accounts_dep.vid_oper on vid_oper.id = oper.vid where "
+        "smena.smena in (1,2,3,4) and smena.data=:data and (smena.smena=1 and ok<>:ok1 or smena.smena=2 and "
+        "ok<>:ok2 or smena.smena=3 and ok<>:ok3 or smena.smena=4 and ok<>:ok4) order by smena.smena, fio, "
+        "izdel.marka, vid_oper.vid, oper.naimen, color");
 }
 
 TDataModule6::TDataModule6()

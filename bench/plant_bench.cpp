@@ -579,11 +579,13 @@ int main(int argc, char** argv) {
             });
         });
         const QString refSql =
-            QStringLiteral("with %1 select s.*, p.s_caption, g.s_caption, v.vid, o.naimen from accounts_dep.smena s "
-                           "join codes c on c.code = s.w_id join cmn_contractor.person p on p.id = c.id join "
-                           "cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id join accounts_dep.oper o on o.id = s.o_id "
-                           "join accounts_dep.vid_oper v on v.id = o.vid where s.data = %2 and s.ok <> 'ta' order by "
-                           "s.smena, p.s_caption")
+            QStringLiteral(
+                "with %1 select s.*, p.s_caption, g.s_caption, v.vid, case o.naimen when 0 then 'Готовая "
+                "продукция' else 'Заготовки' end, o.naimen, round((s.kol_vo - s.brak) * s.cena::numeric, 2) "
+                "from accounts_dep.smena s join codes c on c.code = s.w_id join cmn_contractor.person p on "
+                "p.id = c.id join cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id join accounts_dep.oper o on "
+                "o.id = s.o_id join accounts_dep.vid_oper v on v.id = o.vid where s.data = %2 and s.ok <> "
+                "'ta' order by s.smena, p.s_caption, g.s_caption, v.vid, o.naimen, s.color")
                 .arg(QString::fromLatin1(kCodes), lit(kDay));
         const Ms base = timed(s, [&] { return ref.exec(refSql); });
         figure(s, QStringLiteral("shift log of a day, 4 shifts"), mine, setBased, base, monthGoal);

@@ -522,7 +522,8 @@ TEST(PlantStatements, SetBasedStatementsReadWhatThePerLineOnesRead) {
 // The main window reads a day's four shift logs by one statement and splits it by shift: each log
 // holds what its own statement reads, in its order, with each shift's own acceptance mark left out
 // (the first shift's before a login differs from the others'), on a day of the old worker's code,
-// the leap day and a month's last day; a day whose logs differ falls back to a statement each.
+// the leap day (with codes matching a worker twice, once and not at all) and a month's last day; a
+// day whose logs differ falls back to a statement each.
 TEST(PlantStatements, TheShiftLogsOfADayReadByOneStatementAreEachShiftsOwn) {
     FreshDatabase db(QStringLiteral("tabel_test_plant_shift_logs"));
     const std::unique_ptr<Connection> connection = makePlant(db);
@@ -540,8 +541,28 @@ TEST(PlantStatements, TheShiftLogsOfADayReadByOneStatementAreEachShiftsOwn) {
                                                       "s.w_id <> p.id"))
                                   .toString();
     ASSERT_FALSE(oldWorker.isEmpty());
+    // Codes that match in more than one way, on the leap day: a newcomer whose old code is a
+    // worker's id written with a leading zero (that worker's records show under both names), a
+    // worker whose code is his own id with a leading zero (once), and one without a code (by id).
+    const Rows leapWorkers = c.rows(QStringLiteral("select distinct s.w_id, p.s_caption from accounts_dep.smena s join "
+                                                   "cmn_contractor.person p on p.id = s.w_id where s.data = date "
+                                                   "'2024-02-29' order by s.w_id limit 3"));
+    ASSERT_EQ(leapWorkers.size(), 3);
+    const auto leapWorker = [&](int i) { return leapWorkers[i].value(QStringLiteral("w_id")).toString(); };
+    c.exec(QStringLiteral("insert into cmn_contractor.person (s_caption, s_staffpos_hl, s_code) values ('Двойник "
+                          "Д.Д.', 'Участок 3', '0%1')")
+               .arg(leapWorker(0)));
+    c.exec(QStringLiteral("update cmn_contractor.person set s_code = '0' || id where id = %1").arg(leapWorker(1)));
+    c.exec(QStringLiteral("update cmn_contractor.person set s_code = null where id = %1").arg(leapWorker(2)));
     const QDate days[] = {QDate::fromString(oldWorker, Qt::ISODate), QDate(2024, 2, 29), QDate(2024, 3, 29),
                           QDate(2024, 4, 1)};
+    const auto linesOf = [&](const QString& name) {
+        int n = 0;
+        for (Dataset* log : four)
+            for (int row = 0; row < log->recordCount(); ++row)
+                n += log->valueAt(row, QStringLiteral("fio")).toString() == name;
+        return n;
+    };
     for (const QString& firstMark : {QStringLiteral("ok"), QStringLiteral("ta")}) {
         for (const QDate& d : days) {
             SCOPED_TRACE((firstMark + d.toString(Qt::ISODate)).toStdString());
@@ -569,6 +590,19 @@ TEST(PlantStatements, TheShiftLogsOfADayReadByOneStatementAreEachShiftsOwn) {
                 }
             }
             EXPECT_EQ(d.month() == 4, rows == 0);
+            if (d == QDate(2024, 2, 29) && firstMark == QLatin1String("ta")) {
+                for (int i = 0; i < 3; ++i) {
+                    const int records = c.scalar(QStringLiteral("select count(*) from accounts_dep.smena where data "
+                                                                "= date '2024-02-29' and w_id = %1 and ok <> 'ta'")
+                                                     .arg(leapWorker(i)))
+                                            .toInt();
+                    ASSERT_GT(records, 0);
+                    EXPECT_EQ(linesOf(leapWorkers[i].value(QStringLiteral("s_caption")).toString()), records) << i;
+                    if (i == 0) {
+                        EXPECT_EQ(linesOf(QStringLiteral("Двойник Д.Д.")), records);
+                    }
+                }
+            }
         }
     }
     // the first shift's mark hides its accepted records alone
