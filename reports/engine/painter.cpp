@@ -27,7 +27,7 @@ constexpr double kLineWidthMm = 0.2;
 // Texts remembered per font. Names and round numbers repeat page after page; a year's report also
 // holds tens of thousands of amounts seen once, so past this many a font's texts start over rather
 // than growing with the report.
-constexpr qsizetype kRememberedTexts = 1024;
+constexpr qsizetype kRememberedTexts = 512;
 } // namespace
 
 DeviceTextMeasurer::DeviceTextMeasurer(QPaintDevice& device, const QString& family)
