@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <csignal>
@@ -269,10 +270,11 @@ struct ChildRun {
     bool ok = false;
 };
 
-ChildRun runChild(const Settings& s, const QStringList& args) {
+ChildRun runChild(const Settings& s, const QStringList& args, const QString& program = {},
+                  const QStringList& environment = {}) {
     std::vector<QByteArray> bytes;
     bytes.reserve(static_cast<size_t>(args.size()) + 1);
-    bytes.push_back(s.tabel.toLocal8Bit());
+    bytes.push_back((program.isEmpty() ? s.tabel : program).toLocal8Bit());
     for (const QString& a : args)
         bytes.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
@@ -280,10 +282,19 @@ ChildRun runChild(const Settings& s, const QStringList& args) {
     for (QByteArray& b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> extra;
+    for (const QString& e : environment)
+        extra.push_back(e.toLocal8Bit());
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    for (QByteArray& e : extra)
+        env.push_back(e.data());
+    env.push_back(nullptr);
     QElapsedTimer t;
     t.start();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) {
         std::fprintf(stderr, "cannot start %s\n", argv[0]);
         return {};
     }
@@ -297,7 +308,7 @@ ChildRun runChild(const Settings& s, const QStringList& args) {
             run.peakKb = usage.ru_maxrss;
             run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             if (!run.ok)
-                std::fprintf(stderr, "tabel %s: exit status %d\n", qPrintable(args.join(u' ')), status);
+                std::fprintf(stderr, "%s %s: exit status %d\n", argv[0], qPrintable(args.join(u' ')), status);
             return run;
         }
         if (t.elapsed() > s.timeoutSeconds * 1000LL) {
@@ -328,6 +339,41 @@ ChildRun headless(const Settings& s, const QStringList& args, PGconn* admin) {
     }
     last.ms = median(times);
     return last;
+}
+
+// A headless command against a reference that pays what it pays beyond its statement: psql started,
+// connected, running the same reference statement into a CSV file, timed as the command is.
+void againstPsql(const Settings& s, const QString& what, const ChildRun& command, const QString& sql,
+                 const QString& file, const QString& goal) {
+    if (sql.isEmpty())
+        return;
+    static const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    if (psql.isEmpty()) {
+        std::fprintf(stderr, "psql not found: no reference into a file\n");
+        return;
+    }
+    const ConnectionParams p = connectionParams(s.database, QStringLiteral("127.0.0.1"));
+    const QStringList args = {QStringLiteral("-X"), QStringLiteral("-q"),
+                              QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                              QStringLiteral("-h"), p.server,
+                              QStringLiteral("-p"), QString::number(p.port),
+                              QStringLiteral("-U"), p.user,
+                              QStringLiteral("-d"), p.database,
+                              QStringLiteral("-c"), QStringLiteral("\\copy (%1) to '%2' csv header").arg(sql, file)};
+    const QStringList env = {QStringLiteral("PGPASSWORD=") + p.password,
+                             QStringLiteral("PGOPTIONS=-c statement_timeout=%1").arg(s.timeoutSeconds * 1000)};
+    std::vector<double> times;
+    Ms ms;
+    for (int i = 0; i < s.runs(); ++i) {
+        const ChildRun run = runChild(s, args, psql, env);
+        if (!run.ms || !run.ok)
+            break;
+        times.push_back(*run.ms);
+    }
+    if (times.size() == static_cast<size_t>(s.runs()))
+        ms = median(times);
+    figure(s, what + QStringLiteral(" against psql into a file"), command.ms, QStringLiteral("psql \\copy to CSV"), ms,
+           goal);
 }
 } // namespace
 
@@ -401,6 +447,7 @@ int main(int argc, char** argv) {
                   {SheetMode::General, "monthly sheet, general", "general"}};
     QTemporaryDir out;
     std::map<QString, Ms> references;
+    std::map<QString, QString> referenceSql; // for the headless commands' reference into a file
     for (const auto& sheet : sheets) {
         if (!wanted(s, QString::fromLatin1(sheet.name)))
             continue;
@@ -414,6 +461,7 @@ int main(int argc, char** argv) {
         const QString refSql = referenceSheet(sheet.mode, monthFrom, monthTo);
         const Ms base = timed(s, [&] { return ref.exec(refSql); });
         references[QString::fromLatin1(sheet.command)] = base;
+        referenceSql[QString::fromLatin1(sheet.command)] = refSql;
         figure(s, QStringLiteral("%1: window statement").arg(QString::fromLatin1(sheet.name)), mine, setBased, base,
                monthGoal);
     }
@@ -445,6 +493,7 @@ int main(int argc, char** argv) {
                 .arg(QString::fromLatin1(kCodes), lit(monthFrom), lit(monthTo));
         const Ms base = timed(s, [&] { return ref.exec(refSql); });
         references[QStringLiteral("shifts")] = base;
+        referenceSql[QStringLiteral("shifts")] = refSql;
         figure(s, QStringLiteral("sheet by shifts: window statements"), mine, setBased, base, monthGoal);
 
         Dataset groups(c, QStringLiteral("groups"), nomenclatureSheetSql());
@@ -469,6 +518,7 @@ int main(int argc, char** argv) {
                 .arg(groupDays.join(QStringLiteral(", ")), lit(monthFrom), lit(monthTo));
         const Ms baseGroups = timed(s, [&] { return ref.exec(groupSql); });
         references[QStringLiteral("nomenclature")] = baseGroups;
+        referenceSql[QStringLiteral("nomenclature")] = groupSql;
         figure(s, QStringLiteral("sheet by nomenclature group: window statement"), mineGroups, setBased, baseGroups,
                monthGoal);
     }
@@ -485,6 +535,8 @@ int main(int argc, char** argv) {
                      admin);
         figure(s, QStringLiteral("tabel timesheet %1 (headless)").arg(QString::fromLatin1(command)), run.ms, setBased,
                references[QString::fromLatin1(command)], monthGoal);
+        againstPsql(s, QStringLiteral("tabel timesheet %1 (headless)").arg(QString::fromLatin1(command)), run,
+                    referenceSql[QString::fromLatin1(command)], file + QStringLiteral(".csv"), monthGoal);
     }
 
     // The period reports: their statements through the layouts' datasets, then the headless commands.
@@ -526,6 +578,8 @@ int main(int argc, char** argv) {
                                           admin);
             figure(s, QStringLiteral("tabel report %1, %2 (headless)").arg(QString::fromLatin1(r.command), period),
                    run.ms, setBased, base, goal);
+            againstPsql(s, QStringLiteral("tabel report %1, %2 (headless)").arg(QString::fromLatin1(r.command), period),
+                        run, refSql, file + QStringLiteral(".csv"), goal);
             if (year && r.kind == ReportKind::WorkerSummary && run.ms) {
                 const double pdfMb = static_cast<double>(QFileInfo(file).size()) / 1048576.0;
                 const double peakMb = static_cast<double>(run.peakKb) / 1024.0;

@@ -4,6 +4,7 @@
 #include "reports/engine/engine.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QString>
 #include <functional>
@@ -25,16 +26,45 @@ public:
     double lineHeight(const Font& font) const override;
 
 private:
-    const QFontMetricsF& metricsOf(const Font& font) const;
+    struct Measured {
+        Font font;
+        std::unique_ptr<QFontMetricsF> metrics;
+        // A report measures the same names and numbers over and over, each several times while
+        // fitting it: widths already measured in this font.
+        QHash<QString, double> widths;
+    };
+    Measured& metricsOf(const Font& font) const;
     QPaintDevice& device_;
     QString family_;
-    // Metrics of each font used so far: a report measures many thousands of texts in few fonts.
-    mutable std::vector<std::pair<Font, std::unique_ptr<QFontMetricsF>>> metrics_;
+    // Each font used so far: a report measures many thousands of texts in few fonts.
+    mutable std::vector<std::unique_ptr<Measured>> metrics_;
 };
 
 // A4 in the layout's orientation with its margins.
 QPageLayout pageLayoutOf(const Layout& layout);
 QPageLayout pageLayoutOf(const PageModel& model);
+
+// Draws pages one after another on one painter, keeping for the whole document what is costly to
+// make again for every text: the fonts resolved on the device and, on a PDF, the glyphs of each
+// distinct text (a report shows the same names and numbers thousands of times).
+class PagePainter {
+public:
+    explicit PagePainter(QPainter& painter);
+    ~PagePainter();
+    PagePainter(const PagePainter&) = delete;
+    PagePainter& operator=(const PagePainter&) = delete;
+    // The painter is open on a paged device whose page layout is pageLayoutOf(model), its origin
+    // at the top-left corner inside the margins.
+    void paint(const PageModel& model, const Page& page);
+
+private:
+    struct DeviceFont;
+    DeviceFont& fontOf(const QString& family, const Font& font);
+    void drawLine(DeviceFont& font, const QPointF& baseline, const QString& text);
+    QPainter& painter_;
+    bool glyphRuns_ = false;
+    std::vector<std::unique_ptr<DeviceFont>> fonts_;
+};
 
 // Draws one page; the painter is open on a paged device whose page layout is pageLayoutOf(model),
 // its origin at the top-left corner inside the margins.

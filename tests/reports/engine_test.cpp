@@ -5,7 +5,11 @@
 #include "tests/support/processes.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -366,6 +370,120 @@ TEST(Engine, APdfHoldsEveryPageWithItsTexts) {
     });
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(pdfText(streamed).toStdString(), text.toStdString());
+}
+
+// The drawing instructions of a PDF's pages, unpacked: every compressed stream that sets a font.
+std::vector<QByteArray> textStreams(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pdf = f.readAll();
+    std::vector<QByteArray> found;
+    for (qsizetype at = 0;;) {
+        const qsizetype begin = pdf.indexOf("/Filter /FlateDecode\n>>\nstream\n", at);
+        if (begin < 0)
+            break;
+        const qsizetype from = begin + 31;
+        const qsizetype end = pdf.indexOf("endstream", from);
+        if (end < 0)
+            break;
+        // qUncompress wants the zlib data after a big-endian length; a guess it grows from will do.
+        QByteArray packed("\x00\x01\x00\x00", 4);
+        packed += pdf.mid(from, end - from);
+        const QByteArray plain = qUncompress(packed);
+        if (plain.contains(" Tf "))
+            found.push_back(plain);
+        at = end;
+    }
+    return found;
+}
+
+// Pages of many texts: names and numbers repeating in several fonts, more distinct texts than a
+// font keeps between pages, odd positions, and a sign the report font lacks (drawn from another).
+PageModel manyTexts(const TextMeasurer& measurer) {
+    PageModel m;
+    m.fontFamily = QStringLiteral("Arial");
+    m.paper = QSizeF(210, 297);
+    m.body = QSizeF(190, 277);
+    const Font fonts[] = {{8, false}, {9, true}, {12, false}, {9, false}};
+    const QString names[] = {QStringLiteral("Иванов"), QStringLiteral("Пётр Сидоров"), QStringLiteral("Итого:"),
+                             QStringLiteral("12\u2713 шт"), QStringLiteral("Заготовки \u2026")};
+    for (int page = 0; page < 4; ++page) {
+        Page p;
+        p.number = page + 1;
+        for (int i = 0; i < 500; ++i) {
+            PageItem item;
+            item.font = fonts[(i + page) % 4];
+            item.text = i % 5 == 0 ? names[(i / 5) % 5] : QString::number((i * 37 + page * 211) % 1400 * 1.25, 'f', 2);
+            const double left = 3.337 + (i % 6) * 31.1 + page * 0.013;
+            const double top = (i / 6) * 3.31 + 0.0071 * page;
+            item.rect = QRectF(left, top, 30, 3);
+            TextLine line;
+            line.text = item.text;
+            line.left = left;
+            line.width = measurer.width(item.text, item.font);
+            item.lines.push_back(line);
+            p.items.push_back(item);
+        }
+        m.pages.push_back(std::move(p));
+    }
+    return m;
+}
+
+TEST(Painter, DrawsEveryTextAsDrawingItPlainlyDoes) {
+    QTemporaryDir dir;
+    Layout l;
+    l.name = QStringLiteral("texts");
+    const QString drawn = dir.filePath(QStringLiteral("drawn.pdf"));
+    PageModel model;
+    writePdf(drawn, l, [&](const TextMeasurer& measurer) { return model = manyTexts(measurer); });
+
+    // The same pages with every text handed to the painter as it is.
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    {
+        QPdfWriter writer(plain);
+        writer.setPageLayout(pageLayoutOf(l));
+        writer.setCreator(QStringLiteral("Tabel"));
+        writer.setTitle(l.name);
+        QPainter painter(&writer);
+        const double sx = writer.logicalDpiX() / 25.4, sy = writer.logicalDpiY() / 25.4;
+        for (size_t i = 0; i < model.pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            for (const PageItem& item : model.pages[i].items) {
+                QFont font(model.fontFamily);
+                font.setPointSizeF(item.font.pt);
+                font.setBold(item.font.bold);
+                font.setStyleHint(QFont::SansSerif);
+                painter.setFont(font);
+                const double ascent = QFontMetricsF(font, &writer).ascent();
+                for (const TextLine& line : item.lines)
+                    painter.drawText(QPointF(line.left * sx, (item.rect.top() + line.top) * sy + ascent), line.text);
+            }
+        }
+    }
+    const std::vector<QByteArray> expected = textStreams(plain);
+    const std::vector<QByteArray> got = textStreams(drawn);
+    ASSERT_EQ(expected.size(), 4u);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(got[i] == expected[i]) << "page " << i + 1 << " drawn differently";
+    EXPECT_EQ(pdfText(drawn).toStdString(), pdfText(plain).toStdString());
+}
+
+TEST(Painter, AMeasurerGivesEachFontItsOwnWidths) {
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("m.pdf")));
+    const QString family = QStringLiteral("Arial");
+    const DeviceTextMeasurer measurer(writer, family);
+    const QString texts[] = {QStringLiteral("Иванов"), QStringLiteral("1593.36")};
+    const Font fonts[] = {{9, false}, {9, true}, {12, false}};
+    // Measured in turn, and again: each as a measurer that never measured anything else finds it.
+    for (int round = 0; round < 2; ++round)
+        for (const QString& text : texts)
+            for (const Font& font : fonts)
+                EXPECT_DOUBLE_EQ(measurer.width(text, font), DeviceTextMeasurer(writer, family).width(text, font))
+                    << text.toStdString() << " " << font.pt << (font.bold ? " bold" : "");
 }
 
 TEST(Grouping, AnOuterChangeEndsTheInnerGroupEvenWhenItsKeyRepeats) {
