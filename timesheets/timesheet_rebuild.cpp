@@ -11,9 +11,9 @@ namespace {
 // What sets the two rebuilds apart: where their source is and how a source line becomes a row's
 // key, and which rows of the month are theirs.
 struct Family {
-    const char* source;   // the month's source grouped by day (:d1, :d2), named s below
-    const char* day;      // the source's date column
-    const char* shift;    // the row's key as expressions over s
+    const char* source; // the month's source grouped by day (:d1, :d2), named s below
+    const char* day;    // the source's date column
+    const char* shift;  // the row's key as expressions over s
     const char* worker;
     const char* type;
     const char* night;
@@ -23,8 +23,8 @@ struct Family {
 
 // Piece work: a row per worker and shift (1..4); a record of no shift makes no row, as no row
 // outside the family could be put right by the next rebuild.
-const Family kPiecework{kPieceworkMonthSql, "data", "s.smena::integer", "coalesce(s.w_id, 0)", "0", "0",
-                        "s.smena > 0", "smena > 0"};
+const Family kPiecework{kPieceworkMonthSql, "data",     "s.smena::integer", "coalesce(s.w_id, 0)", "0", "0",
+                        "s.smena > 0",      "smena > 0"};
 // Household work: a row per worker, work kind and night flag, shift 0.
 const Family kHousehold{kHouseholdMonthSql,
                         "d_date",
@@ -96,11 +96,11 @@ int rebuild(Connection& c, const Family& family, int month, int year, const Rebu
     // a closed month refuses its rebuild here whatever it would write.
     if (monthCloseAvailable(c) && monthIsClosed(c, year, month))
         throw DbError(monthClosedText(year, month));
-    const Rows result = c.rows(&family == &kPiecework ? piecework : household,
-                               {{QStringLiteral("d1"), first},
-                                {QStringLiteral("d2"), first.addMonths(1)},
-                                {QStringLiteral("m"), month},
-                                {QStringLiteral("y"), year}});
+    const Rows result =
+        c.rows(&family == &kPiecework ? piecework : household, {{QStringLiteral("d1"), first},
+                                                                {QStringLiteral("d2"), first.addMonths(1)},
+                                                                {QStringLiteral("m"), month},
+                                                                {QStringLiteral("y"), year}});
     tx.commit();
     const int days = first.daysInMonth();
     if (progress)

@@ -301,9 +301,9 @@ protected:
         return all.toString().split(u'|', Qt::SkipEmptyParts);
     }
     qint64 historyMark() {
-        return GetParam().withHistory ? db.scalar("select coalesce(max(id), 0) from accounts_dep.tabel_history")
-                                            .toLongLong()
-                                      : 0;
+        return GetParam().withHistory
+                   ? db.scalar("select coalesce(max(id), 0) from accounts_dep.tabel_history").toLongLong()
+                   : 0;
     }
     qint64 rowId(int worker) {
         return db.scalar("select id from accounts_dep.h_tabel where w_id = :w and " + family(), {{"w", worker}})
@@ -329,10 +329,9 @@ TEST_P(RebuildWritesTheDifference, AChangedRecordRewritesItsWorkersRowInPlace) {
     rebuild();
     EXPECT_EQ(rowId(13), petrov) << "the row keeps its id";
     EXPECT_EQ(rowVersions(db).filter(QRegularExpression(QStringLiteral("^1[24]/"))), others);
-    EXPECT_EQ(plant.rows("w_id=13"), QStringList{QStringLiteral("13/%1 3.2024:")
-                                                     .arg(GetParam().piecework ? "1/0/0" : "0/7777/0") +
-                                                 QStringLiteral(" -").repeated(5) + " 9" +
-                                                 QStringLiteral(" -").repeated(25)});
+    EXPECT_EQ(plant.rows("w_id=13"),
+              QStringList{QStringLiteral("13/%1 3.2024:").arg(GetParam().piecework ? "1/0/0" : "0/7777/0") +
+                          QStringLiteral(" -").repeated(5) + " 9" + QStringLiteral(" -").repeated(25)});
     if (GetParam().withHistory) {
         EXPECT_EQ(sheetHistory(mark), QStringList{"U 13 {\"d6\": 4} {\"d6\": 9}"});
     }
@@ -370,11 +369,12 @@ TEST_P(RebuildWritesTheDifference, ADoubledRowAndHandTypedDaysArePutRight) {
     db.exec("update accounts_dep.h_tabel set d20 = 7 where w_id = 12 and " + family());
     const qint64 petrov = rowId(13);
     rebuild();
-    EXPECT_EQ(plant.rows("w_id in (12, 13) and " + family()),
-              (QStringList{QStringLiteral("12/%1 3.2024: - - - 4 4").arg(GetParam().piecework ? "1/0/0" : "0/7777/0") +
-                               QStringLiteral(" -").repeated(26),
-                           QStringLiteral("13/%1 3.2024: - - - - - 4").arg(GetParam().piecework ? "1/0/0" : "0/7777/0") +
-                               QStringLiteral(" -").repeated(25)}));
+    EXPECT_EQ(
+        plant.rows("w_id in (12, 13) and " + family()),
+        (QStringList{QStringLiteral("12/%1 3.2024: - - - 4 4").arg(GetParam().piecework ? "1/0/0" : "0/7777/0") +
+                         QStringLiteral(" -").repeated(26),
+                     QStringLiteral("13/%1 3.2024: - - - - - 4").arg(GetParam().piecework ? "1/0/0" : "0/7777/0") +
+                         QStringLiteral(" -").repeated(25)}));
     EXPECT_EQ(rowId(13), petrov) << "the older of the two rows stays";
 }
 
