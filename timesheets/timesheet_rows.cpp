@@ -86,11 +86,15 @@ TimesheetRowKey TimesheetRowKey::household(int workerId, int kind, bool night, c
     return TimesheetRowKey{workerId, 0, day.month(), day.year(), kind, night ? 1 : 0};
 }
 
-void lockTimesheetMonth(Connection& connection, int month, int year, MonthLock mode) {
+QString timesheetMonthLockCall(int month, int year, MonthLock mode) {
     requireMonth(month, year);
     const QString fn = mode == MonthLock::Exclusive ? QStringLiteral("pg_advisory_xact_lock")
                                                     : QStringLiteral("pg_advisory_xact_lock_shared");
-    connection.scalar(QStringLiteral("select %1(%2, 0)").arg(fn).arg(monthLockClass(month, year)));
+    return QStringLiteral("%1(%2, 0)").arg(fn).arg(monthLockClass(month, year));
+}
+
+void lockTimesheetMonth(Connection& connection, int month, int year, MonthLock mode) {
+    connection.scalar(QStringLiteral("select ") + timesheetMonthLockCall(month, year, mode));
 }
 
 void lockTimesheetRow(Connection& connection, const TimesheetRowKey& key) { lockTimesheetRows(connection, {key}); }

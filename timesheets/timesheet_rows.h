@@ -51,6 +51,8 @@ enum class MonthLock { Shared, Exclusive };
 // Until the surrounding transaction ends: rebuilds of a month take it exclusively, every writer of
 // a single row shared (through lockTimesheetRow), so a rebuild never interleaves with a save.
 void lockTimesheetMonth(Connection& connection, int month, int year, MonthLock mode);
+// That lock as a call to put into a statement of one's own ("pg_advisory_xact_lock(…, 0)").
+QString timesheetMonthLockCall(int month, int year, MonthLock mode);
 
 // Until the surrounding transaction ends: serialises the writers of one row, and whoever checks
 // the row's source records before writing (the shift records' duplicate check) — the month's lock
