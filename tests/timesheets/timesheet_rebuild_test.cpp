@@ -245,6 +245,7 @@ struct DiffCase {
     std::string name() const {
         return std::string(piecework ? "Piecework" : "Household") + (withHistory ? "WithHistory" : "Bare");
     }
+    friend void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name(); }
 };
 } // namespace
 
