@@ -1,7 +1,8 @@
 // A month of a 300-worker plant (3 shifts, 22 working days, about 20,000 shift records and a
 // month of household records):
-//  - the piece-work and household rebuilds beside one set-based INSERT ... SELECT of the same rows
-//    (with the same delete, in one transaction) sent through libpq;
+//  - the piece-work and household rebuilds of a month that has not changed beside one set-based
+//    INSERT ... SELECT of the same rows (with the same delete, in one transaction) sent through
+//    libpq, and the rebuilds after a few records of the month were changed by another client;
 //  - opening the monthly time sheet in the general mode beside its statement alone through libpq.
 // Medians of several runs each. Needs the local cluster with the template database:
 // scripts/db start && scripts/db template.
@@ -16,6 +17,7 @@
 #include "timesheets/timesheet_rebuild.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <functional>
@@ -145,6 +147,32 @@ int main(int argc, char** argv) {
                 median(householdRaw), median(household) / median(householdRaw));
     printFigure("month rebuild, piece work", median(piece), "one INSERT...SELECT", median(pieceRaw), 2.0);
     printFigure("month rebuild, household", median(household), "one INSERT...SELECT", median(householdRaw), 2.0);
+
+    // The common case: a few records changed since the last rebuild, by a client that left the time
+    // sheet as it was (five workers' hours of one day, another day each run).
+    std::vector<double> pieceChanged, householdChanged;
+    for (int i = 0; i < runs; ++i) {
+        const QString day = QDate(2024, 3, 4).addDays(i % 5).toString(Qt::ISODate);
+        c.exec(QStringLiteral("update accounts_dep.smena set time = time %% 4 + 1 where data = '%1' and color = 1 "
+                              "and w_id < %2")
+                   .arg(day)
+                   .arg(first + 5)
+                   .replace(QStringLiteral("%%"), QStringLiteral("%")));
+        pieceChanged.push_back(timeMs([&] { rebuildPieceworkRows(dm.ADO_DB, 3, 2024); }));
+        c.exec(QStringLiteral("update accounts_dep.fatigue set cnt = cnt %% 4 + 1 where d_date = '%1' and id_p < %2")
+                   .arg(day)
+                   .arg(first + 15)
+                   .replace(QStringLiteral("%%"), QStringLiteral("%")));
+        householdChanged.push_back(timeMs([&] { rebuildHouseholdRows(dm.ADO_DB, 3, 2024); }));
+    }
+    std::printf("piece-work rebuild, 5 rows changed   %8.2f ms   ratio to one INSERT...SELECT %.2f\n",
+                median(pieceChanged), median(pieceChanged) / median(pieceRaw));
+    std::printf("household rebuild, 5 rows changed    %8.2f ms   ratio to one INSERT...SELECT %.2f\n",
+                median(householdChanged), median(householdChanged) / median(householdRaw));
+    printFigure("month rebuild after a few changes, piece work", median(pieceChanged), "one INSERT...SELECT",
+                median(pieceRaw), 2.0);
+    printFigure("month rebuild after a few changes, household", median(householdChanged), "one INSERT...SELECT",
+                median(householdRaw), 2.0);
 
     // the general sheet: the window's whole opening beside its statement with the month written in
     QString sheetSql = monthlySheetSql(SheetMode::General);

@@ -8,7 +8,6 @@
 #include <tuple>
 
 namespace {
-QString num(long long v) { return QString::number(v); }
 
 // Lock classes (first key of the two-integer advisory lock). Row locks keep the numbers piece-work
 // rows have always used — one class per year, month and slot, keyed by the worker — so clients of
@@ -77,9 +76,6 @@ KeyText pieceworkKey(const QString& worker, const QString& shift, const QString&
             QStringLiteral("smena, w_id, month, year"),
             shift + QStringLiteral(", ") + worker + QStringLiteral(", ") + month + QStringLiteral(", ") + year};
 }
-
-const char* const kDeletePieceworkMonthSql = "delete from accounts_dep.h_tabel where smena>0 and month=:m and year=:y";
-const char* const kDeleteHouseholdMonthSql = "delete from accounts_dep.h_tabel where smena=0 and month=:m and year=:y";
 } // namespace
 
 TimesheetRowKey TimesheetRowKey::piecework(int workerId, int shift, const QDate& day) {
@@ -90,11 +86,15 @@ TimesheetRowKey TimesheetRowKey::household(int workerId, int kind, bool night, c
     return TimesheetRowKey{workerId, 0, day.month(), day.year(), kind, night ? 1 : 0};
 }
 
-void lockTimesheetMonth(Connection& connection, int month, int year, MonthLock mode) {
+QString timesheetMonthLockCall(int month, int year, MonthLock mode) {
     requireMonth(month, year);
     const QString fn = mode == MonthLock::Exclusive ? QStringLiteral("pg_advisory_xact_lock")
                                                     : QStringLiteral("pg_advisory_xact_lock_shared");
-    connection.scalar(QStringLiteral("select %1(%2, 0)").arg(fn).arg(monthLockClass(month, year)));
+    return QStringLiteral("%1(%2, 0)").arg(fn).arg(monthLockClass(month, year));
+}
+
+void lockTimesheetMonth(Connection& connection, int month, int year, MonthLock mode) {
+    connection.scalar(QStringLiteral("select ") + timesheetMonthLockCall(month, year, mode));
 }
 
 void lockTimesheetRow(Connection& connection, const TimesheetRowKey& key) { lockTimesheetRows(connection, {key}); }
@@ -167,41 +167,4 @@ void setTimesheetDay(Connection& connection, const TimesheetRowKey& key, int day
     connection.exec(QStringLiteral("update accounts_dep.h_tabel set ") + dayColumn(day) + QStringLiteral("=:hours") +
                         k.condition,
                     params);
-}
-
-void deleteMonthRows(Connection& connection, RowFamily family, int month, int year) {
-    requireMonth(month, year);
-    connection.exec(
-        QString::fromLatin1(family == RowFamily::Piecework ? kDeletePieceworkMonthSql : kDeleteHouseholdMonthSql),
-        {{QStringLiteral("m"), month}, {QStringLiteral("y"), year}});
-}
-
-void insertMonthRows(Connection& connection, const std::vector<MonthRow>& rows) {
-    if (rows.empty())
-        return;
-    // One statement whatever the number of rows: every column goes as one array parameter, the
-    // rows read back from the arrays side by side.
-    QList<QStringList> columns(6 + 31);
-    for (const MonthRow& r : rows) {
-        requireMonth(r.key.month, r.key.year);
-        const int key[] = {r.key.shift, r.key.workerId, r.key.month, r.key.year, r.key.rowType, r.key.night};
-        for (int i = 0; i < 6; ++i)
-            columns[i] << num(key[i]);
-        for (int d = 0; d < 31; ++d) {
-            const auto& v = r.days[static_cast<size_t>(d)];
-            columns[6 + d] << (v ? num(*v) : QStringLiteral("NULL"));
-        }
-    }
-    QString sql = QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, i_type, i_night");
-    for (int d = 1; d <= 31; ++d)
-        sql += QStringLiteral(", ") + dayColumn(d);
-    sql += QStringLiteral(") select * from unnest(");
-    QVariantMap params;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString name = QStringLiteral("c") + num(i);
-        sql += (i == 0 ? QStringLiteral(":") : QStringLiteral(", :")) + name +
-               (i < 6 ? QStringLiteral("::integer[]") : QStringLiteral("::bigint[]"));
-        params[name] = QStringLiteral("{") + columns[i].join(u',') + QStringLiteral("}");
-    }
-    connection.exec(sql + u')', params);
 }

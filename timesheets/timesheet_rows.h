@@ -14,9 +14,8 @@
 //   3. compute the day's hours from its source (the shift records or the household records) and
 //      call writeTimesheetDay (the row is inserted when missing) after a save, or
 //      setTimesheetDay / clearTimesheetDay (update only) after a deletion.
-// A rebuild (timesheet_rebuild.h) takes lockTimesheetMonth(conn, month, year, MonthLock::Exclusive),
-// removes the month's rows of its family with deleteMonthRows and writes them anew with
-// insertMonthRows.
+// A rebuild (timesheet_rebuild.h) takes lockTimesheetMonth(conn, month, year, MonthLock::Exclusive)
+// and writes the difference between the month's rows and what their source makes in one statement.
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -52,6 +51,8 @@ enum class MonthLock { Shared, Exclusive };
 // Until the surrounding transaction ends: rebuilds of a month take it exclusively, every writer of
 // a single row shared (through lockTimesheetRow), so a rebuild never interleaves with a save.
 void lockTimesheetMonth(Connection& connection, int month, int year, MonthLock mode);
+// That lock as a call to put into a statement of one's own ("pg_advisory_xact_lock(…, 0)").
+QString timesheetMonthLockCall(int month, int year, MonthLock mode);
 
 // Until the surrounding transaction ends: serialises the writers of one row, and whoever checks
 // the row's source records before writing (the shift records' duplicate check) — the month's lock
@@ -87,18 +88,3 @@ QString pieceworkDayWriteItems(int day, const QString& worker, const QString& sh
 // setTimesheetDay of a piece-work row as one statement; hours NULL empties the day.
 QString pieceworkDaySetSql(int day, const QString& worker, const QString& shift, const QString& month,
                            const QString& year, const QString& hours);
-
-// The two families of rows a rebuild rewrites: piece-work rows (smena > 0) and household rows
-// (smena 0, every work kind).
-enum class RowFamily { Piecework, Household };
-
-// Removes every row of the family in the month. The caller holds the month's lock exclusively.
-void deleteMonthRows(Connection& connection, RowFamily family, int month, int year);
-
-// A whole row as a rebuild makes it: a day without hours stays empty.
-struct MonthRow {
-    TimesheetRowKey key;
-    std::array<std::optional<qint64>, 31> days{};
-};
-// Inserts the rows, in their order, in one statement. The caller holds the month's lock exclusively.
-void insertMonthRows(Connection& connection, const std::vector<MonthRow>& rows);

@@ -184,7 +184,7 @@ TEST_F(FaultsTest, ARebuildLosingItsSessionLeavesTheMonthAsItWas) {
     ASSERT_EQ(saveShiftRecord(dm().ADO_DB, asSaved(record(3), 0, kDay)), Outcome::Saved);
     ASSERT_EQ(saveHouseholdRecord(dm().ADO_DB, household(2)), Outcome::Saved);
     const QString before = state();
-    // the piece-work rebuild clears the month's rows, then reads the shift records
+    // the piece-work rebuild reads the shift records in the statement that writes the month's rows
     interrupt(QStringLiteral("accounts_dep.smena"), [&] { rebuildPieceworkRows(dm().ADO_DB, 3, 2024); });
     EXPECT_EQ(state(), before);
     interrupt(QStringLiteral("accounts_dep.fatigue"), [&] { rebuildHouseholdRows(dm().ADO_DB, 3, 2024); });

@@ -1,12 +1,14 @@
 // Rebuilding a month of the time sheet: the rows against a row-by-row build of the same month,
 // repeated rebuilds, the other family of rows kept, a failure part-way, and a save that meets a
 // rebuild of its month.
+#include "closing/month_close.h"
 #include "data/db_error.h"
 #include "shift/shift_record.h"
 #include "tests/timesheets/timesheet_fixture.h"
 #include "timesheets/timesheet_rebuild.h"
 #include "timesheets/timesheet_rows.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,3 +227,175 @@ TEST_F(RebuildTest, ASaveInTheMonthWaitsForTheRebuild) {
     EXPECT_EQ(other.failure, "");
     EXPECT_EQ(db.scalar("select d12 from accounts_dep.h_tabel where w_id=14 and smena=1 and month=2").toInt(), 9);
 }
+
+namespace {
+// Each row of the time sheet as "w/smena/type/night id xmin ctid": the same text after a rebuild
+// means the row was not written at all.
+QStringList rowVersions(TestDb& db) {
+    QStringList out;
+    const QVariant all = db.scalar(
+        "select string_agg(concat_ws(' ', w_id || '/' || smena || '/' || i_type || '/' || i_night, id, xmin, ctid), "
+        "'|' order by w_id, smena, i_type, i_night, id) from accounts_dep.h_tabel");
+    return all.toString().split(u'|', Qt::SkipEmptyParts);
+}
+
+struct DiffCase {
+    bool piecework;
+    bool withHistory; // the database has the objects of db/upgrade.sql (month close, history)
+    std::string name() const {
+        return std::string(piecework ? "Piecework" : "Household") + (withHistory ? "WithHistory" : "Bare");
+    }
+    friend void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name(); }
+};
+} // namespace
+
+// A rebuild writes only the rows that differ from the month's records: of a month that has not
+// changed nothing at all (no row version, no history entry), of a changed record exactly its
+// worker's row, in place, with the history saying which days changed.
+class RebuildWritesTheDifference : public ::testing::TestWithParam<DiffCase> {
+protected:
+    TestDb db;
+    SheetPlant plant{db};
+    SheetModule m{db};
+    // March 2024: Иванов (12) on the 4th and 5th, Петров (13) on the 6th, Сидоров (14) on the 7th,
+    // and a row of the other family for Иванов that the rebuild leaves alone.
+    void SetUp() override {
+        if (!GetParam().withHistory)
+            db.load(QStringLiteral(TABEL_SOURCE_DIR "/bench/plant/without-upgrade.sql"));
+        for (int w : {12, 13, 14})
+            plant.worker(w, QStringLiteral("Рабочий %1").arg(w));
+        const int days[][2] = {{12, 4}, {12, 5}, {13, 6}, {14, 7}};
+        for (const auto& [w, d] : days) {
+            if (GetParam().piecework)
+                plant.record(w, QDate(2024, 3, d), 1, 4);
+            else
+                plant.household(w, QDate(2024, 3, d), 7777, 4);
+        }
+        plant.row(12, GetParam().piecework ? 0 : 2, GetParam().piecework ? 7777 : 0, 0, 3, 2024, {{1, 1}});
+        rebuild();
+    }
+    int rebuild() {
+        return GetParam().piecework ? rebuildPieceworkRows(m.dm.ADO_DB, 3, 2024)
+                                    : rebuildHouseholdRows(m.dm.ADO_DB, 3, 2024);
+    }
+    // The worker's records in March get the hours, as an older client or psql would write them:
+    // the time sheet is left to the rebuild.
+    void setHours(int worker, int hours) {
+        db.exec(GetParam().piecework ? "update accounts_dep.smena set time = :h where w_id = :w"
+                                     : "update accounts_dep.fatigue set cnt = :h where id_p = :w",
+                {{"h", hours}, {"w", worker}});
+    }
+    void dropRecords(int worker) {
+        db.exec(GetParam().piecework ? "delete from accounts_dep.smena where w_id = :w"
+                                     : "delete from accounts_dep.fatigue where id_p = :w",
+                {{"w", worker}});
+    }
+    QString family() const { return GetParam().piecework ? QStringLiteral("smena>0") : QStringLiteral("smena=0"); }
+    // The time sheet's history since the mark: "action worker old new" each, oldest first.
+    QStringList sheetHistory(qint64 after) {
+        if (!GetParam().withHistory)
+            return {};
+        const QVariant all = db.scalar(
+            "select string_agg(concat_ws(' ', c_action, i_worker, j_old::text, j_new::text), '|' order by id) from "
+            "accounts_dep.tabel_history where s_table = 'accounts_dep.h_tabel' and id > :a",
+            {{"a", after}});
+        return all.toString().split(u'|', Qt::SkipEmptyParts);
+    }
+    qint64 historyMark() {
+        return GetParam().withHistory
+                   ? db.scalar("select coalesce(max(id), 0) from accounts_dep.tabel_history").toLongLong()
+                   : 0;
+    }
+    qint64 rowId(int worker) {
+        return db.scalar("select id from accounts_dep.h_tabel where w_id = :w and " + family(), {{"w", worker}})
+            .toLongLong();
+    }
+};
+
+TEST_P(RebuildWritesTheDifference, AnUnchangedMonthWritesNothing) {
+    const QStringList versions = rowVersions(db);
+    const QStringList rows = plant.rows();
+    const qint64 mark = historyMark();
+    EXPECT_EQ(rebuild(), 3) << "the month's rows are counted all the same";
+    EXPECT_EQ(rowVersions(db), versions);
+    EXPECT_EQ(plant.rows(), rows);
+    EXPECT_EQ(sheetHistory(mark), QStringList{});
+}
+
+TEST_P(RebuildWritesTheDifference, AChangedRecordRewritesItsWorkersRowInPlace) {
+    const qint64 petrov = rowId(13);
+    const QStringList others = rowVersions(db).filter(QRegularExpression(QStringLiteral("^1[24]/")));
+    const qint64 mark = historyMark();
+    setHours(13, 9);
+    rebuild();
+    EXPECT_EQ(rowId(13), petrov) << "the row keeps its id";
+    EXPECT_EQ(rowVersions(db).filter(QRegularExpression(QStringLiteral("^1[24]/"))), others);
+    EXPECT_EQ(plant.rows("w_id=13"),
+              QStringList{QStringLiteral("13/%1 3.2024:").arg(GetParam().piecework ? "1/0/0" : "0/7777/0") +
+                          QStringLiteral(" -").repeated(5) + " 9" + QStringLiteral(" -").repeated(25)});
+    if (GetParam().withHistory) {
+        EXPECT_EQ(sheetHistory(mark), QStringList{"U 13 {\"d6\": 4} {\"d6\": 9}"});
+    }
+}
+
+TEST_P(RebuildWritesTheDifference, AWorkerWithoutRecordsLosesHisRowAndANewOneGetsHis) {
+    const QStringList ivanov = rowVersions(db).filter(QRegularExpression(QStringLiteral("^12/")));
+    const qint64 mark = historyMark();
+    dropRecords(14);
+    if (GetParam().piecework)
+        plant.record(13, QDate(2024, 3, 8), 2, 5);
+    else
+        plant.household(13, QDate(2024, 3, 8), 7777, 5, true);
+    EXPECT_EQ(rebuild(), 3);
+    EXPECT_EQ(plant.rows("w_id=14"), QStringList{});
+    EXPECT_EQ(plant.rows("w_id=13").size(), 2);
+    EXPECT_EQ(rowVersions(db).filter(QRegularExpression(QStringLiteral("^12/"))), ivanov)
+        << "Иванов's rows, of both families, are not written";
+    if (GetParam().withHistory) {
+        const QStringList history = sheetHistory(mark);
+        ASSERT_EQ(history.size(), 2) << history.join(u'\n').toStdString();
+        EXPECT_TRUE(history.filter(QRegularExpression(QStringLiteral("^D 14 .*\"d7\": 4"))).size() == 1)
+            << history.join(u'\n').toStdString();
+        EXPECT_TRUE(history.filter(QRegularExpression(QStringLiteral("^I 13 .*\"d8\": 5"))).size() == 1)
+            << history.join(u'\n').toStdString();
+    }
+}
+
+TEST_P(RebuildWritesTheDifference, ADoubledRowAndHandTypedDaysArePutRight) {
+    // what a hand or an older client left: a second row under Петров's key, a day without records
+    // on Иванов's row
+    db.exec("insert into accounts_dep.h_tabel (w_id, smena, i_type, i_night, month, year, d6) select w_id, smena, "
+            "i_type, i_night, month, year, 1 from accounts_dep.h_tabel where w_id = 13 and " +
+            family());
+    db.exec("update accounts_dep.h_tabel set d20 = 7 where w_id = 12 and " + family());
+    const qint64 petrov = rowId(13);
+    rebuild();
+    EXPECT_EQ(
+        plant.rows("w_id in (12, 13) and " + family()),
+        (QStringList{QStringLiteral("12/%1 3.2024: - - - 4 4").arg(GetParam().piecework ? "1/0/0" : "0/7777/0") +
+                         QStringLiteral(" -").repeated(26),
+                     QStringLiteral("13/%1 3.2024: - - - - - 4").arg(GetParam().piecework ? "1/0/0" : "0/7777/0") +
+                         QStringLiteral(" -").repeated(25)}));
+    EXPECT_EQ(rowId(13), petrov) << "the older of the two rows stays";
+}
+
+TEST_P(RebuildWritesTheDifference, AClosedMonthRefusesItsRebuildEvenUnchanged) {
+    if (!GetParam().withHistory) {
+        EXPECT_NO_THROW(rebuild()) << "a database without the month close has no closed months";
+        return;
+    }
+    db.exec("insert into accounts_dep.tabel_month (i_year, i_month, b_closed) values (2024, 3, true)");
+    const QStringList versions = rowVersions(db);
+    try {
+        rebuild();
+        ADD_FAILURE() << "the rebuild of a closed month went through";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), monthClosedText(2024, 3));
+    }
+    EXPECT_EQ(rowVersions(db), versions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, RebuildWritesTheDifference,
+                         ::testing::Values(DiffCase{true, true}, DiffCase{true, false}, DiffCase{false, true},
+                                           DiffCase{false, false}),
+                         [](const auto& info) { return info.param.name(); });
