@@ -66,7 +66,7 @@ protected:
             Dataset ds(c, QString::fromStdString(name), sql);
             set(ds);
             ds.open();
-            // The time sheet's row keys change with every rebuild.
+            // Compared by what they show: a rebuild may add a row under a new key.
             out[name] = datasetRows(ds, {QStringLiteral("id")});
         };
         for (SheetMode mode :
