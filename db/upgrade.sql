@@ -267,16 +267,17 @@ BEGIN
   -- " worker:year:month:day " each, kept until the transaction ends. A transaction that writes
   -- thousands of records (a recompute, a copied day) stops remembering after a few hundred days so
   -- that each row's cost stays flat; the sheet rows past that are simply recorded as well.
-  IF kind IN ('record', 'fatigue') AND coalesce(length(current_setting('tabel.rolled_up', true)), 0) < 8000 THEN
-    PERFORM set_config('tabel.rolled_up',
-              coalesce(nullif(current_setting('tabel.rolled_up', true), ''), ' ')
-              || CASE WHEN d_old IS NOT NULL
-                      THEN concat(w_old, ':', extract(year FROM d_old)::int, ':', extract(month FROM d_old)::int, ':',
-                                  extract(day FROM d_old)::int, ' ') ELSE '' END
-              || CASE WHEN d_new IS NOT NULL AND (d_new IS DISTINCT FROM d_old OR w_new IS DISTINCT FROM w_old)
-                      THEN concat(w_new, ':', extract(year FROM d_new)::int, ':', extract(month FROM d_new)::int, ':',
-                                  extract(day FROM d_new)::int, ' ') ELSE '' END,
-              true);
+  IF kind IN ('record', 'fatigue') THEN
+    rolled := coalesce(nullif(current_setting('tabel.rolled_up', true), ''), ' ');
+    IF length(rolled) < 8000 THEN
+      IF d_old IS NOT NULL THEN
+        rolled := rolled || concat(w_old, ':', to_char(d_old, 'FMYYYY:FMMM:FMDD '));
+      END IF;
+      IF d_new IS NOT NULL AND (d_new IS DISTINCT FROM d_old OR w_new IS DISTINCT FROM w_old) THEN
+        rolled := rolled || concat(w_new, ':', to_char(d_new, 'FMYYYY:FMMM:FMDD '));
+      END IF;
+      PERFORM set_config('tabel.rolled_up', rolled, true);
+    END IF;
   END IF;
   RETURN NULL;
 END
