@@ -156,88 +156,102 @@ BEGIN
 END
 $$;
 
+-- Where a row's worker and day are, by the kind of table (the watch triggers' first argument):
+-- 'record' (shift records: w_id, data), 'fatigue' (household records: id_p, d_date), 'sheet'
+-- (time-sheet rows: w_id, the first of their month and year); '' (books, never closed) has none.
+-- Plain expressions, folded into the statements that use them.
+CREATE OR REPLACE FUNCTION accounts_dep.tabel_row_day(kind text, r jsonb) RETURNS date
+LANGUAGE sql STABLE AS $$
+  SELECT CASE kind
+           WHEN 'record' THEN (r ->> 'data')::date
+           WHEN 'fatigue' THEN (r ->> 'd_date')::date
+           WHEN 'sheet' THEN CASE WHEN (r ->> 'month')::int BETWEEN 1 AND 12 AND (r ->> 'year')::int > 0
+                                  THEN make_date((r ->> 'year')::int, (r ->> 'month')::int, 1) END
+         END
+$$;
+CREATE OR REPLACE FUNCTION accounts_dep.tabel_row_worker(kind text, r jsonb) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT (CASE kind WHEN 'fatigue' THEN r ->> 'id_p' WHEN '' THEN NULL ELSE r ->> 'w_id' END)::numeric::bigint
+$$;
+
 -- One row written by any client: refuse a closed month, then keep the history.  A desk's save
--- writes one record and one time-sheet row, so this path is kept short: one indexed look-up of
--- the row's month (two when a change moves it to another month), and for a change only the
--- fields that differ.  TG_ARGV[0] tells where a row's worker and day are: 'record' (shift
--- records: w_id, data), 'fatigue' (id_p, d_date), 'sheet' (time-sheet rows: w_id, first of
--- month/year), or '' (books, never closed); TG_ARGV[1] = 'program' keeps only the program's own
--- writes (the host ERP's tables, which other programs write too).
+-- writes one record and one time-sheet row in a transaction of its own, so this path is kept
+-- short: every expression of it is prepared again in each transaction, one indexed look-up of the
+-- month (both months when a change moves the row), and for a change only the fields that differ.
+-- TG_ARGV[0] is the kind of table (tabel_row_day); TG_ARGV[1] = 'program' keeps only the
+-- program's own writes (the host ERP's tables, which other programs write too).
 CREATE OR REPLACE FUNCTION accounts_dep.tabel_watch_row() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, accounts_dep AS $$
 DECLARE
   kind   text := TG_ARGV[0];
+  j_o    jsonb;
+  j_n    jsonb;
   d_old  date;
   d_new  date;
   w_old  bigint;
   w_new  bigint;
-  j_o    jsonb;
-  j_n    jsonb;
   row_id bigint;
   rolled text;
+  at     int;
+  day_col text;
 BEGIN
-  IF kind = 'record' THEN
-    IF TG_OP <> 'INSERT' THEN d_old := OLD.data; w_old := OLD.w_id; END IF;
-    IF TG_OP <> 'DELETE' THEN d_new := NEW.data; w_new := NEW.w_id; END IF;
-  ELSIF kind = 'fatigue' THEN
-    IF TG_OP <> 'INSERT' THEN d_old := OLD.d_date; w_old := OLD.id_p; END IF;
-    IF TG_OP <> 'DELETE' THEN d_new := NEW.d_date; w_new := NEW.id_p; END IF;
-  ELSIF kind = 'sheet' THEN
-    IF TG_OP <> 'INSERT' AND OLD.month BETWEEN 1 AND 12 AND OLD.year > 0 THEN
-      d_old := make_date(OLD.year, OLD.month, 1);
+  -- A day's hours on a time-sheet row that follow a record written earlier in this transaction
+  -- (the save's roll-up) are told by that record's own entry, and that record's month was checked
+  -- then: the day of a record the transaction wrote, on its worker's row, and nothing else of the
+  -- row changed. (Several such days on one row take the longer way below.)
+  IF kind = 'sheet' THEN
+    rolled := current_setting('tabel.rolled_up', true);
+    at := position(concat(' ', NEW.w_id, ':', NEW.year, ':', NEW.month, ':') IN rolled);
+    IF at > 0 THEN
+      -- " worker:year:month:day ": the day's column
+      day_col := 'd' || split_part(split_part(substr(rolled, at + 1), ' ', 1), ':', 4);
+      IF jsonb_populate_record(OLD, jsonb_build_object(day_col, to_jsonb(NEW) -> day_col)) IS NOT DISTINCT FROM NEW THEN
+        RETURN NULL;
+      END IF;
     END IF;
-    IF TG_OP <> 'DELETE' AND NEW.month BETWEEN 1 AND 12 AND NEW.year > 0 THEN
-      d_new := make_date(NEW.year, NEW.month, 1);
-    END IF;
-    IF TG_OP <> 'INSERT' THEN w_old := OLD.w_id; END IF;
-    IF TG_OP <> 'DELETE' THEN w_new := NEW.w_id; END IF;
   END IF;
 
-  IF d_old IS NOT NULL THEN
-    PERFORM FROM accounts_dep.tabel_month
-      WHERE i_year = extract(year FROM d_old)::int AND i_month = extract(month FROM d_old)::int AND b_closed;
-    IF FOUND THEN
-      PERFORM accounts_dep.tabel_refuse_closed(to_char(d_old, 'MM.YYYY'));
-    END IF;
+  IF TG_OP <> 'DELETE' THEN
+    j_n := to_jsonb(NEW);
+    d_new := accounts_dep.tabel_row_day(kind, j_n);
+    w_new := accounts_dep.tabel_row_worker(kind, j_n);
   END IF;
-  IF d_new IS NOT NULL AND (d_old IS NULL OR d_new - extract(day FROM d_new)::int <> d_old - extract(day FROM d_old)::int) THEN
-    PERFORM FROM accounts_dep.tabel_month
-      WHERE i_year = extract(year FROM d_new)::int AND i_month = extract(month FROM d_new)::int AND b_closed;
-    IF FOUND THEN
-      PERFORM accounts_dep.tabel_refuse_closed(to_char(d_new, 'MM.YYYY'));
-    END IF;
+  IF TG_OP <> 'INSERT' THEN
+    j_o := to_jsonb(OLD);
+    d_old := accounts_dep.tabel_row_day(kind, j_o);
+    w_old := accounts_dep.tabel_row_worker(kind, j_o);
+  END IF;
+
+  -- a closed month among the one the row leaves and the one it reaches: the one it leaves named first
+  IF d_old IS NOT NULL OR d_new IS NOT NULL THEN
+    PERFORM accounts_dep.tabel_refuse_closed(to_char(make_date(i_year, i_month, 1), 'MM.YYYY'))
+       FROM accounts_dep.tabel_month
+      WHERE b_closed
+        AND ((i_year = extract(year FROM d_old)::int AND i_month = extract(month FROM d_old)::int)
+             OR (i_year = extract(year FROM d_new)::int AND i_month = extract(month FROM d_new)::int))
+      ORDER BY i_year = extract(year FROM d_old)::int AND i_month = extract(month FROM d_old)::int DESC NULLS LAST
+      LIMIT 1;
   END IF;
 
   IF TG_ARGV[1] = 'program' AND nullif(current_setting('tabel.role', true), '') IS NULL THEN
     RETURN NULL;
   END IF;
-  IF TG_OP = 'INSERT' THEN
-    j_n := to_jsonb(NEW);
-    row_id := (j_n ->> 'id')::numeric::bigint;
-  ELSIF TG_OP = 'DELETE' THEN
-    j_o := to_jsonb(OLD);
-    row_id := (j_o ->> 'id')::numeric::bigint;
-  ELSE
-    j_o := to_jsonb(OLD);
-    j_n := to_jsonb(NEW);
+  row_id := (coalesce(j_n, j_o) ->> 'id')::numeric::bigint;
+  IF TG_OP = 'UPDATE' THEN
     -- a row written with its own values leaves no trace
     IF j_o = j_n THEN
       RETURN NULL;
     END IF;
-    row_id := (j_n ->> 'id')::numeric::bigint;
     SELECT jsonb_object_agg(e.key, e.value), jsonb_object_agg(e.key, j_n -> e.key) INTO j_o, j_n
       FROM jsonb_each(j_o) e
      WHERE e.value IS DISTINCT FROM j_n -> e.key;
-    -- A day's hours on a time-sheet row that follow a record written earlier in this transaction
-    -- (the save's roll-up) are told by that record's own entry: only the days of the records the
-    -- transaction wrote, on their worker's row, and nothing else of the row changed.
+    -- the roll-up of several records' days on one time-sheet row (see above)
     IF kind = 'sheet' THEN
-      rolled := current_setting('tabel.rolled_up', true);
-      IF rolled <> '' AND NOT EXISTS (
+      IF current_setting('tabel.rolled_up', true) <> '' AND NOT EXISTS (
            SELECT FROM jsonb_object_keys(j_n) k
             WHERE k !~ '^d[0-9]+$'
                OR position(concat(' ', NEW.w_id, ':', NEW.year, ':', NEW.month, ':', substr(k, 2), ' ')
-                           IN rolled) = 0) THEN
+                           IN current_setting('tabel.rolled_up', true)) = 0) THEN
         RETURN NULL;
       END IF;
     END IF;
@@ -255,17 +269,15 @@ BEGIN
   -- that each row's cost stays flat; the sheet rows past that are simply recorded as well.
   IF kind IN ('record', 'fatigue') THEN
     rolled := coalesce(nullif(current_setting('tabel.rolled_up', true), ''), ' ');
-  END IF;
-  IF kind IN ('record', 'fatigue') AND length(rolled) < 8000 THEN
-    IF d_old IS NOT NULL THEN
-      rolled := rolled || concat(w_old, ':', extract(year FROM d_old)::int, ':', extract(month FROM d_old)::int,
-                                 ':', extract(day FROM d_old)::int, ' ');
+    IF length(rolled) < 8000 THEN
+      IF d_old IS NOT NULL THEN
+        rolled := rolled || concat(w_old, ':', to_char(d_old, 'FMYYYY:FMMM:FMDD '));
+      END IF;
+      IF d_new IS NOT NULL AND (d_new IS DISTINCT FROM d_old OR w_new IS DISTINCT FROM w_old) THEN
+        rolled := rolled || concat(w_new, ':', to_char(d_new, 'FMYYYY:FMMM:FMDD '));
+      END IF;
+      PERFORM set_config('tabel.rolled_up', rolled, true);
     END IF;
-    IF d_new IS NOT NULL AND (d_new IS DISTINCT FROM d_old OR w_new IS DISTINCT FROM w_old) THEN
-      rolled := rolled || concat(w_new, ':', extract(year FROM d_new)::int, ':', extract(month FROM d_new)::int,
-                                 ':', extract(day FROM d_new)::int, ' ');
-    END IF;
-    PERFORM set_config('tabel.rolled_up', rolled, true);
   END IF;
   RETURN NULL;
 END

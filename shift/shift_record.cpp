@@ -96,6 +96,35 @@ const RowShape kRecordShape{
      {"time", "Часы"},
      {"color", "Цвет"},
      {"cena", "Цена"}}};
+
+// The compared fields of a record as the lists and the dialog show them (a list's dataset gives a
+// date as dd.MM.yyyy and a price as the shortest number that reads back the same), then the
+// server's clock in milliseconds: read in the statements of a save, the record under its lock or
+// as just saved. $1 the record's id.
+QString comparedFieldsSql() {
+    QStringList columns;
+    for (const RowField& f : kRecordShape.fields) {
+        const QString column = QString::fromLatin1(f.column);
+        columns << (column == u"data" ? QStringLiteral("to_char(data, 'DD.MM.YYYY')") : column);
+    }
+    return columns.join(QStringLiteral(", ")) +
+           QStringLiteral(", (extract(epoch from clock_timestamp()) * 1000)::bigint");
+}
+
+// The record as read by comparedFieldsSql, its values from position first on.
+RowAsRead comparedFieldsAsRead(qint64 id, const QStringList& values, qsizetype first) {
+    qsizetype i = first;
+    RowAsRead r;
+    r.id = id;
+    for (const RowField& f : kRecordShape.fields) {
+        const QString value = values.value(i++).trimmed();
+        const bool price = qstrcmp(f.column, "cena") == 0;
+        r.fields.insert(QString::fromLatin1(f.column),
+                        price && !value.isEmpty() ? QVariant(value.toDouble()).toString() : value);
+    }
+    r.readAt = QDateTime::fromMSecsSinceEpoch(values.value(i).toLongLong());
+    return r;
+}
 } // namespace
 
 RowAsRead shiftRecordAsListed(int id, const std::function<QString(const QString&)>& text) {
@@ -212,16 +241,43 @@ std::optional<RecordDay> recordDay(Connection& c, int id) {
                      r.date(QStringLiteral("data"))};
 }
 
+// The day the desk read the record on, when it keeps the record as read: its locks are taken
+// without reading the record first, and a record found elsewhere under them has been changed.
+std::optional<RecordDay> dayAsRead(const RowAsRead& asRead) {
+    if (asRead.isEmpty())
+        return std::nullopt;
+    bool worker = false, shift = false;
+    const RecordDay d{asRead.fields.value(QStringLiteral("w_id")).toInt(&worker),
+                      asRead.fields.value(QStringLiteral("smena")).toInt(&shift),
+                      QDate::fromString(asRead.fields.value(QStringLiteral("data")), QStringLiteral("dd.MM.yyyy"))};
+    if (!worker || !shift || !d.date.isValid())
+        return std::nullopt;
+    return d;
+}
+
+// Another desk changed or deleted the record after this desk read it: nothing is written, and the
+// message says what differs (now: the record as it stands, read again when not given).
+Outcome changedSinceRead(Connection& c, const RowAsRead& asRead, std::optional<RowAsRead> now = std::nullopt) {
+    Outcome o(Outcome::ChangedElsewhere, asRead.id);
+    o.message = changedElsewhereText(c, kRecordShape, asRead, now ? *now : readRowAsRead(c, kRecordShape, asRead.id));
+    return o;
+}
+
 // Runs body under the row locks of the existing record id's own day and of extra (taken in one
 // fixed order, so two clients locking the same two rows from opposite ends cannot wait on each
-// other) with extra's whole worker day after them. The record's day is read before its lock can
-// be taken, so another client may move the record meanwhile; then the attempt is made again with
-// the new day (record_day_write.h). body returns the outcome and whether to commit. NotFound
-// (nothing written) when the record does not exist.
+// other) with extra's whole worker day after them. The record's day is the one the desk read it
+// on (asRead); without a record as read it is read before its lock can be taken, so another
+// client may move the record meanwhile; then the attempt is made again with the new day
+// (record_day_write.h). The record is read under the locks with the fields another desk must not
+// change unseen, and compared with asRead in the same round trip: ChangedElsewhere (nothing
+// written) when it differs, is gone or stands on another day. body returns the outcome and
+// whether to commit. NotFound (nothing written) when the record does not exist.
 template <typename Body>
-Outcome withRecordLocked(Connection& c, int id, const std::optional<RecordDay>& extra, Body body) {
+Outcome withRecordLocked(Connection& c, int id, const RowAsRead& asRead, const std::optional<RecordDay>& extra,
+                         Body body) {
+    const std::optional<RecordDay> read = dayAsRead(asRead);
     return writeRecordAndDay<Outcome>(c, [&](bool& commit) -> std::optional<Outcome> {
-        const std::optional<RecordDay> seen = recordDay(c, id);
+        const std::optional<RecordDay> seen = read ? read : recordDay(c, id);
         if (!seen)
             return Outcome(Outcome::NotFound);
         QList<TimesheetRowKey> rows{seen->row()};
@@ -232,14 +288,25 @@ Outcome withRecordLocked(Connection& c, int id, const std::optional<RecordDay>& 
             extra ? timesheetRowAndDayLocksSql(rows, extra->worker, extra->date) : timesheetRowLocksSql(rows);
         const QStringList still = c.runStatements(
             {Connection::Statement{{}, locks, {}},
-             Connection::Statement{{},
-                                   QStringLiteral("select id, time") + kDayRecords +
+             Connection::Statement{QByteArray("tabel_shift_record_locked"),
+                                   QStringLiteral("select time, ") + comparedFieldsSql() + kDayRecords +
                                        QStringLiteral(" and id=$4::integer for update"),
                                    {num(seen->worker), num(seen->shift), isoDate(seen->date), num(id)}}});
-        if (still.isEmpty())
+        if (still.isEmpty()) {
+            if (read)
+                return changedSinceRead(c, asRead);
             return std::nullopt;
+        }
+        if (read) {
+            const RowAsRead now = comparedFieldsAsRead(id, still, 1);
+            if (now.fields != asRead.fields)
+                return changedSinceRead(c, asRead, now);
+        } else if (std::optional<Outcome> elsewhere = changedElsewhere(c, kRecordShape, asRead)) {
+            // a record as read whose day cannot be told: compared by a read of its own
+            return *elsewhere;
+        }
         RecordDay locked = *seen;
-        locked.hours = still.value(1).toInt();
+        locked.hours = still.value(0).toInt();
         return body(locked, commit);
     });
 }
@@ -326,23 +393,27 @@ Outcome saveShiftRecord(Connection& c, const ShiftRecord& r) {
     // locks: the change unless it makes a duplicate, both days, the duplicates counted and the
     // worker's other hours of the day it reaches (a duplicate or a day past 24 hours: everything
     // is rolled back). A day already over (records of before) may keep what it has.
-    const Outcome outcome = withRecordLocked(c, r.id, target, [&](const RecordDay& old, bool& commit) {
-        if (std::optional<Outcome> elsewhere = changedElsewhere(c, kRecordShape, r.asRead))
-            return *elsewhere;
+    const Outcome outcome = withRecordLocked(c, r.id, r.asRead, target, [&](const RecordDay& old, bool& commit) {
         const QStringList values{num(r.workerId),  num(r.shift),  isoDate(r.date),          num(r.operId),
                                  num(r.productId), num(r.colour), storedPriceText(r.price), r.quantity,
                                  r.rejects,        r.hours,       isoDate(r.entered),       num(r.id)};
+        const int day = r.date.day();
         QList<Connection::Statement> script{
-            Connection::Statement{{}, kChangeSql, values},
-            Connection::Statement{{}, rollUpSaveSql(r.date.day()), dayValues(r.workerId, r.shift, r.date)}};
+            Connection::Statement{QByteArray("tabel_shift_record_change"), kChangeSql, values},
+            Connection::Statement{QByteArray("tabel_shift_record_roll_up_d") + QByteArray::number(day),
+                                  rollUpSaveSql(day), dayValues(r.workerId, r.shift, r.date)}};
         if (old != target)
             script << Connection::Statement{
-                {}, rollUpDeleteSql(old.date.day()), dayValues(old.worker, old.shift, old.date)};
-        script << Connection::Statement{{},
+                QByteArray("tabel_shift_record_roll_off_d") + QByteArray::number(old.date.day()),
+                rollUpDeleteSql(old.date.day()), dayValues(old.worker, old.shift, old.date)};
+        // The duplicates, the worker's other hours of the day, and the record as saved.
+        script << Connection::Statement{QByteArray("tabel_shift_record_changed"),
                                         QStringLiteral("select (") + duplicatesSql(QStringLiteral("$7")) +
                                             QStringLiteral("), ") +
                                             workerDayHoursSql(QStringLiteral("$1::integer"), QStringLiteral("$3::date"),
-                                                              QStringLiteral("$7::integer"), QStringLiteral("0")),
+                                                              QStringLiteral("$7::integer"), QStringLiteral("0")) +
+                                            QStringLiteral(", ") + comparedFieldsSql() +
+                                            QStringLiteral(" from accounts_dep.smena where id=$7::integer"),
                                         values.mid(0, 6) << num(r.id)};
         const QStringList counted = c.runStatements(script);
         if (counted.value(0).toInt() > 0)
@@ -358,7 +429,7 @@ Outcome saveShiftRecord(Connection& c, const ShiftRecord& r) {
             announceDay(c, old);
         Outcome saved(Outcome::Saved, r.id);
         if (!r.asRead.isEmpty())
-            saved.asSaved = readRowAsRead(c, kRecordShape, r.id);
+            saved.asSaved = comparedFieldsAsRead(r.id, counted, 2);
         return saved;
     });
     return goneElsewhere(c, outcome, r.asRead);
@@ -389,15 +460,16 @@ Outcome setAcceptMark(Connection& c, int recordId, const QString& mark) {
 
 Outcome deleteShiftRecord(Connection& c, int recordId, const RowAsRead& asRead) {
     // The day recomputed is the record's own as stored, whatever the caller's list still shows.
-    const Outcome outcome = withRecordLocked(c, recordId, std::nullopt, [&](const RecordDay& day, bool& commit) {
-        if (std::optional<Outcome> elsewhere = changedElsewhere(c, kRecordShape, asRead))
-            return *elsewhere;
-        c.runStatements(
-            {Connection::Statement{{}, QString::fromLatin1(kDeleteSql), {num(recordId)}},
-             Connection::Statement{{}, rollUpDeleteSql(day.date.day()), dayValues(day.worker, day.shift, day.date)}});
-        commit = true;
-        announceDay(c, day);
-        return Outcome(Outcome::Deleted, recordId);
-    });
+    const Outcome outcome =
+        withRecordLocked(c, recordId, asRead, std::nullopt, [&](const RecordDay& day, bool& commit) {
+            c.runStatements(
+                {Connection::Statement{
+                     QByteArray("tabel_shift_record_delete"), QString::fromLatin1(kDeleteSql), {num(recordId)}},
+                 Connection::Statement{QByteArray("tabel_shift_record_roll_off_d") + QByteArray::number(day.date.day()),
+                                       rollUpDeleteSql(day.date.day()), dayValues(day.worker, day.shift, day.date)}});
+            commit = true;
+            announceDay(c, day);
+            return Outcome(Outcome::Deleted, recordId);
+        });
     return goneElsewhere(c, outcome, asRead);
 }

@@ -59,6 +59,8 @@ TEST_F(ShiftCollisionTest, AChangeAfterTheDeskReadTheRecordIsRefusedNamingTheFie
         {"update accounts_dep.smena set w_id=13 where id=:id", "Работник: теперь «Петров П.П.», у вас «Иванов И.И.»."},
         {"update accounts_dep.smena set data='2024-03-06' where id=:id",
          "Дата: теперь «06.03.2024», у вас «05.03.2024»."},
+        {"update accounts_dep.smena set smena=2 where id=:id", "Смена: теперь «2», у вас «1»."},
+        {"update accounts_dep.smena set cena=12.75 where id=:id", "Цена: теперь «12.75», у вас «12.5»."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elsewhere);
