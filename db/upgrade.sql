@@ -283,9 +283,10 @@ BEGIN
 END
 $$;
 
--- A month's rebuild deletes its time-sheet rows and inserts them anew, hundreds in one statement:
--- those are checked and kept once per statement, one look-up per month and one insert into the
--- history for all the rows.
+-- A month's rebuild inserts the time-sheet rows its records newly make and deletes those they no
+-- longer make, up to hundreds in one statement (a row whose days change is updated in place and
+-- told by the row trigger): those are checked and kept once per statement, one look-up per month
+-- and one insert into the history for all the rows.
 CREATE OR REPLACE FUNCTION accounts_dep.tabel_watch_sheet_rows() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, accounts_dep AS $$
 DECLARE
