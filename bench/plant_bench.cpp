@@ -82,14 +82,24 @@ void figure(const Settings& s, const QString& what, const Ms& ms, const QString&
 }
 
 // The median of runs of f; nullopt as soon as one run was stopped.
+// The first run of a statement on a connection also pays its first use there (catalog look-ups,
+// planning, prepared statements, the server compiling trigger functions): a first run under a
+// second is a warm-up and not counted, on both sides alike; a slower one is counted.
 Ms timed(const Settings& s, const std::function<bool()>& f) {
     std::vector<double> times;
-    for (int i = 0; i < s.runs(); ++i) {
+    bool warm = false;
+    while (static_cast<int>(times.size()) < s.runs()) {
         QElapsedTimer t;
         t.start();
         if (!f())
             return std::nullopt;
-        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        if (!warm && ms < 1000.0) {
+            warm = true;
+            continue;
+        }
+        warm = true;
+        times.push_back(ms);
     }
     return median(times);
 }
