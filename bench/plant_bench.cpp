@@ -246,8 +246,12 @@ QString referenceSheet(SheetMode mode, const QDate& from, const QDate& to) {
                .arg(footer, days.join(QStringLiteral(", ")), month, footGroup);
 }
 
-// A period's records totalled once: by worker and operation (worker reports), by product and
-// operation (product reports), and the household work by worker, kind and group.
+// A period's records totalled once, as the report shows them. By product: per product name,
+// operation and colour. By worker: the lines of the workers whose code the records carry (the
+// reports match a record's worker by his code alone), per product group (summary) or mark
+// (detailed), operation kind and name and colour, with the worker's household and average-piecework
+// amounts of the period (the summary's per group as well), and the period's totals of both over every
+// household record, in the report's order.
 QString referenceReport(bool byWorker, bool detailed, const QDate& from, const QDate& to) {
     const QString period = QStringLiteral("s.data >= %1 and s.data < %2").arg(lit(from), lit(to));
     if (!byWorker)
@@ -257,20 +261,43 @@ QString referenceReport(bool byWorker, bool detailed, const QDate& from, const Q
                               "on g.id = s.i_id join accounts_dep.oper o on o.id = s.o_id join accounts_dep.vid_oper v "
                               "on v.id = o.vid where %2 group by g.s_caption, v.vid, o.naimen, s.color%1 order by 1, 2")
             .arg(detailed ? QStringLiteral(", s.w_id") : QString(), period);
+    const QString records = QStringLiteral(
+        "from accounts_dep.smena s join cmn_contractor.person p on s.w_id = p.s_code::integer join "
+        "cmn_gds_and_srv.gds_and_srv g on g.id = s.i_id left join cmn_classifier.item i on i.id = g.id_class_item "
+        "join accounts_dep.oper o on o.id = s.o_id join accounts_dep.vid_oper v on v.id = o.vid where ");
+    const QString householdRecords =
+        QStringLiteral("from accounts_dep.fatigue f where f.d_date >= %1 and f.d_date < %2").arg(lit(from), lit(to));
+    if (!detailed)
+        return QStringLiteral(
+                   "with work as (select p.s_caption, s.w_id, i.id as id_nom, i.s_caption as nom, v.vid, o.naimen, "
+                   "s.color, sum(s.kol_vo - s.brak) as pieces, sum((s.kol_vo - s.brak) * s.cena) as money %1 %2 "
+                   "group by p.s_caption, s.w_id, i.id, i.s_caption, v.vid, o.naimen, s.color), household as "
+                   "(select f.id_p, f.id_nom, sum(f.cnt * f.price) filter (where f.id_o = 7777) as kind7, "
+                   "sum(f.cnt * f.price) filter (where f.id_o = 7778) as kind8, sum(sum(f.cnt * f.price)) over "
+                   "(partition by f.id_p) as worker, sum(sum(f.cnt * f.price) filter (where f.id_o = 7777)) over () "
+                   "as all7, sum(sum(f.cnt * f.price) filter (where f.id_o = 7778)) over () as all8 %3 group by "
+                   "f.id_p, f.id_nom) select w.*, g.kind7, g.kind8, h.worker, a.all7, a.all8 from work w left join "
+                   "household g on g.id_p = w.w_id and g.id_nom = w.id_nom left join (select distinct id_p, worker "
+                   "from household) h on h.id_p = w.w_id cross join (select max(all7) as all7, max(all8) as all8 "
+                   "from household) a order by w.s_caption, w.nom")
+            .arg(records, period, householdRecords);
+    QStringList amounts;
+    for (const char* kind : {"7777", "7778"})
+        for (const char* night : {"coalesce(f.i_night, 0) = 0", "f.i_night = 1"})
+            for (const char* value : {"f.cnt", "f.cnt * f.price"})
+                amounts << QStringLiteral("sum(%1) filter (where f.id_o = %2 and %3) as a%4")
+                               .arg(QString::fromLatin1(value), QString::fromLatin1(kind), QString::fromLatin1(night))
+                               .arg(amounts.size());
     return QStringLiteral(
-               "with %1, work as (select s.w_id, s.i_id, s.o_id, s.color%2, sum(s.kol_vo - s.brak) as pieces, "
-               "sum((s.kol_vo - s.brak) * s.cena) as money, sum(s.time) as hours from accounts_dep.smena s where %3 "
-               "group by s.w_id, s.i_id, s.o_id, s.color%2), household as (select f.id_p, f.id_o, f.i_night, "
-               "f.id_nom, sum(f.cnt) as hours, sum(f.cnt * f.price) as money from accounts_dep.fatigue f where "
-               "f.d_date >= %4 and f.d_date < %5 group by f.id_p, f.id_o, f.i_night, f.id_nom) "
-               "select p.s_caption, g.s_caption as marka, v.vid, w.* from work w join codes c on c.code = w.w_id "
-               "join cmn_contractor.person p on p.id = c.id join cmn_gds_and_srv.gds_and_srv g on g.id = w.i_id "
-               "join accounts_dep.oper o on o.id = w.o_id join accounts_dep.vid_oper v on v.id = o.vid "
-               "union all select p.s_caption, i.s_caption, '', f.id_p, 0, f.id_o, f.i_night%6, f.hours, f.money, "
-               "f.hours from household f join codes c on c.code = f.id_p join cmn_contractor.person p on p.id = "
-               "c.id left join cmn_classifier.item i on i.id = f.id_nom order by 1, 2")
-        .arg(QString::fromLatin1(kCodes), detailed ? QStringLiteral(", s.data") : QString(), period, lit(from), lit(to),
-             detailed ? QStringLiteral(", null::date") : QString());
+               "with work as (select p.s_caption, s.w_id, g.s_caption as marka, v.vid, o.naimen, s.color, "
+               "sum(s.time) as hours, sum(s.kol_vo) as pieces, sum(s.brak) as rejects, sum((s.kol_vo - s.brak) * "
+               "s.cena) as money %1 %2 group by p.s_caption, s.w_id, g.s_caption, v.vid, o.naimen, s.color), "
+               "household as (select f.id_p, %3, sum(sum(f.cnt * f.price) filter (where f.id_o = 7777)) over () as "
+               "all7, sum(sum(f.cnt * f.price) filter (where f.id_o = 7778)) over () as all8 %4 group by f.id_p) "
+               "select w.*, h.*, a.all7, a.all8 from work w left join household h on h.id_p = w.w_id cross join "
+               "(select max(all7) as all7, max(all8) as all8 from household) a order by w.s_caption, w.marka, w.vid, "
+               "w.naimen")
+        .arg(records, period, amounts.join(QStringLiteral(", ")), householdRecords);
 }
 
 // A child process: wall time, peak resident memory and exit status; stopped at the timeout.
