@@ -30,6 +30,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <libpq-fe.h>
 #include <optional>
@@ -336,13 +338,24 @@ ChildRun runChild(const Settings& s, const QStringList& args, const QString& pro
         return {};
     }
     ChildRun run;
+    // The child's own high-water mark, read while it runs: the rusage a wait gives also counts the
+    // memory of this benchmark, which the child's start shared before it loaded its program.
+    const QByteArray statusFile = "/proc/" + QByteArray::number(pid) + "/status";
+    long peakKb = 0;
     for (;;) {
         int status = 0;
         rusage usage{};
+        if (FILE* f = std::fopen(statusFile.constData(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::strncmp(line, "VmHWM:", 6) == 0)
+                    peakKb = std::max(peakKb, std::strtol(line + 6, nullptr, 10));
+            std::fclose(f);
+        }
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) {
             run.ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-            run.peakKb = usage.ru_maxrss;
+            run.peakKb = peakKb;
             run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             if (!run.ok)
                 std::fprintf(stderr, "%s %s: exit status %d\n", argv[0], qPrintable(args.join(u' ')), status);
@@ -353,7 +366,7 @@ ChildRun runChild(const Settings& s, const QStringList& args, const QString& pro
             waitpid(pid, &status, 0);
             return run;
         }
-        usleep(20000);
+        usleep(1000);
     }
 }
 
@@ -623,6 +636,20 @@ int main(int argc, char** argv) {
                 std::printf("figure: tabel report worker, a year: peak RSS (%s) | %.1f MB | its PDF file | %.1f MB | "
                             "%.2f | ≤ 2\n",
                             qPrintable(s.label), peakMb, pdfMb, pdfMb > 0 ? peakMb / pdfMb : 0.0);
+                // Most of that is the program started with Qt, its fonts and a connection: the same
+                // command over a period without records shows how much; the rest is the report's own.
+                const ChildRun empty =
+                    runChild(s, {QStringLiteral("report"), QString::fromLatin1(r.command), QStringLiteral("--from"),
+                                 QStringLiteral("01.01.1990"), QStringLiteral("--to"), QStringLiteral("01.02.1990"),
+                                 QStringLiteral("--out"), out.filePath(QStringLiteral("empty.pdf")), s.database,
+                                 QStringLiteral("127.0.0.1")});
+                if (empty.peakKb > 0) {
+                    const double ownMb = static_cast<double>(run.peakKb - empty.peakKb) / 1024.0;
+                    std::printf("figure: tabel report worker, a year: peak RSS above the same command's over an empty "
+                                "period, %.1f MB (%s) | %.1f MB | its PDF file | %.1f MB | %.2f | ≤ 2\n",
+                                static_cast<double>(empty.peakKb) / 1024.0, qPrintable(s.label), ownMb, pdfMb,
+                                pdfMb > 0 ? ownMb / pdfMb : 0.0);
+                }
                 std::fflush(stdout);
             }
         }
