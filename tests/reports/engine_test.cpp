@@ -416,7 +416,8 @@ PageModel manyTexts(const TextMeasurer& measurer) {
             item.font = fonts[(i + page) % 4];
             item.text = i % 5 == 0 ? names[(i / 5) % 5] : QString::number((i * 37 + page * 211) % 1400 * 1.25, 'f', 2);
             const double left = 3.337 + (i % 6) * 31.1 + page * 0.013;
-            const double top = (i / 6) * 3.31 + 0.0071 * page;
+            const int row = i / 6;
+            const double top = row * 3.31 + 0.0071 * page;
             item.rect = QRectF(left, top, 30, 3);
             TextLine line;
             line.text = item.text;
